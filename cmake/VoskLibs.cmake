@@ -1,0 +1,28 @@
+# One static library per subsystem and layer:
+#   src/<sub>/*.cpp      -> vosk_<sub>      (QtCore only)
+#   src/<sub>/ui/*.cpp   -> vosk_<sub>_ui   (QtWidgets, .ui forms beside the sources)
+# The aggregate targets vosk_core and vosk_gui link every layer below them.
+function(_vosk_layer target include_dir sources)
+  set(cpp ${sources})
+  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+  if(cpp)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${include_dir})
+    set(scope PUBLIC)
+  else()
+    # Nothing compiled in this layer yet: headers only.
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${include_dir})
+    set(scope INTERFACE)
+  endif()
+  target_link_libraries(${target} ${scope} ${ARGN})
+endfunction()
+
+function(vosk_subsystem name)
+  cmake_parse_arguments(ARG "" "" "CORE_DEPS;UI_DEPS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB core_src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  _vosk_layer(vosk_${name} ${dir} "${core_src}" Qt6::Core ${ARG_CORE_DEPS})
+  file(GLOB ui_src CONFIGURE_DEPENDS ${dir}/ui/*.cpp ${dir}/ui/*.h ${dir}/ui/*.ui ${dir}/ui/*.qrc)
+  _vosk_layer(vosk_${name}_ui ${dir}/ui "${ui_src}" vosk_${name} Qt6::Widgets ${ARG_UI_DEPS})
+endfunction()
