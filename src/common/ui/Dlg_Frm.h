@@ -1,0 +1,96 @@
+// The program's message dialog: yes/no questions, notices that may close by themselves, wait windows
+// and progress windows. At most one exists at a time; every opening operation first discards the one
+// that is shown.
+#pragma once
+
+#include <QDateTime>
+#include <QDialog>
+#include <QString>
+
+class QTimer;
+namespace Ui {
+class TFrm_Dlg;
+}
+
+// Kinds of the dialog (the values are part of the program's vocabulary).
+enum TDlgKind
+{
+    dkQuestion = 0,
+    dkNotice = 1,
+    dkWait = 2,
+    dkProgress = 6,
+};
+
+class TFrm_Dlg : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrm_Dlg(QWidget* parent = nullptr);
+    ~TFrm_Dlg() override;
+
+    // Lays the dialog out for a text, a title and a kind (see Dlg_Frm.cpp for the rules).
+    void SetupDialog(const QString& text, const QString& title, int kind, int defaultButton, int delay,
+                     int top, int left);
+
+    int Kind() const { return FKind; }
+    QDateTime Created() const { return FCreated; }
+    void SetCreated(const QDateTime& moment) { FCreated = moment; }
+    void RemoveCloseBox();
+    void SetupBand();
+
+    Ui::TFrm_Dlg* ui;
+    QTimer* Tmr_Delai;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormKeyDown(QKeyEvent* event);
+    void FormCloseQuery();
+    void Chp_TextClick();
+    void Tmr_DelaiTimer();
+    void RetranslateTexts();
+
+    int FKind = dkQuestion;
+    QDateTime FCreated;
+    QString FTitle;
+    bool FNoCloseBoxAsked = false;
+};
+
+// True when the user chose "Oui". defaultButton: 0 = "Non", 1 = "Oui". top/left: screen position,
+// 0 = over the owner, -1 = centred on the main window, -2 = centred on the desktop.
+bool AskYesNo(QWidget* owner, const QString& text, const QString& title = QString(), int defaultButton = 0,
+              int top = 0, int left = 0, bool noCloseBox = false);
+// A notice; returns when it is closed. delaySeconds -1: no auto-close, an "Ok" button instead.
+void ShowInfo(QWidget* owner, const QString& text, int delaySeconds = -1, int top = 0, int left = 0,
+              bool noCloseBox = false);
+// A wait window without buttons; returns at once, the window stays up until CloseWait.
+void ShowWait(QWidget* owner, const QString& text, const QString& title = QString(), int top = 0,
+              int left = 0, bool noCloseBox = false);
+// A progress window with a percentage bar; returns at once and arms the abandon flag.
+void ShowProgress(QWidget* owner, const QString& text, const QString& title = QString(), int top = 0,
+                  int left = 0, bool noCloseBox = false);
+// Sets the bar of the progress window; false when no progress window is up.
+bool SetProgress(int percent);
+// Closes the current dialog, first sleeping the rest of minimumMs counted from its creation.
+void CloseWait(QWidget* owner, int minimumMs = 0);
+// The kind of the current dialog, -1 when none.
+int CurrentDialogKind();
+// Frees the current dialog (if any), clears the abandon flag, re-enables and raises the owner.
+void DiscardDialog(QWidget* owner);
+
+// Unit state read by callers.
+bool DialogShown();
+TFrm_Dlg* CurrentDialog();
+// The abandon flag: armed by ShowProgress, cleared by a key pressed in the progress window and by
+// closing any dialog.
+bool AbandonFlag();
+void SetAbandonFlag(bool armed);
+// The window the position -1 centres on; when none is set, the first visible main window.
+void SetDlgMainWindow(QWidget* mainWindow);
