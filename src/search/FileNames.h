@@ -1,0 +1,44 @@
+// File names as the engine hands them around: byte names of the file system as text and back without
+// loss, the name order of folder listings, and the Windows mask rules.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The text of a file-system name. Valid UTF-8 decodes as such (as QFile::decodeName); every byte that is
+// not part of valid UTF-8 becomes the lone surrogate U+DC80 + byte, so that EncodeFileName gives the
+// original bytes back. Use EncodeFileName (not QFile::encodeName) to reach such a file again.
+QString DecodeFileName(const char* bytes, qsizetype len);
+inline QString DecodeFileName(const QByteArray& bytes) { return DecodeFileName(bytes.constData(), bytes.size()); }
+QByteArray EncodeFileName(const QString& name);
+
+// The order of entries in a folder listing: names compared as upper-case text, code unit by code unit;
+// names that differ only in case in the order of their exact text. Negative, 0 or positive.
+int CompareEntryNames(const QString& a, const QString& b);
+
+// One file-name mask with the Windows rules: letter case ignored (Unicode), "*" any run of characters,
+// "?" one character, a mask ending in ".*" also matches the name without that ending (so "*.*" matches
+// every name, with or without a dot); an empty mask matches nothing.
+class TFileMask
+{
+public:
+    TFileMask() = default;
+    explicit TFileMask(const QString& mask);
+    bool Matches(const QString& name) const;
+    // Same test on a name already converted with MaskFold.
+    bool MatchesFolded(const QString& foldedName) const;
+    const QString& Text() const { return FText; }
+    bool IsEmpty() const { return FText.isEmpty(); }
+    // The case-folded form names and masks are compared in.
+    static QString MaskFold(const QString& s);
+
+private:
+    QString FText;
+    QString FFolded;      // the mask in folded form
+    QString FStem;        // for a mask ending in ".*": the folded mask without it
+    bool FHasStem = false;
+    bool FMatchAll = false; // "*" or "*.*" (or only stars)
+};
+
+bool MatchesMask(const QString& name, const QString& mask);
