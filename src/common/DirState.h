@@ -1,0 +1,25 @@
+// Folder state (may the program write, move or delete here?) and safe deletion.
+#pragma once
+
+#include <QString>
+
+struct TDirState
+{
+    bool Writable = false;   // a probe file could be created here and it is not a program folder
+    bool Modifiable = false; // the probe succeeded, not a protected folder, not a drive root
+    bool Exists = false;     // the folder exists and is not in the non-writable cache
+};
+
+// The state of the folder of `folder` (see ExtractDir). Folders found not writable and drive roots
+// are remembered until BuildAppFolders runs again.
+TDirState GetDirState(const QString& folder);
+
+// Deletes one file: user files go to the trash, the program's own files (in AppDir, in TmpDir, the
+// probe files) are removed for good. `toTrash` forces the trash; `permanentAllowed` allows removal
+// for good. True on success.
+bool DeleteFileSafe(const QString& file, bool toTrash = false, bool permanentAllowed = false);
+// The same decision for a folder with its content.
+bool DeleteFolderSafe(const QString& folder, bool toTrash = false, bool permanentAllowed = false);
+
+// True when the program runs from the development folder (AppDir under "/devzq/", any case).
+bool IsDevMachine();

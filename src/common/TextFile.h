@@ -1,0 +1,16 @@
+// The program's text files: UTF-8 with CR LF line ends; readers accept LF and read lines that are not
+// valid UTF-8 as Windows-1252. Every rewrite goes through a temporary file and a rename.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// One line of bytes as text: UTF-8 when valid, else Windows-1252.
+QString DecodeTextLine(const QByteArray& bytes);
+// The lines of a file (no line ends; a final empty line is not counted). False when it cannot be read.
+bool ReadTextLines(const QString& file, QStringList& lines);
+// Writes the lines, each followed by CR LF, atomically. False (the old file intact) on failure.
+bool WriteTextLines(const QString& file, const QStringList& lines);
+// Writes bytes atomically (temporary file + rename). False (the old file intact) on failure.
+bool WriteFileAtomic(const QString& file, const QByteArray& bytes);

@@ -1,0 +1,35 @@
+// Window helpers: focus, layout fitting, repaint control, topmost windows, the theme colour, the key
+// state and the wait that keeps the interface alive.
+#pragma once
+
+#include "ZQTools.h" // WaitWithMessages and the other shared services
+
+#include <QColor>
+
+class QWidget;
+
+// Gives the focus to `control`, retrying up to 21 times with `pauseMs` between tries.
+void FocusWithRetry(QWidget* control, int pauseMs = 10);
+// Shortens the visible controls of `form` that reach its right edge, leaving `margin` pixels.
+void FitControlsToForm(QWidget* form, int margin = 4);
+void SuspendRedraw(QWidget* control);
+void ResumeRedraw(QWidget* control);
+// Puts the window in or out of the topmost band without moving, sizing or activating it.
+void SetTopMost(QWidget* window, bool on);
+// The colour `step`/`steps` of the way from `from` to `to`.
+QColor ColorBetween(const QColor& from, const QColor& to, int step, int steps);
+// The theme colour (initially RGB 221, 238, 255).
+QColor ThemeColor();
+void SetThemeColor(const QColor& color);
+
+// The key-state tracker: an application-wide event filter recording which keys are down. Install it
+// once the QApplication exists (also installs the hourglass of ShellOpen).
+void InstallKeyStateTracker();
+bool IsCtrlDown();
+bool IsAltDown();
+// Whether the key (a Qt::Key value) is down at this moment.
+bool IsKeyDown(int key);
+// Whether the key was pressed since the previous call for that key (a press between two samples).
+bool WasKeyPressed(int key);
+// True when the focused widget is a text-entry-like control and neither Ctrl nor Alt is down.
+bool IsEditControlFocused();
