@@ -1,0 +1,969 @@
+#include "MemData.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr qint32 NullDay = std::numeric_limits<qint32>::min();
+constexpr qint64 NullInt = std::numeric_limits<qint64>::min();
+const double NullFloat = std::numeric_limits<double>::quiet_NaN();
+
+// Windows-1252 code points of the bytes 0x80..0x9F (the rest equals Latin-1).
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+QString DefaultDateToText(const QDate& d)
+{
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+QDate DefaultTextToDate(QStringView t)
+{
+    return QDate::fromString(t.trimmed().toString(), QStringLiteral("d/M/yyyy"));
+}
+QString DefaultDateTimeToText(const QDateTime& d)
+{
+    return d.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+}
+QDateTime DefaultTextToDateTime(QStringView t)
+{
+    const QString s = t.trimmed().toString();
+    QDateTime d = QDateTime::fromString(s, QStringLiteral("d/M/yyyy h:mm:ss"));
+    if (!d.isValid()) d = QDateTime::fromString(s, QStringLiteral("d/M/yyyy h:mm"));
+    if (!d.isValid()) {
+        const QDate day = QDate::fromString(s, QStringLiteral("d/M/yyyy"));
+        if (day.isValid()) d = day.startOfDay();
+    }
+    return d;
+}
+
+void CompleteFormat(TMemDataTextFormat& f)
+{
+    if (f.Delimiter.isNull()) f.Delimiter = u';';
+    if (!f.DateToText) f.DateToText = DefaultDateToText;
+    if (!f.TextToDate) f.TextToDate = DefaultTextToDate;
+    if (!f.DateTimeToText) f.DateTimeToText = DefaultDateTimeToText;
+    if (!f.TextToDateTime) f.TextToDateTime = DefaultTextToDateTime;
+}
+
+// A text cut to `width` characters, never splitting a surrogate pair.
+QStringView CutToWidth(QStringView text, int width)
+{
+    if (text.size() <= width) return text;
+    QStringView cut = text.left(width);
+    if (!cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);
+    return cut;
+}
+
+bool HasLineBreak(QStringView s)
+{
+    for (QChar c : s)
+        if (c == u'\n' || c == u'\r') return true;
+    return false;
+}
+
+// Removes the entries at the (sorted, unique) indexes in one pass.
+template <typename T> void EraseSorted(std::vector<T>& v, const std::vector<int>& sorted)
+{
+    if (v.empty() || sorted.empty()) return;
+    size_t out = size_t(sorted.front());
+    size_t k = 0;
+    for (size_t i = out; i < v.size(); ++i) {
+        if (k < sorted.size() && size_t(sorted[k]) == i) {
+            ++k;
+            continue;
+        }
+        v[out++] = std::move(v[i]);
+    }
+    v.resize(out);
+}
+
+template <typename T> qint64 VectorBytes(const std::vector<T>& v)
+{
+    return qint64(v.capacity() * sizeof(T));
+}
+
+} // namespace
+
+QString DecodeTextBytes(QByteArrayView bytes)
+{
+    bool ascii = true;
+    for (char c : bytes)
+        if (uchar(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) return QString::fromLatin1(bytes);
+    if (bytes.isValidUtf8()) return QString::fromUtf8(bytes);
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* d = out.data();
+    for (char c : bytes) {
+        const uchar b = uchar(c);
+        *d++ = (b >= 0x80 && b < 0xA0) ? QChar(Cp1252High[b - 0x80]) : QChar(b);
+    }
+    return out;
+}
+
+TMemData::TMemData(const QList<TFieldDef>& fields, QObject* parent) : QObject(parent), m_fields(fields)
+{
+    m_cols.resize(size_t(fields.size()));
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        Column& c = m_cols[size_t(i)];
+        c.Def = fields[i];
+        c.Width = fields[i].Size > 0 ? fields[i].Size : 255;
+        if (c.Def.Type == TFieldType::String && c.Def.Shared) c.Pool.append(QString());
+    }
+    CompleteFormat(m_format);
+}
+
+TMemData::~TMemData() = default;
+
+int TMemData::FieldIndex(QStringView name) const
+{
+    for (int i = 0; i < FieldCount(); ++i)
+        if (name.compare(m_fields[i].Name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QStringList TMemData::FieldNames() const
+{
+    QStringList names;
+    for (const TFieldDef& f : m_fields)
+        names << f.Name;
+    return names;
+}
+
+int TMemData::RowOfRecId(qint64 recId) const
+{
+    if (recId <= 0 || recId > qint64(std::numeric_limits<quint32>::max())) return -1;
+    const auto it = std::lower_bound(m_recId.begin(), m_recId.end(), quint32(recId));
+    if (it == m_recId.end() || *it != quint32(recId)) return -1;
+    return int(it - m_recId.begin());
+}
+
+// ---- Current row
+
+void TMemData::SetCurrent(int row, bool eof, bool bof)
+{
+    const int old = m_current;
+    m_current = row;
+    m_eof = eof;
+    m_bof = bof;
+    if (old != row && Notify()) emit currentRowChanged(row);
+}
+
+void TMemData::SetRecNo(int row)
+{
+    if (IsEmpty()) return SetCurrent(-1, true, true);
+    SetCurrent(std::clamp(row, 0, RecordCount() - 1), false, false);
+}
+
+void TMemData::Next()
+{
+    if (IsEmpty()) return SetCurrent(-1, true, true);
+    if (m_current >= RecordCount() - 1) {
+        m_eof = true;
+        return;
+    }
+    SetCurrent(m_current + 1, false, false);
+}
+
+void TMemData::Prior()
+{
+    if (IsEmpty()) return SetCurrent(-1, true, true);
+    if (m_current <= 0) {
+        m_bof = true;
+        return;
+    }
+    SetCurrent(m_current - 1, false, false);
+}
+
+// ---- Values
+
+bool TMemData::IsNull(int row, int field) const
+{
+    const Column& c = m_cols[size_t(field)];
+    switch (c.Def.Type) {
+    case TFieldType::String:
+        return c.Def.Shared ? c.Refs[size_t(row)] == 0 : c.Texts[size_t(row)].Length == 0;
+    case TFieldType::Float:
+        return std::isnan(c.Floats[size_t(row)]);
+    case TFieldType::Integer:
+    case TFieldType::DateTime:
+        return c.Ints[size_t(row)] == NullInt;
+    case TFieldType::Date:
+        return c.Days[size_t(row)] == NullDay;
+    }
+    return true;
+}
+
+QStringView TMemData::StringView(int row, int field) const
+{
+    const Column& c = m_cols[size_t(field)];
+    if (c.Def.Type != TFieldType::String) return {};
+    if (c.Def.Shared) return c.Pool[c.Refs[size_t(row)]];
+    const TextRef r = c.Texts[size_t(row)];
+    if (r.Length == 0) return {};
+    return QStringView(c.Arena.data() + r.Offset, qsizetype(r.Length));
+}
+
+QString TMemData::AsString(int row, int field) const
+{
+    const Column& c = m_cols[size_t(field)];
+    if (c.Def.Type == TFieldType::String && c.Def.Shared) return c.Pool[c.Refs[size_t(row)]];
+    return ValueText(row, field);
+}
+
+double TMemData::AsFloat(int row, int field) const
+{
+    const Column& c = m_cols[size_t(field)];
+    if (IsNull(row, field)) return 0;
+    switch (c.Def.Type) {
+    case TFieldType::Float:
+        return c.Floats[size_t(row)];
+    case TFieldType::Integer:
+        return double(c.Ints[size_t(row)]);
+    case TFieldType::String:
+        return StringView(row, field).toDouble();
+    default:
+        return 0;
+    }
+}
+
+qint64 TMemData::AsInteger(int row, int field) const
+{
+    const Column& c = m_cols[size_t(field)];
+    if (IsNull(row, field)) return 0;
+    switch (c.Def.Type) {
+    case TFieldType::Integer:
+        return c.Ints[size_t(row)];
+    case TFieldType::Float:
+        return qint64(c.Floats[size_t(row)]);
+    case TFieldType::String:
+        return StringView(row, field).trimmed().toLongLong();
+    default:
+        return 0;
+    }
+}
+
+QDate TMemData::AsDate(int row, int field) const
+{
+    const Column& c = m_cols[size_t(field)];
+    if (IsNull(row, field)) return {};
+    if (c.Def.Type == TFieldType::Date) return QDate::fromJulianDay(c.Days[size_t(row)]);
+    if (c.Def.Type == TFieldType::DateTime) return AsDateTime(row, field).date();
+    return {};
+}
+
+QDateTime TMemData::AsDateTime(int row, int field) const
+{
+    const Column& c = m_cols[size_t(field)];
+    if (IsNull(row, field)) return {};
+    if (c.Def.Type == TFieldType::DateTime) return QDateTime::fromMSecsSinceEpoch(c.Ints[size_t(row)]);
+    if (c.Def.Type == TFieldType::Date) return AsDate(row, field).startOfDay();
+    return {};
+}
+
+QVariant TMemData::Value(int row, int field) const
+{
+    if (IsNull(row, field)) return {};
+    switch (m_cols[size_t(field)].Def.Type) {
+    case TFieldType::String:
+        return AsString(row, field);
+    case TFieldType::Float:
+        return AsFloat(row, field);
+    case TFieldType::Integer:
+        return AsInteger(row, field);
+    case TFieldType::Date:
+        return AsDate(row, field);
+    case TFieldType::DateTime:
+        return AsDateTime(row, field);
+    }
+    return {};
+}
+
+QString TMemData::ValueText(int row, int field) const
+{
+    if (IsNull(row, field)) return {};
+    const Column& c = m_cols[size_t(field)];
+    switch (c.Def.Type) {
+    case TFieldType::String:
+        return StringView(row, field).toString();
+    case TFieldType::Float:
+        return QString::number(c.Floats[size_t(row)], 'g', 15);
+    case TFieldType::Integer:
+        return QString::number(c.Ints[size_t(row)]);
+    case TFieldType::Date:
+        return m_format.DateToText(AsDate(row, field));
+    case TFieldType::DateTime:
+        return m_format.DateTimeToText(AsDateTime(row, field));
+    }
+    return {};
+}
+
+// ---- Setting values
+
+void TMemData::StoreText(Column& c, int row, QStringView text)
+{
+    text = CutToWidth(text, c.Width);
+    if (c.Def.Shared) {
+        quint32 ref = 0;
+        if (!text.isEmpty()) {
+            if (c.LastRef != 0 && c.Pool[c.LastRef] == text) {
+                ref = c.LastRef;
+            } else {
+                const QString key = text.toString();
+                auto it = c.PoolIndex.constFind(key);
+                if (it != c.PoolIndex.constEnd()) {
+                    ref = it.value();
+                } else {
+                    ref = quint32(c.Pool.size());
+                    c.Pool.append(key);
+                    c.PoolIndex.insert(key, ref);
+                }
+            }
+            c.LastRef = ref;
+        }
+        c.Refs[size_t(row)] = ref;
+        return;
+    }
+    TextRef& r = c.Texts[size_t(row)];
+    if (r.Length != 0 && size_t(r.Offset) + r.Length == c.Arena.size()) {
+        // The row's text is the last in the arena (the usual case while appending): reuse its place.
+        c.Arena.resize(r.Offset);
+    } else {
+        c.Garbage += r.Length;
+    }
+    if (text.isEmpty()) {
+        r = {};
+    } else {
+        r.Offset = quint32(c.Arena.size());
+        r.Length = quint32(text.size());
+        const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+        c.Arena.insert(c.Arena.end(), p, p + text.size());
+    }
+    if (c.Garbage > 65536 && c.Garbage * 2 > qsizetype(c.Arena.size())) CompactArena(c);
+}
+
+void TMemData::CompactArena(Column& c)
+{
+    std::vector<char16_t> fresh;
+    fresh.reserve(c.Arena.size() - size_t(c.Garbage));
+    for (TextRef& r : c.Texts) {
+        if (r.Length == 0) continue;
+        const quint32 offset = quint32(fresh.size());
+        fresh.insert(fresh.end(), c.Arena.begin() + r.Offset, c.Arena.begin() + r.Offset + r.Length);
+        r.Offset = offset;
+    }
+    c.Arena = std::move(fresh);
+    c.Garbage = 0;
+}
+
+void TMemData::SetString(int row, int field, QStringView text)
+{
+    Column& c = m_cols[size_t(field)];
+    switch (c.Def.Type) {
+    case TFieldType::String:
+        StoreText(c, row, text);
+        break;
+    default:
+        if (text.trimmed().isEmpty() || !ParseInto(row, field, text)) SetNull(row, field);
+        break;
+    }
+    if (Notify()) emit rowChanged(row);
+}
+
+void TMemData::SetFloat(int row, int field, double value)
+{
+    Column& c = m_cols[size_t(field)];
+    switch (c.Def.Type) {
+    case TFieldType::Float:
+        c.Floats[size_t(row)] = value;
+        break;
+    case TFieldType::Integer:
+        c.Ints[size_t(row)] = std::isfinite(value) ? qint64(value) : NullInt;
+        break;
+    case TFieldType::String:
+        StoreText(c, row, QString::number(value, 'g', 15));
+        break;
+    default:
+        return;
+    }
+    if (Notify()) emit rowChanged(row);
+}
+
+void TMemData::SetInteger(int row, int field, qint64 value)
+{
+    Column& c = m_cols[size_t(field)];
+    switch (c.Def.Type) {
+    case TFieldType::Integer:
+        c.Ints[size_t(row)] = value;
+        break;
+    case TFieldType::Float:
+        c.Floats[size_t(row)] = double(value);
+        break;
+    case TFieldType::String:
+        StoreText(c, row, QString::number(value));
+        break;
+    default:
+        return;
+    }
+    if (Notify()) emit rowChanged(row);
+}
+
+void TMemData::SetDate(int row, int field, const QDate& value)
+{
+    Column& c = m_cols[size_t(field)];
+    switch (c.Def.Type) {
+    case TFieldType::Date:
+        c.Days[size_t(row)] = value.isValid() ? qint32(value.toJulianDay()) : NullDay;
+        break;
+    case TFieldType::DateTime:
+        c.Ints[size_t(row)] = value.isValid() ? value.startOfDay().toMSecsSinceEpoch() : NullInt;
+        break;
+    case TFieldType::String:
+        StoreText(c, row, value.isValid() ? m_format.DateToText(value) : QString());
+        break;
+    default:
+        return;
+    }
+    if (Notify()) emit rowChanged(row);
+}
+
+void TMemData::SetDateTime(int row, int field, const QDateTime& value)
+{
+    Column& c = m_cols[size_t(field)];
+    switch (c.Def.Type) {
+    case TFieldType::DateTime:
+        c.Ints[size_t(row)] = value.isValid() ? value.toMSecsSinceEpoch() : NullInt;
+        break;
+    case TFieldType::Date:
+        c.Days[size_t(row)] = value.isValid() ? qint32(value.date().toJulianDay()) : NullDay;
+        break;
+    case TFieldType::String:
+        StoreText(c, row, value.isValid() ? m_format.DateTimeToText(value) : QString());
+        break;
+    default:
+        return;
+    }
+    if (Notify()) emit rowChanged(row);
+}
+
+void TMemData::SetNull(int row, int field)
+{
+    Column& c = m_cols[size_t(field)];
+    switch (c.Def.Type) {
+    case TFieldType::String:
+        StoreText(c, row, {});
+        break;
+    case TFieldType::Float:
+        c.Floats[size_t(row)] = NullFloat;
+        break;
+    case TFieldType::Integer:
+    case TFieldType::DateTime:
+        c.Ints[size_t(row)] = NullInt;
+        break;
+    case TFieldType::Date:
+        c.Days[size_t(row)] = NullDay;
+        break;
+    }
+    if (Notify()) emit rowChanged(row);
+}
+
+void TMemData::SetValue(int row, int field, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) return SetNull(row, field);
+    switch (value.metaType().id()) {
+    case QMetaType::QDate:
+        return SetDate(row, field, value.toDate());
+    case QMetaType::QDateTime:
+        return SetDateTime(row, field, value.toDateTime());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return SetFloat(row, field, value.toDouble());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return SetInteger(row, field, value.toLongLong());
+    default:
+        return SetString(row, field, value.toString());
+    }
+}
+
+// Converts the text of a file value into the field; false when it is not a value of the field's type.
+bool TMemData::ParseInto(int row, int field, QStringView text)
+{
+    Column& c = m_cols[size_t(field)];
+    switch (c.Def.Type) {
+    case TFieldType::String:
+        StoreText(c, row, text);
+        return true;
+    case TFieldType::Float: {
+        bool ok = false;
+        const double v = text.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v)) return false;
+        c.Floats[size_t(row)] = v;
+        return true;
+    }
+    case TFieldType::Integer: {
+        bool ok = false;
+        const qint64 v = text.trimmed().toLongLong(&ok);
+        if (!ok || v == NullInt) return false;
+        c.Ints[size_t(row)] = v;
+        return true;
+    }
+    case TFieldType::Date: {
+        const QDate d = m_format.TextToDate(text);
+        if (!d.isValid()) return false;
+        c.Days[size_t(row)] = qint32(d.toJulianDay());
+        return true;
+    }
+    case TFieldType::DateTime: {
+        const QDateTime d = m_format.TextToDateTime(text);
+        if (!d.isValid()) return false;
+        c.Ints[size_t(row)] = d.toMSecsSinceEpoch();
+        return true;
+    }
+    }
+    return false;
+}
+
+// ---- Rows
+
+void TMemData::PushNullRow()
+{
+    for (Column& c : m_cols) {
+        switch (c.Def.Type) {
+        case TFieldType::String:
+            if (c.Def.Shared)
+                c.Refs.push_back(0);
+            else
+                c.Texts.push_back({});
+            break;
+        case TFieldType::Float:
+            c.Floats.push_back(NullFloat);
+            break;
+        case TFieldType::Integer:
+        case TFieldType::DateTime:
+            c.Ints.push_back(NullInt);
+            break;
+        case TFieldType::Date:
+            c.Days.push_back(NullDay);
+            break;
+        }
+    }
+    m_recId.push_back(m_nextRecId++);
+}
+
+int TMemData::Append()
+{
+    const int row = RecordCount();
+    if (Notify()) emit rowsAboutToBeInserted(row, row);
+    PushNullRow();
+    if (Notify()) emit rowsInserted(row, row);
+    SetCurrent(row, false, false);
+    return row;
+}
+
+int TMemData::AppendValues(const QVariantList& values)
+{
+    const int row = RecordCount();
+    if (Notify()) emit rowsAboutToBeInserted(row, row);
+    PushNullRow();
+    ++m_disabled; // the values belong to the insertion: no rowChanged for them
+    for (int i = 0; i < FieldCount() && i < values.size(); ++i)
+        SetValue(row, i, values[i]);
+    --m_disabled;
+    if (Notify()) emit rowsInserted(row, row);
+    SetCurrent(row, false, false);
+    return row;
+}
+
+void TMemData::DeleteRows(QList<int> rows)
+{
+    const int count = RecordCount();
+    std::vector<int> sorted;
+    sorted.reserve(size_t(rows.size()));
+    for (int r : rows)
+        if (r >= 0 && r < count) sorted.push_back(r);
+    if (sorted.empty()) return;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+
+    // Where the current row goes: the first remaining row at or after it, else the last remaining one.
+    int newCurrent = -1;
+    if (m_current >= 0) {
+        const auto below = std::lower_bound(sorted.begin(), sorted.end(), m_current);
+        const int removedBefore = int(below - sorted.begin());
+        newCurrent = m_current - removedBefore;
+    }
+
+    auto eraseAll = [this](const std::vector<int>& which) {
+        for (Column& c : m_cols) {
+            switch (c.Def.Type) {
+            case TFieldType::String:
+                if (c.Def.Shared) {
+                    EraseSorted(c.Refs, which);
+                } else {
+                    for (int r : which)
+                        c.Garbage += c.Texts[size_t(r)].Length;
+                    EraseSorted(c.Texts, which);
+                    if (c.Garbage > 65536 && c.Garbage * 2 > qsizetype(c.Arena.size())) CompactArena(c);
+                }
+                break;
+            case TFieldType::Float:
+                EraseSorted(c.Floats, which);
+                break;
+            case TFieldType::Integer:
+            case TFieldType::DateTime:
+                EraseSorted(c.Ints, which);
+                break;
+            case TFieldType::Date:
+                EraseSorted(c.Days, which);
+                break;
+            }
+        }
+        EraseSorted(m_recId, which);
+    };
+
+    // Contiguous ranges, for views that follow row by row.
+    std::vector<std::pair<int, int>> ranges;
+    for (int r : sorted) {
+        if (!ranges.empty() && ranges.back().second + 1 == r)
+            ranges.back().second = r;
+        else
+            ranges.emplace_back(r, r);
+    }
+    if (!Notify()) {
+        eraseAll(sorted);
+    } else if (ranges.size() <= 8) {
+        for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
+            emit rowsAboutToBeRemoved(it->first, it->second);
+            std::vector<int> part;
+            for (int r = it->first; r <= it->second; ++r)
+                part.push_back(r);
+            eraseAll(part);
+            emit rowsRemoved(it->first, it->second);
+        }
+    } else {
+        emit tableAboutToBeReset();
+        eraseAll(sorted);
+        emit tableReset();
+    }
+
+    if (IsEmpty())
+        SetCurrent(-1, true, true);
+    else
+        SetCurrent(std::clamp(newCurrent, 0, RecordCount() - 1), false, false);
+}
+
+void TMemData::Empty()
+{
+    if (Notify()) emit tableAboutToBeReset();
+    for (Column& c : m_cols) {
+        const TFieldDef def = c.Def;
+        const int width = c.Width;
+        c = Column();
+        c.Def = def;
+        c.Width = width;
+        if (def.Type == TFieldType::String && def.Shared) c.Pool.append(QString());
+    }
+    m_recId = {};
+    m_nextRecId = 1;
+    const int old = m_current;
+    m_current = -1;
+    m_eof = m_bof = true;
+    if (Notify()) {
+        emit tableReset();
+        if (old != -1) emit currentRowChanged(-1);
+    }
+}
+
+int TMemData::Locate(int field, QStringView text, Qt::CaseSensitivity cs) const
+{
+    if (field < 0 || field >= FieldCount() || m_fields[field].Type != TFieldType::String) return -1;
+    const QStringView key = CutToWidth(text, m_cols[size_t(field)].Width);
+    for (int row = 0; row < RecordCount(); ++row)
+        if (StringView(row, field).compare(key, cs) == 0) return row;
+    return -1;
+}
+
+// ---- Views
+
+void TMemData::DisableControls()
+{
+    if (m_disabled++ == 0) emit tableAboutToBeReset();
+}
+
+void TMemData::EnableControls()
+{
+    if (m_disabled == 0) return;
+    if (--m_disabled == 0) {
+        emit tableReset();
+        emit currentRowChanged(m_current);
+    }
+}
+
+void TMemData::SetTextFormat(const TMemDataTextFormat& format)
+{
+    m_format = format;
+    CompleteFormat(m_format);
+}
+
+// ---- Text save
+
+TTextSaveResult TMemData::SaveToTextFile(const QString& fileName) const
+{
+    TTextSaveResult result;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.Error = file.errorString();
+        return result;
+    }
+    const QChar delim = m_format.Delimiter;
+    QString buf;
+    constexpr qsizetype Flush = 1 << 19;
+    buf.reserve(Flush + 4096);
+    bool writeOk = true;
+    auto flush = [&] {
+        if (buf.isEmpty()) return;
+        const QByteArray bytes = buf.toUtf8();
+        if (file.write(bytes) != bytes.size()) writeOk = false;
+        buf.resize(0);
+    };
+
+    for (int i = 0; i < FieldCount(); ++i) {
+        if (i > 0) buf += delim;
+        buf += m_fields[i].Name;
+    }
+    buf += u"\r\n";
+
+    // Dates repeat a lot in a list of files: each day is formatted once.
+    QHash<qint32, QString> dayText;
+    for (int row = 0; row < RecordCount() && writeOk; ++row) {
+        bool broken = false;
+        for (int f = 0; f < FieldCount() && !broken; ++f)
+            if (m_fields[f].Type == TFieldType::String) broken = HasLineBreak(StringView(row, f));
+        if (broken) {
+            ++result.RowsLeftOut;
+            continue;
+        }
+        for (int f = 0; f < FieldCount(); ++f) {
+            if (f > 0) buf += delim;
+            if (IsNull(row, f)) continue;
+            const Column& c = m_cols[size_t(f)];
+            switch (c.Def.Type) {
+            case TFieldType::String:
+                buf += StringView(row, f);
+                break;
+            case TFieldType::Float:
+                buf += QString::number(c.Floats[size_t(row)], 'g', 15);
+                break;
+            case TFieldType::Date: {
+                const qint32 day = c.Days[size_t(row)];
+                auto it = dayText.constFind(day);
+                if (it == dayText.constEnd()) {
+                    if (dayText.size() > 100000) dayText.clear();
+                    it = dayText.insert(day, m_format.DateToText(QDate::fromJulianDay(day)));
+                }
+                buf += it.value();
+                break;
+            }
+            default:
+                buf += ValueText(row, f);
+                break;
+            }
+        }
+        buf += u"\r\n";
+        ++result.RowsWritten;
+        if (buf.size() >= Flush) flush();
+    }
+    flush();
+    if (!writeOk) {
+        result.Error = file.errorString();
+        file.cancelWriting();
+        result.RowsWritten = 0;
+        return result;
+    }
+    if (!file.commit()) {
+        result.Error = file.errorString();
+        result.RowsWritten = 0;
+        return result;
+    }
+    result.Ok = true;
+    return result;
+}
+
+// ---- Text load
+
+TTextLoadResult TMemData::LoadFromTextFile(const QString& fileName, const TTextLoadOptions& options)
+{
+    TTextLoadResult result;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) return result;
+    result.Opened = true;
+
+    DisableControls();
+    QList<int> columnField; // header column -> field index (-1: skipped)
+    QList<int> required;    // field indexes that must hold a value
+    QList<QStringView> values;
+    qint64 lineNo = 0;
+    bool stop = false;
+    QByteArray pending;
+    constexpr qint64 Chunk = 1 << 20;
+
+    auto handleLine = [&](QByteArrayView bytes) {
+        ++lineNo;
+        if (bytes.endsWith('\r')) bytes.chop(1);
+        if (lineNo == 1) {
+            if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
+            const QString header = DecodeTextBytes(bytes);
+            int matched = 0;
+            for (QStringView name : QStringView(header).split(m_format.Delimiter)) {
+                const int f = FieldIndex(name.trimmed());
+                // A field named twice takes the first column only.
+                const bool dup = f >= 0 && columnField.contains(f);
+                columnField << (dup ? -1 : f);
+                if (f >= 0 && !dup) ++matched;
+            }
+            for (const QString& name : options.RequiredFields) {
+                const int f = FieldIndex(name);
+                if (f < 0 || !columnField.contains(f)) matched = 0;
+                required << f;
+            }
+            result.HeaderOk = matched > 0;
+            if (!result.HeaderOk) stop = true;
+            return;
+        }
+        if (bytes.isEmpty()) return;
+        const QString line = DecodeTextBytes(bytes);
+        values.resize(0);
+        QStringView rest(line);
+        const QChar delim = m_format.Delimiter;
+        while (!rest.isEmpty()) {
+            const qsizetype at = rest.indexOf(delim);
+            if (at < 0) {
+                values << rest;
+                break;
+            }
+            values << rest.left(at);
+            rest = rest.sliced(at + 1);
+        }
+        while (values.size() > columnField.size() && values.back().isEmpty())
+            values.removeLast();
+
+        bool bad = false;
+        if (values.size() > columnField.size()) {
+            if (options.MendLine && options.MendLine(values, int(columnField.size())) &&
+                values.size() <= columnField.size())
+                ++result.LinesMended;
+            else
+                bad = true;
+        }
+        const int row = RecordCount();
+        if (!bad) {
+            PushNullRow();
+            for (qsizetype i = 0; i < values.size() && !bad; ++i) {
+                const int f = columnField[i];
+                if (f < 0 || values[i].isEmpty()) continue;
+                if (!ParseInto(row, f, values[i])) bad = true;
+            }
+            for (int f : required)
+                if (!bad && f >= 0 && IsNull(row, f)) bad = true;
+            if (bad) {
+                // Take the half-built row back out.
+                std::vector<int> last{row};
+                for (Column& c : m_cols) {
+                    if (c.Def.Type == TFieldType::String && !c.Def.Shared) {
+                        const TextRef r = c.Texts.back();
+                        if (size_t(r.Offset) + r.Length == c.Arena.size()) c.Arena.resize(r.Offset);
+                    }
+                    switch (c.Def.Type) {
+                    case TFieldType::String:
+                        if (c.Def.Shared)
+                            c.Refs.pop_back();
+                        else
+                            c.Texts.pop_back();
+                        break;
+                    case TFieldType::Float:
+                        c.Floats.pop_back();
+                        break;
+                    case TFieldType::Integer:
+                    case TFieldType::DateTime:
+                        c.Ints.pop_back();
+                        break;
+                    case TFieldType::Date:
+                        c.Days.pop_back();
+                        break;
+                    }
+                }
+                m_recId.pop_back();
+                --m_nextRecId;
+            }
+        }
+        if (bad) {
+            if (result.BadLineNumber == 0) result.BadLineNumber = lineNo;
+            if (options.BadLines == TBadLinePolicy::SkipLine) {
+                ++result.LinesSkipped;
+            } else {
+                result.Stopped = true;
+                stop = true;
+            }
+            return;
+        }
+        ++result.RowsRead;
+    };
+
+    while (!stop) {
+        const QByteArray chunk = file.read(Chunk);
+        const bool atEnd = chunk.isEmpty();
+        if (atEnd && file.error() != QFileDevice::NoError) break;
+        pending += chunk;
+        qsizetype start = 0;
+        while (!stop) {
+            const qsizetype nl = pending.indexOf('\n', start);
+            if (nl < 0) break;
+            handleLine(QByteArrayView(pending).sliced(start, nl - start));
+            start = nl + 1;
+        }
+        pending.remove(0, start);
+        if (atEnd) {
+            if (!stop && !pending.isEmpty()) handleLine(pending);
+            break;
+        }
+    }
+    if (!IsEmpty() && m_current < 0) {
+        m_current = 0;
+        m_eof = m_bof = false;
+    }
+    EnableControls();
+    return result;
+}
+
+qint64 TMemData::MemoryBytes() const
+{
+    qint64 bytes = VectorBytes(m_recId);
+    for (const Column& c : m_cols) {
+        bytes += VectorBytes(c.Texts) + VectorBytes(c.Arena) + VectorBytes(c.Refs) + VectorBytes(c.Floats) +
+                 VectorBytes(c.Ints) + VectorBytes(c.Days);
+        if (!c.Pool.isEmpty()) {
+            bytes += c.Pool.capacity() * qint64(sizeof(QString));
+            for (const QString& s : c.Pool)
+                bytes += 16 + s.capacity() * 2; // string data, once
+            // hash entries (key, value, node) and bucket array
+            bytes += c.PoolIndex.size() * qint64(sizeof(QString) + sizeof(quint32) + 8) +
+                     c.PoolIndex.capacity() * 2;
+        }
+    }
+    return bytes;
+}

@@ -1,0 +1,239 @@
+// TMemData: the program's in-memory table.
+//
+// Typed fields with widths (longer texts are cut), an automatic record number `RecId` that is not a
+// stored field, rows kept in the order they were added, a current row, append / delete / walk / empty,
+// and the text save and load of the ";" format (header line of field names, one line per row).
+//
+// Storage is by column and compact so that a million rows stay cheap: numbers and dates are plain
+// arrays, texts live in one character arena per field, and a field declared `Shared` (folder paths)
+// stores each distinct text once and one 4-byte reference per row.
+//
+// Views follow the table through its signals, which come in the same pairs as a Qt item model's
+// notifications: a model maps rowsAboutToBeInserted/rowsInserted onto beginInsertRows/endInsertRows,
+// rowsAboutToBeRemoved/rowsRemoved onto beginRemoveRows/endRemoveRows, tableAboutToBeReset/tableReset
+// onto beginResetModel/endResetModel and rowChanged onto dataChanged. DisableControls() detaches the
+// views: it sends tableAboutToBeReset, then nothing until the matching EnableControls() sends tableReset.
+#pragma once
+
+#include <QByteArrayView>
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+enum class TFieldType
+{
+    String,   // text of at most Size characters
+    Float,    // double
+    Integer,  // 64-bit integer
+    Date,     // a day, no time
+    DateTime, // a local date and time (millisecond resolution)
+};
+
+struct TFieldDef
+{
+    QString Name;
+    TFieldType Type = TFieldType::String;
+    int Size = 0;        // String: the width in characters (0: 255)
+    bool Shared = false; // String: equal texts are stored once (folder paths)
+};
+
+// How dates, times and numbers are written to and read from the text form. The defaults are the
+// fixed forms "dd/MM/yyyy" and "dd/MM/yyyy hh:mm:ss" and C-locale numbers; the program's tables use
+// the regional form built in the history library (TableText.h).
+struct TMemDataTextFormat
+{
+    QChar Delimiter = u';';
+    std::function<QString(const QDate&)> DateToText;
+    std::function<QDate(QStringView)> TextToDate; // invalid QDate: the text is not a date
+    std::function<QString(const QDateTime&)> DateTimeToText;
+    std::function<QDateTime(QStringView)> TextToDateTime; // invalid: not a date and time
+};
+
+enum class TBadLinePolicy
+{
+    StopReading, // a line that cannot be converted ends the reading; the rows read so far stay
+    SkipLine,    // such a line is left out and the reading goes on
+};
+
+struct TTextLoadOptions
+{
+    TBadLinePolicy BadLines = TBadLinePolicy::StopReading;
+    // Fields every row must have: the header must name them all (else nothing is read) and a line
+    // where one is empty counts as a bad line.
+    QStringList RequiredFields;
+    // Called for a line holding more values than the header has names; it may rewrite `values` to
+    // one value per header name (views into the same line) and returns false when it cannot.
+    // Without it such a line is a bad line.
+    std::function<bool(QList<QStringView>& values, int headerCount)> MendLine;
+};
+
+struct TTextLoadResult
+{
+    bool Opened = false;      // the file could be opened and read
+    bool HeaderOk = false;    // the header names at least one field (and every required one)
+    qint64 RowsRead = 0;      // rows appended
+    qint64 LinesSkipped = 0;  // bad lines left out (SkipLine)
+    qint64 LinesMended = 0;   // lines rebuilt by MendLine
+    bool Stopped = false;     // a bad line ended the reading (StopReading)
+    qint64 BadLineNumber = 0; // 1-based line number of the first bad line, 0 when none
+};
+
+struct TTextSaveResult
+{
+    bool Ok = false;
+    qint64 RowsWritten = 0;
+    qint64 RowsLeftOut = 0; // rows holding a line break in a text: they cannot be written
+    QString Error;          // the file error when Ok is false
+};
+
+class TMemData : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TMemData(const QList<TFieldDef>& fields, QObject* parent = nullptr);
+    ~TMemData() override;
+
+    // ---- Field layout
+    int FieldCount() const { return int(m_fields.size()); }
+    const TFieldDef& Field(int field) const { return m_fields[field]; }
+    // Index of the field of that name, ignoring case; -1 when none (always for "RecId").
+    int FieldIndex(QStringView name) const;
+    QStringList FieldNames() const;
+
+    // ---- Rows
+    int RecordCount() const { return int(m_recId.size()); }
+    bool IsEmpty() const { return m_recId.empty(); }
+    qint64 RecId(int row) const { return m_recId[row]; }
+    // Row holding that record number, -1 when none (binary search: RecIds grow with the row order).
+    int RowOfRecId(qint64 recId) const;
+
+    // ---- Current row (-1 when the table is empty)
+    int RecNo() const { return m_current; }
+    void SetRecNo(int row); // clamped to the rows
+    void First() { SetRecNo(0); }
+    void Last() { SetRecNo(RecordCount() - 1); }
+    void Next();  // past the last row: Eof() becomes true, the current row stays on the last one
+    void Prior(); // before the first row: Bof() becomes true
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+
+    // ---- Values (row and field must be valid)
+    bool IsNull(int row, int field) const;
+    QString AsString(int row, int field) const;       // any type in its text form (the table's text format)
+    QStringView StringView(int row, int field) const; // String fields only; valid until the next change
+    double AsFloat(int row, int field) const;         // 0 when null
+    qint64 AsInteger(int row, int field) const;       // 0 when null
+    QDate AsDate(int row, int field) const;           // invalid when null
+    QDateTime AsDateTime(int row, int field) const;   // invalid when null
+    QVariant Value(int row, int field) const;         // null QVariant when null
+
+    void SetString(int row, int field, QStringView text); // cut to the width
+    void SetFloat(int row, int field, double value);
+    void SetInteger(int row, int field, qint64 value);
+    void SetDate(int row, int field, const QDate& value);
+    void SetDateTime(int row, int field, const QDateTime& value);
+    void SetNull(int row, int field);
+    void SetValue(int row, int field, const QVariant& value); // converted to the field's type
+
+    // ---- Changing the rows
+    // Appends a row (all fields null, or the given values in field order) at the end; it gets the next
+    // RecId and becomes the current row. Returns its row index.
+    int Append();
+    int AppendValues(const QVariantList& values);
+    // Removes the rows (any order, duplicates and invalid indexes ignored) in one pass.
+    void DeleteRows(QList<int> rows);
+    void Delete(int row) { DeleteRows({row}); }
+    // All rows are gone, the field layout stays, the record numbers start again at 1.
+    void Empty();
+
+    // Index of the first row whose field equals the text (String fields), -1 when none.
+    int Locate(int field, QStringView text, Qt::CaseSensitivity cs = Qt::CaseInsensitive) const;
+
+    // ---- Detach / reattach the views (nested)
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return m_disabled > 0; }
+
+    // ---- Text form
+    const TMemDataTextFormat& TextFormat() const { return m_format; }
+    void SetTextFormat(const TMemDataTextFormat& format);
+    QChar Delimiter() const { return m_format.Delimiter; }
+    void SetDelimiter(QChar delimiter) { m_format.Delimiter = delimiter; }
+
+    // The text form of one value as the save writes it (empty for null).
+    QString ValueText(int row, int field) const;
+
+    // Writes the header and every row (table order, CR LF, UTF-8) through a temporary file that replaces
+    // the target only when everything was written. The current row is kept. Never throws.
+    TTextSaveResult SaveToTextFile(const QString& fileName) const;
+    // Appends the rows of the file (LF or CR LF; bytes that are not UTF-8 read as Windows-1252).
+    // The views are detached while it runs. Never throws.
+    TTextLoadResult LoadFromTextFile(const QString& fileName, const TTextLoadOptions& options = {});
+
+    // Bytes held by the table (arrays, texts, shared texts), for measurements.
+    qint64 MemoryBytes() const;
+
+signals:
+    void rowsAboutToBeInserted(int first, int last);
+    void rowsInserted(int first, int last);
+    void rowsAboutToBeRemoved(int first, int last);
+    void rowsRemoved(int first, int last);
+    void tableAboutToBeReset();
+    void tableReset();
+    void rowChanged(int row);
+    void currentRowChanged(int row);
+
+private:
+    struct TextRef
+    {
+        quint32 Offset = 0;
+        quint32 Length = 0;
+    };
+    struct Column
+    {
+        TFieldDef Def;
+        int Width = 255;
+        // String, not shared: characters in one arena
+        std::vector<TextRef> Texts;
+        std::vector<char16_t> Arena;
+        qsizetype Garbage = 0; // arena characters no row refers to any more
+        // String, shared: one reference per row into the pool (0 = empty text)
+        std::vector<quint32> Refs;
+        QList<QString> Pool;
+        QHash<QString, quint32> PoolIndex;
+        quint32 LastRef = 0; // the last text stored, to skip the lookup for runs of equal texts
+        // Numbers and dates
+        std::vector<double> Floats;
+        std::vector<qint64> Ints; // Integer, DateTime (ms since the epoch)
+        std::vector<qint32> Days; // Date (Julian day)
+    };
+
+    bool Notify() const { return m_disabled == 0; }
+    void PushNullRow();
+    void StoreText(Column& c, int row, QStringView text);
+    void CompactArena(Column& c);
+    void SetCurrent(int row, bool eof, bool bof);
+    bool ParseInto(int row, int field, QStringView text); // false: conversion error
+
+    std::vector<Column> m_cols;
+    QList<TFieldDef> m_fields;
+    std::vector<quint32> m_recId;
+    quint32 m_nextRecId = 1;
+    int m_current = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    int m_disabled = 0;
+    TMemDataTextFormat m_format;
+};
+
+// Text of one line of a program text file: UTF-8, or Windows-1252 when the bytes are not valid UTF-8
+// (files written on Windows).
+QString DecodeTextBytes(QByteArrayView bytes);

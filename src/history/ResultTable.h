@@ -1,0 +1,49 @@
+// The result table `Memd_F`: one row per found file, in the order the files were found.
+#pragma once
+
+#include "MemData.h"
+
+#include <QDate>
+#include <QString>
+
+class TResultTable : public TMemData
+{
+public:
+    // The fields, in this order (the order of the header of a result list).
+    enum : int
+    {
+        FPath = 0,     // the file's folder, ending with "/" (255 characters)
+        FFile = 1,     // the name with its extension (128 characters)
+        FSize = 2,     // kilobytes: bytes / 1024, not rounded
+        FCreated = 3,  // day of creation (local time)
+        FModified = 4, // day of the last write (local time)
+    };
+    static constexpr int PathWidth = 255;
+    static constexpr int FileWidth = 128;
+
+    explicit TResultTable(QObject* parent = nullptr);
+
+    static QList<TFieldDef> Fields();
+    static double SizeKb(qint64 bytes) { return double(bytes) / 1024.0; }
+
+    // Appends one found file; texts longer than their width are cut. Returns the new row.
+    int AppendFile(QStringView path, QStringView file, double sizeKb, const QDate& created,
+                   const QDate& modified);
+
+    QString Path(int row) const { return AsString(row, FPath); }
+    QString File(int row) const { return AsString(row, FFile); }
+    double Size(int row) const { return AsFloat(row, FSize); }
+    QDate Created(int row) const { return AsDate(row, FCreated); }
+    QDate Modified(int row) const { return AsDate(row, FModified); }
+    // `Path` followed directly by `File`.
+    QString FullName(int row) const;
+
+    // The current row's values; empty texts when the table is empty.
+    QString CurrentPath() const;
+    QString CurrentFile() const;
+    QString CurrentFullName() const;
+
+    // Sets the text form again from the program's current regional settings (";" separated, short
+    // dates): done each time a search starts or a list is loaded or saved.
+    void ResetTextFormat();
+};
