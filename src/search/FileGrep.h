@@ -64,8 +64,16 @@ private:
     quint32 FBits = 0;
 };
 
-enum TFileGrepAttribute { fmReadOnly, fmArchive, fmAnyfile, fmSystem, fmHidden };
-enum TGrepReturnValue {
+enum TFileGrepAttribute
+{
+    fmReadOnly,
+    fmArchive,
+    fmAnyfile,
+    fmSystem,
+    fmHidden
+};
+enum TGrepReturnValue
+{
     rvDir,
     rvFilename,
     rvAttr,
@@ -74,7 +82,8 @@ enum TGrepReturnValue {
     rvLastAccessDate,
     rvLastModifiedDate
 };
-enum TGrepLookFor {
+enum TGrepLookFor
+{
     lfCreateAfter,
     lfCreateBefore,
     lfAccessedAfter,
@@ -82,14 +91,24 @@ enum TGrepLookFor {
     lfModifiedAfter,
     lfModifiedBefore
 };
-enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
+enum TThreadPriority
+{
+    tpIdle,
+    tpLowest,
+    tpLower,
+    tpNormal,
+    tpHigher,
+    tpHighest,
+    tpTimeCritical
+};
 
 using TFileGrepAttributes = TEnumSet<TFileGrepAttribute>;
 using TGrepReturnValues = TEnumSet<TGrepReturnValue>;
 using TGrepLookFors = TEnumSet<TGrepLookFor>;
 
 // Attribute bits of one entry (the platform's attribute values).
-enum TEntryAttribute : int {
+enum TEntryAttribute : int
+{
     faReadOnly = 1,
     faHidden = 2,
     faSysFile = 4,
@@ -141,13 +160,14 @@ class TSearchThread : public QThread
 public:
     explicit TSearchThread(TFileGrep* grep);
     ~TSearchThread() override;
-    TFileGrep* Grep() const { return FGrep.data(); }
+    // Forgets the component (it is being destroyed); the queued run is then dropped.
+    void Detach();
 
 protected:
     void run() override;
 
 private:
-    QPointer<TFileGrep> FGrep;
+    TFileGrep* FGrep; // guarded by a lock shared with the component's destructor
 };
 
 class TFileGrep : public QObject

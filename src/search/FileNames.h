@@ -10,7 +10,10 @@
 // not part of valid UTF-8 becomes the lone surrogate U+DC80 + byte, so that EncodeFileName gives the
 // original bytes back. Use EncodeFileName (not QFile::encodeName) to reach such a file again.
 QString DecodeFileName(const char* bytes, qsizetype len);
-inline QString DecodeFileName(const QByteArray& bytes) { return DecodeFileName(bytes.constData(), bytes.size()); }
+inline QString DecodeFileName(const QByteArray& bytes)
+{
+    return DecodeFileName(bytes.constData(), bytes.size());
+}
 QByteArray EncodeFileName(const QString& name);
 
 // The order of entries in a folder listing: names compared as upper-case text, code unit by code unit;
@@ -35,8 +38,8 @@ public:
 
 private:
     QString FText;
-    QString FFolded;      // the mask in folded form
-    QString FStem;        // for a mask ending in ".*": the folded mask without it
+    QString FFolded; // the mask in folded form
+    QString FStem;   // for a mask ending in ".*": the folded mask without it
     bool FHasStem = false;
     bool FMatchAll = false; // "*" or "*.*" (or only stars)
 };

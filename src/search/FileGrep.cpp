@@ -1,0 +1,486 @@
+#include "FileGrep.h"
+
+#include "ContentScan.h"
+#include "DateText.h"
+#include "FileNames.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QSemaphore>
+
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------------------
+// TGrepDateTime
+
+QDateTime TGrepDateTime::DateTime() const
+{
+    const QDate d(FYear, FMonth, FDay);
+    const QTime t(FHour, FMinute, FSecond, FMSec);
+    if (!d.isValid() || !t.isValid()) return {};
+    return QDateTime(d, t);
+}
+
+void TGrepDateTime::SetDateTime(const QDateTime& local)
+{
+    const QDateTime l = local.toLocalTime();
+    FYear = l.date().year();
+    FMonth = l.date().month();
+    FDay = l.date().day();
+    FHour = l.time().hour();
+    FMinute = l.time().minute();
+    FSecond = l.time().second();
+    FMSec = l.time().msec();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TSearchThread
+
+namespace {
+// Releases the waiting search thread when the queued run is done or dropped (its receiver destroyed).
+struct TRunDone
+{
+    std::shared_ptr<QSemaphore> Sem;
+    ~TRunDone() { Sem->release(); }
+};
+QMutex GThreadLock; // guards TSearchThread::FGrep between the component and its thread
+} // namespace
+
+TSearchThread::TSearchThread(TFileGrep* grep) : FGrep(grep)
+{
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+TSearchThread::~TSearchThread() = default;
+
+void TSearchThread::Detach()
+{
+    FGrep = nullptr;
+}
+
+void TSearchThread::run()
+{
+    auto sem = std::make_shared<QSemaphore>(0);
+    {
+        QMutexLocker lock(&GThreadLock);
+        TFileGrep* grep = FGrep;
+        if (!grep) return;
+        auto done = std::make_shared<TRunDone>(TRunDone{sem});
+        QMetaObject::invokeMethod(
+            grep, [grep, done] { grep->Execute(); }, Qt::QueuedConnection);
+    }
+    sem->acquire();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The walk
+
+namespace {
+
+struct TEntry
+{
+    QByteArray Raw; // the name as the file system holds it
+    QString Name;   // its text
+    QString Key;    // upper-case form: order and mask matching
+    unsigned char Type = DT_UNKNOWN;
+};
+
+// File facts of one entry, read once when a test needs them.
+struct TEntryInfo
+{
+    bool Ok = false;
+    bool IsDir = false;
+    bool IsReg = false;
+    bool IsLink = false; // a symbolic link that leads nowhere
+    bool ReadOnly = false;
+    qint64 Size = 0;
+    qint64 CreatedMs = 0, AccessedMs = 0, ModifiedMs = 0;
+};
+
+qint64 ToMs(const struct statx_timestamp& t)
+{
+    return qint64(t.tv_sec) * 1000 + qint64(t.tv_nsec) / 1000000;
+}
+
+TEntryInfo ReadInfo(int dirFd, const char* name)
+{
+    TEntryInfo info;
+    struct statx sx;
+    const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
+    if (statx(dirFd, name, AT_STATX_SYNC_AS_STAT, mask, &sx) != 0) {
+        // A symbolic link that leads nowhere is still an entry of the folder: describe the link.
+        if (statx(dirFd, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask, &sx) != 0) return info;
+    }
+    info.Ok = true;
+    const mode_t m = sx.stx_mode;
+    info.IsDir = S_ISDIR(m);
+    info.IsReg = S_ISREG(m);
+    info.IsLink = S_ISLNK(m);
+    info.ReadOnly = (m & S_IWUSR) == 0;
+    info.Size = info.IsDir ? 0 : qint64(sx.stx_size);
+    info.ModifiedMs = ToMs(sx.stx_mtime);
+    info.AccessedMs = ToMs(sx.stx_atime);
+    info.CreatedMs = (sx.stx_mask & STATX_BTIME) ? ToMs(sx.stx_btime) : info.ModifiedMs;
+    return info;
+}
+
+int Attributes(const TEntry& e, const TEntryInfo& info)
+{
+    int a = 0;
+    if (info.ReadOnly) a |= faReadOnly;
+    if (e.Raw.startsWith('.')) a |= faHidden;
+    if (info.IsDir)
+        a |= faDirectory;
+    else if (info.IsReg)
+        a |= faArchive;
+    else if (!info.IsLink)
+        a |= faSysFile;
+    return a;
+}
+
+bool IsDotEntry(const QByteArray& raw)
+{
+    return raw == "." || raw == "..";
+}
+
+} // namespace
+
+// One run of a component: the working values of the request and the depth-first walk.
+class TGrepWalker
+{
+public:
+    explicit TGrepWalker(TFileGrep* grep);
+    // Walks every starting folder; false when the component was destroyed during the run.
+    bool Run();
+
+private:
+    bool Gone() const { return !*FAlive; }
+    bool Aborted() const { return Gone() || FGrep->Aborted(); }
+    // Walks one folder; false when the component was destroyed.
+    bool Walk(int dirFd, const QString& path);
+    // Decides one entry; false when the component was destroyed.
+    bool Decide(int dirFd, const QString& path, const TEntry& e);
+    QString FoundString(const QString& path, const TEntry& e, const TEntryInfo& info) const;
+    QString DateText(qint64 ms) const;
+
+    TFileGrep* FGrep;
+    std::shared_ptr<bool> FAlive;
+    QStringList FDirs;
+    std::vector<TFileMask> FMasks;
+    std::optional<TContentScanner> FScanner;
+    qint64 FBounds[6] = {0, 0, 0, 0, 0, 0}; // ms since the epoch; 0 = off
+    bool FAnyBound = false;
+    int FAttrMask = faAnyFile;
+    qint64 FMinSize, FMaxSize;
+    bool FRecurse;
+    TGrepReturnValues FReturn;
+    QChar FDelim;
+    QString FDatePattern;
+    bool FNeedInfoForFound;
+    std::vector<std::pair<dev_t, ino_t>> FPathIds; // folders on the current path: the cycle guard
+};
+
+TGrepWalker::TGrepWalker(TFileGrep* grep) : FGrep(grep), FAlive(grep->FAlive)
+{
+    // 1. content text: bytes of its UTF-8 form; a to z folded when case is ignored (by the scanner)
+    if (!grep->FContent.isEmpty()) FScanner.emplace(grep->FContent.toUtf8(), grep->FCaseSensitiveContent);
+    // 2. the masks, cut at every ";" as typed
+    for (const QString& m : grep->FFileMasks.split(QLatin1Char(';')))
+        FMasks.emplace_back(m);
+    // 3. the starting folders
+    FDirs = grep->FDirs.split(QLatin1Char(';'));
+    // 4. the date bounds; a bound on or before 30 December 1899 00:00 (the zero date) is off
+    const TGrepDateTime* values[6] = {&grep->FCreatedAfter,   &grep->FCreatedBefore, &grep->FAccessedAfter,
+                                      &grep->FAccessedBefore, &grep->FModifiedAfter, &grep->FModifiedBefore};
+    const qint64 zero = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).toMSecsSinceEpoch();
+    for (int i = 0; i < 6; ++i) {
+        if (!grep->FLookForDates.contains(TGrepLookFor(i))) continue;
+        const QDateTime dt = values[i]->DateTime();
+        if (!dt.isValid()) continue;
+        const qint64 ms = dt.toMSecsSinceEpoch();
+        if (ms > zero) {
+            FBounds[i] = ms;
+            FAnyBound = true;
+        }
+    }
+    // 5. the attribute mask
+    const TFileGrepAttributes a = grep->FAttributes;
+    if (a.contains(fmAnyfile))
+        FAttrMask = faAnyFile;
+    else
+        FAttrMask = (a.contains(fmHidden) ? faHidden : 0) | (a.contains(fmSystem) ? faSysFile : 0) |
+                    (a.contains(fmReadOnly) ? faReadOnly : 0) | (a.contains(fmArchive) ? faArchive : 0);
+    // 6.
+    FMinSize = grep->FMinSize;
+    FMaxSize = grep->FMaxSize;
+    FRecurse = grep->FRecurseSubDirs;
+    FReturn = grep->FReturnValues;
+    FDelim = grep->FReturnDelimiter;
+    const TFormatSettings& fs = FormatSettings();
+    FDatePattern = grep->FShortDates ? fs.ShortDateFormat : fs.LongDateFormat;
+    FNeedInfoForFound = FReturn.contains(rvSize) || FReturn.contains(rvAttr) ||
+                        FReturn.contains(rvCreateDate) || FReturn.contains(rvLastAccessDate) ||
+                        FReturn.contains(rvLastModifiedDate);
+}
+
+bool TGrepWalker::Run()
+{
+    for (const QString& dir : FDirs) {
+        if (FGrep->FSearchThread && Aborted()) continue;
+        if (Gone()) return false;
+        // A blank piece (as in "a;;b" or a trailing ";") names no folder: it is skipped rather than
+        // taken for the root of the file system.
+        if (dir.isEmpty()) continue;
+        const QString path = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+        const int fd = open(EncodeFileName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        FPathIds.clear();
+        if (fd >= 0) {
+            struct stat st;
+            if (fstat(fd, &st) == 0) FPathIds.emplace_back(st.st_dev, st.st_ino);
+        }
+        const bool alive = Walk(fd, path);
+        if (fd >= 0) close(fd);
+        if (!alive) return false;
+    }
+    return true;
+}
+
+bool TGrepWalker::Walk(int dirFd, const QString& path)
+{
+    // 1. let the user interface breathe once per folder
+    if (QCoreApplication::instance()) {
+        QCoreApplication::processEvents();
+        if (Gone()) return false;
+    }
+    // 2.
+    if (FGrep->OnDirChange) {
+        FGrep->OnDirChange(FGrep, path);
+        if (Gone()) return false;
+    }
+    // The folder is read once; an unreadable folder has no entries.
+    std::vector<TEntry> entries;
+    if (dirFd >= 0) {
+        const int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (DIR* d = listFd >= 0 ? fdopendir(listFd) : nullptr) {
+            while (const dirent* de = readdir(d)) {
+                TEntry e;
+                e.Raw = QByteArray(de->d_name);
+                e.Name = DecodeFileName(e.Raw);
+                e.Key = TFileMask::MaskFold(e.Name);
+                e.Type = de->d_type;
+                entries.push_back(std::move(e));
+            }
+            closedir(d);
+        } else if (listFd >= 0) {
+            close(listFd);
+        }
+    }
+    std::vector<TEntry*> order;
+    order.reserve(entries.size());
+    for (TEntry& e : entries)
+        order.push_back(&e);
+    std::sort(order.begin(), order.end(), [](const TEntry* a, const TEntry* b) {
+        // "." and ".." first, then upper-case text, then the exact text
+        const bool da = IsDotEntry(a->Raw), db = IsDotEntry(b->Raw);
+        if (da != db) return da;
+        if (da) return a->Raw.size() < b->Raw.size();
+        const int k = QString::compare(a->Key, b->Key, Qt::CaseSensitive);
+        if (k != 0) return k < 0;
+        return QString::compare(a->Name, b->Name, Qt::CaseSensitive) < 0;
+    });
+
+    // 3. every mask in turn
+    for (const TFileMask& mask : FMasks) {
+        for (const TEntry* e : order) {
+            if (!mask.MatchesFolded(e->Key)) continue;
+            if (Aborted()) return !Gone();
+            if (FGrep->OnFileChange) {
+                FGrep->OnFileChange(FGrep, e->Name);
+                if (Gone()) return false;
+            }
+            if (!Decide(dirFd, path, *e)) return false;
+        }
+    }
+
+    // 4. the subfolders, depth first
+    if (Aborted() || !FRecurse) return !Gone();
+    for (const TEntry* e : order) {
+        if (IsDotEntry(e->Raw)) continue;
+        const bool maybeDir = e->Type == DT_DIR || e->Type == DT_LNK || e->Type == DT_UNKNOWN;
+        if (maybeDir) {
+            const int sub =
+                openat(dirFd, e->Raw.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+            if (sub >= 0) {
+                struct stat st;
+                bool enter = fstat(sub, &st) == 0;
+                const std::pair<dev_t, ino_t> id(st.st_dev, st.st_ino);
+                // Never enter a folder that is already on the current path (a link cycle).
+                if (enter && std::find(FPathIds.begin(), FPathIds.end(), id) != FPathIds.end()) enter = false;
+                bool alive = true;
+                if (enter) {
+                    FPathIds.push_back(id);
+                    alive = Walk(sub, path + e->Name + QLatin1Char('/'));
+                    FPathIds.pop_back();
+                }
+                close(sub);
+                if (!alive) return false;
+            } else if (e->Type == DT_DIR) {
+                // A folder that cannot be opened is still walked: it has no entries.
+                if (!Walk(-1, path + e->Name + QLatin1Char('/'))) return false;
+            }
+        }
+        if (Aborted()) return !Gone();
+    }
+    return true;
+}
+
+bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e)
+{
+    // 2. "." and ".." never pass (and need no file facts).
+    if (IsDotEntry(e.Raw) || dirFd < 0) return true;
+    const bool needSize = FMinSize > 0 || FMaxSize != 0;
+    const bool needInfo = needSize || FAttrMask != faAnyFile || FAnyBound || FNeedInfoForFound ||
+                          (FScanner && (e.Type == DT_LNK || e.Type == DT_UNKNOWN));
+    TEntryInfo info;
+    if (needInfo) {
+        info = ReadInfo(dirFd, e.Raw.constData());
+        if (!info.Ok) return true; // vanished since the folder was read
+    } else {
+        info.IsDir = e.Type == DT_DIR;
+        info.IsReg = e.Type == DT_REG;
+    }
+    // 1. size
+    if (info.Size < FMinSize || (FMaxSize != 0 && info.Size > FMaxSize)) return true;
+    // 3. attributes: every requested one must be present
+    if (FAttrMask != faAnyFile && (Attributes(e, info) & FAttrMask) != FAttrMask) return true;
+    // 4. dates, inclusive bounds at full precision
+    if (FAnyBound) {
+        const qint64 t[6] = {info.CreatedMs,  info.CreatedMs,  info.AccessedMs,
+                             info.AccessedMs, info.ModifiedMs, info.ModifiedMs};
+        for (int i = 0; i < 6; ++i) {
+            if (FBounds[i] == 0) continue;
+            const bool after = (i % 2) == 0;
+            if (after ? t[i] < FBounds[i] : t[i] > FBounds[i]) return true;
+        }
+    }
+    // 5. folders are found only without a content text; 6. the content test, last
+    if (FScanner) {
+        if (info.IsDir || !FScanner->FileContains(dirFd, e.Raw.constData())) return true;
+    }
+    const QString found = FoundString(path, e, info);
+    if (FGrep->OnFound) {
+        FGrep->OnFound(FGrep, found);
+        if (Gone()) return false;
+    }
+    if (QStringListModel* model = FGrep->FOutStringList.data()) {
+        const int row = model->rowCount();
+        if (model->insertRows(row, 1)) model->setData(model->index(row), found);
+        if (Gone()) return false;
+    }
+    if (FGrep->FInternalFoundList) FGrep->FFoundList.append(found);
+    return true;
+}
+
+QString TGrepWalker::DateText(qint64 ms) const
+{
+    return FormatDateTime(FDatePattern, QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime));
+}
+
+QString TGrepWalker::FoundString(const QString& path, const TEntry& e, const TEntryInfo& info) const
+{
+    QString s;
+    if (FReturn.contains(rvDir)) s += path + FDelim;
+    if (FReturn.contains(rvFilename)) s += e.Name + FDelim;
+    if (FReturn.contains(rvSize)) s += QString::number(info.Size) + FDelim;
+    if (FReturn.contains(rvCreateDate)) s += DateText(info.CreatedMs) + FDelim;
+    if (FReturn.contains(rvLastAccessDate)) s += DateText(info.AccessedMs) + FDelim;
+    if (FReturn.contains(rvLastModifiedDate)) s += DateText(info.ModifiedMs) + FDelim;
+    if (FReturn.contains(rvAttr)) {
+        const int a = Attributes(e, info);
+        if (a & faReadOnly) s += QLatin1Char('r');
+        if (a & faArchive) s += QLatin1Char('a');
+        if (a & faSysFile) s += QLatin1Char('s');
+        if (a & faVolumeID) s += QLatin1Char('v');
+        if (a & faDirectory) s += QLatin1Char('d');
+        if (a & faHidden) s += QLatin1Char('h');
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TFileGrep
+
+TFileGrep::TFileGrep(QObject* owner) : QObject(owner) {}
+
+TFileGrep::~TFileGrep()
+{
+    Cancel();
+    *FAlive = false; // a run still on the stack stops at once without touching this object
+    QMutexLocker lock(&GThreadLock);
+    if (TSearchThread* t = FSearchThread.data()) t->Detach();
+}
+
+void TFileGrep::SetThreadPriority(TThreadPriority v)
+{
+    if (v == FThreadPriority) return;
+    FThreadPriority = v;
+    if (TSearchThread* t = FSearchThread.data())
+        if (t->isRunning()) t->setPriority(QThread::Priority(int(v)));
+}
+
+bool TFileGrep::Aborted() const
+{
+    if (FSearchThread && FSearchThread->isInterruptionRequested()) return true;
+    return QCoreApplication::closingDown() || FCancel;
+}
+
+void TFileGrep::Cancel()
+{
+    FCancel = true;
+    if (TSearchThread* t = FSearchThread.data()) t->requestInterruption();
+}
+
+void TFileGrep::Start()
+{
+    if (FSearchThread || FRunning) return;
+    FFoundList.clear();
+    // Without an application object there is no event loop to hand the run to: run it now.
+    if (!FThreadedSearch || !QCoreApplication::instance()) {
+        Execute();
+        return;
+    }
+    auto* t = new TSearchThread(this);
+    FSearchThread = t;
+    t->start(QThread::Priority(int(FThreadPriority)));
+}
+
+void TFileGrep::Execute()
+{
+    if (FRunning) return;
+    FRunning = true;
+    std::shared_ptr<bool> alive = FAlive;
+    {
+        TGrepWalker walker(this);
+        if (!walker.Run()) return; // destroyed during the run
+    }
+    if (TSearchThread* t = FSearchThread.data()) {
+        t->requestInterruption();
+        FSearchThread = nullptr;
+    }
+    const bool cancelled = FCancel;
+    if (cancelled) {
+        if (OnCancel) OnCancel(this);
+    } else if (OnFinished) {
+        OnFinished(this);
+    }
+    if (!*alive) return;
+    FCancel = false;
+    FRunning = false;
+    if (OnEnd) OnEnd(this);
+}
