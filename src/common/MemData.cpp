@@ -864,7 +864,7 @@ TTextLoadResult TMemData::LoadFromTextFile(const QString& fileName, const TTextL
 
         bool bad = false;
         if (values.size() > columnField.size()) {
-            if (options.MendLine && options.MendLine(values, int(columnField.size())) &&
+            if (options.MendLine && options.MendLine(values, columnField) &&
                 values.size() <= columnField.size())
                 ++result.LinesMended;
             else
@@ -880,6 +880,7 @@ TTextLoadResult TMemData::LoadFromTextFile(const QString& fileName, const TTextL
             }
             for (int f : required)
                 if (!bad && f >= 0 && IsNull(row, f)) bad = true;
+            if (!bad && options.AcceptRow && !options.AcceptRow(*this, row)) bad = true;
             if (bad) {
                 // Take the half-built row back out.
                 std::vector<int> last{row};

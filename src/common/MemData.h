@@ -28,6 +28,8 @@
 #include <functional>
 #include <vector>
 
+class TMemData;
+
 enum class TFieldType
 {
     String,   // text of at most Size characters
@@ -69,10 +71,12 @@ struct TTextLoadOptions
     // Fields every row must have: the header must name them all (else nothing is read) and a line
     // where one is empty counts as a bad line.
     QStringList RequiredFields;
-    // Called for a line holding more values than the header has names; it may rewrite `values` to
-    // one value per header name (views into the same line) and returns false when it cannot.
-    // Without it such a line is a bad line.
-    std::function<bool(QList<QStringView>& values, int headerCount)> MendLine;
+    // Called for a line holding more values than the header has names; `columnFields` gives the field
+    // index of each header column (-1: skipped). It may rewrite `values` to at most one value per column
+    // (views into the same line) and returns false when it cannot. Without it such a line is bad.
+    std::function<bool(QList<QStringView>& values, const QList<int>& columnFields)> MendLine;
+    // Called for each converted row before it is kept; false makes the line a bad line.
+    std::function<bool(const TMemData& table, int row)> AcceptRow;
 };
 
 struct TTextLoadResult

@@ -1,0 +1,478 @@
+#include "MemData.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+// Readable failure messages.
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+QList<TFieldDef> SampleFields()
+{
+    return {
+        {QStringLiteral("Name"), TFieldType::String, 8},
+        {QStringLiteral("Folder"), TFieldType::String, 20, true},
+        {QStringLiteral("Amount"), TFieldType::Float},
+        {QStringLiteral("Count"), TFieldType::Integer},
+        {QStringLiteral("Day"), TFieldType::Date},
+        {QStringLiteral("Stamp"), TFieldType::DateTime},
+    };
+}
+
+QByteArray ReadAll(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+bool WriteAll(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Records the notifications as text, checking on each one that the row count seen by a view is the
+// one a Qt model would expect at that moment.
+struct TSignalLog
+{
+    QStringList Events;
+    explicit TSignalLog(TMemData& t)
+    {
+        QObject::connect(&t, &TMemData::rowsAboutToBeInserted, [this, &t](int a, int b) {
+            Events << QStringLiteral("aboutInsert %1-%2 n=%3").arg(a).arg(b).arg(t.RecordCount());
+        });
+        QObject::connect(&t, &TMemData::rowsInserted, [this, &t](int a, int b) {
+            Events << QStringLiteral("inserted %1-%2 n=%3").arg(a).arg(b).arg(t.RecordCount());
+        });
+        QObject::connect(&t, &TMemData::rowsAboutToBeRemoved, [this, &t](int a, int b) {
+            Events << QStringLiteral("aboutRemove %1-%2 n=%3").arg(a).arg(b).arg(t.RecordCount());
+        });
+        QObject::connect(&t, &TMemData::rowsRemoved, [this, &t](int a, int b) {
+            Events << QStringLiteral("removed %1-%2 n=%3").arg(a).arg(b).arg(t.RecordCount());
+        });
+        QObject::connect(&t, &TMemData::tableAboutToBeReset,
+                         [this, &t] { Events << QStringLiteral("aboutReset n=%1").arg(t.RecordCount()); });
+        QObject::connect(&t, &TMemData::tableReset,
+                         [this, &t] { Events << QStringLiteral("reset n=%1").arg(t.RecordCount()); });
+        QObject::connect(&t, &TMemData::rowChanged,
+                         [this](int r) { Events << QStringLiteral("changed %1").arg(r); });
+    }
+};
+
+TEST(MemData, TextsAreCutToTheirWidthWithoutSplittingACharacter)
+{
+    struct Case
+    {
+        QString In;
+        QString Out;
+    };
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E"); // one character, two UTF-16 units
+    const Case cases[] = {
+        {QStringLiteral("short"), QStringLiteral("short")},
+        {QStringLiteral("exactly8"), QStringLiteral("exactly8")},
+        {QStringLiteral("longer than eight"), QStringLiteral("longer t")},
+        {QStringLiteral("1234567") + clef, QStringLiteral("1234567")},
+        {QStringLiteral("123456") + clef, QStringLiteral("123456") + clef},
+        {QString(), QString()},
+    };
+    TMemData t(SampleFields());
+    for (const Case& c : cases) {
+        const int row = t.Append();
+        t.SetString(row, 0, c.In);
+        EXPECT_EQ(t.AsString(row, 0), c.Out) << c.In.toStdString();
+        EXPECT_EQ(t.IsNull(row, 0), c.Out.isEmpty());
+    }
+}
+
+TEST(MemData, RecIdsGrowAndRowsKeepInsertionOrder)
+{
+    TMemData t(SampleFields());
+    for (int i = 0; i < 5; ++i)
+        t.AppendValues({QStringLiteral("r%1").arg(i)});
+    EXPECT_EQ(t.RecId(0), 1);
+    EXPECT_EQ(t.RecId(4), 5);
+    t.DeleteRows({4, 1});
+    const int row = t.AppendValues({QStringLiteral("new")});
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(t.RecId(row), 6); // larger than every earlier RecId, even the deleted last one
+    QStringList names;
+    for (t.First(); !t.Eof(); t.Next())
+        names << t.AsString(t.RecNo(), 0);
+    EXPECT_EQ(names, (QStringList{"r0", "r2", "r3", "new"}));
+    EXPECT_EQ(t.RowOfRecId(6), 3);
+    EXPECT_EQ(t.RowOfRecId(3), 1);
+    EXPECT_EQ(t.RowOfRecId(2), -1);
+    EXPECT_EQ(t.FieldIndex(u"RecId"), -1);
+
+    t.Empty();
+    EXPECT_TRUE(t.IsEmpty());
+    EXPECT_EQ(t.RecNo(), -1);
+    EXPECT_EQ(t.FieldCount(), 6);
+    EXPECT_EQ(t.RecId(t.Append()), 1);
+}
+
+TEST(MemData, WalkAndCurrentRow)
+{
+    TMemData t(SampleFields());
+    t.First();
+    EXPECT_TRUE(t.Eof());
+    EXPECT_EQ(t.RecNo(), -1);
+    for (int i = 0; i < 3; ++i)
+        t.Append();
+    EXPECT_EQ(t.RecNo(), 2); // the appended row is current
+    t.First();
+    EXPECT_FALSE(t.Eof());
+    t.Next();
+    t.Next();
+    EXPECT_FALSE(t.Eof());
+    t.Next();
+    EXPECT_TRUE(t.Eof());
+    EXPECT_EQ(t.RecNo(), 2);
+    t.Prior();
+    EXPECT_EQ(t.RecNo(), 1);
+    t.SetRecNo(99);
+    EXPECT_EQ(t.RecNo(), 2);
+
+    // Deleting the current row moves to the row that followed it, or to the new last row.
+    t.SetRecNo(1);
+    t.Delete(1);
+    EXPECT_EQ(t.RecNo(), 1);
+    t.Delete(1);
+    EXPECT_EQ(t.RecNo(), 0);
+    t.Delete(0);
+    EXPECT_EQ(t.RecNo(), -1);
+    EXPECT_TRUE(t.Eof());
+}
+
+TEST(MemData, ValuesOfEveryTypeAndNulls)
+{
+    TMemData t(SampleFields());
+    const QDateTime stamp(QDate(2021, 3, 4), QTime(5, 6, 7, 890));
+    const int row = t.AppendValues(
+        {QStringLiteral("a"), QStringLiteral("/x/"), 1.5, qint64(1) << 40, QDate(2020, 2, 29), stamp});
+    EXPECT_EQ(t.AsString(row, 0), "a");
+    EXPECT_EQ(t.AsString(row, 1), "/x/");
+    EXPECT_DOUBLE_EQ(t.AsFloat(row, 2), 1.5);
+    EXPECT_EQ(t.AsInteger(row, 3), qint64(1) << 40);
+    EXPECT_EQ(t.AsDate(row, 4), QDate(2020, 2, 29));
+    EXPECT_EQ(t.AsDateTime(row, 5), stamp);
+    for (int f = 0; f < t.FieldCount(); ++f) {
+        EXPECT_FALSE(t.IsNull(row, f)) << f;
+        t.SetNull(row, f);
+        EXPECT_TRUE(t.IsNull(row, f)) << f;
+        EXPECT_FALSE(t.Value(row, f).isValid()) << f;
+        EXPECT_TRUE(t.ValueText(row, f).isEmpty()) << f;
+    }
+}
+
+TEST(MemData, EqualSharedTextsAreStoredOnce)
+{
+    TMemData shared({{QStringLiteral("Folder"), TFieldType::String, 255, true}});
+    TMemData plain({{QStringLiteral("Folder"), TFieldType::String, 255, false}});
+    const QString folderA = QStringLiteral("/home/someone/Pictures/Holidays 2019/Brittany/");
+    const QString folderB = QStringLiteral("/home/someone/Documents/");
+    for (int i = 0; i < 20000; ++i) {
+        const QString& f = (i / 100) % 2 ? folderB : folderA;
+        shared.SetString(shared.Append(), 0, f);
+        plain.SetString(plain.Append(), 0, f);
+    }
+    EXPECT_EQ(shared.AsString(150, 0), folderB);
+    EXPECT_EQ(shared.AsString(19999, 0), folderB);
+    EXPECT_EQ(shared.AsString(19800, 0), folderA);
+    // Shared: a 4-byte reference per row plus the RecId (arrays grow by doubling); plain: every
+    // character of every row.
+    EXPECT_LT(shared.MemoryBytes(), 20000 * 16);
+    EXPECT_GT(plain.MemoryBytes(), 20000 * folderB.size() * 2);
+}
+
+TEST(MemData, RewrittenAndDeletedTextsStayCorrect)
+{
+    // Many rewrites and deletes make the character store compact itself; every row must keep its text.
+    TMemData t({{QStringLiteral("Name"), TFieldType::String, 64}});
+    QStringList expected;
+    for (int i = 0; i < 3000; ++i) {
+        t.SetString(t.Append(), 0, QStringLiteral("name number %1").arg(i));
+        expected << QStringLiteral("name number %1").arg(i);
+    }
+    for (int round = 0; round < 20; ++round)
+        for (int i = round % 3; i < t.RecordCount(); i += 3) {
+            const QString text =
+                QStringLiteral("rewritten %1 in round %2 with more characters").arg(i).arg(round);
+            t.SetString(i, 0, text);
+            expected[i] = text;
+        }
+    QList<int> drop;
+    for (int i = 0; i < t.RecordCount(); i += 7)
+        drop << i;
+    t.DeleteRows(drop);
+    for (int k = int(drop.size()) - 1; k >= 0; --k)
+        expected.removeAt(drop[k]);
+    ASSERT_EQ(t.RecordCount(), expected.size());
+    for (int i = 0; i < t.RecordCount(); ++i)
+        ASSERT_EQ(t.AsString(i, 0), expected[i]) << i;
+    EXPECT_EQ(t.Locate(0, expected[100].toUpper()), 100);
+    EXPECT_EQ(t.Locate(0, expected[100].toUpper(), Qt::CaseSensitive), -1);
+}
+
+TEST(MemData, NotificationsFollowAppendsDeletesAndResets)
+{
+    TMemData t(SampleFields());
+    TSignalLog log(t);
+    t.AppendValues({QStringLiteral("a")});
+    t.Append();
+    t.SetString(1, 0, u"b");
+    EXPECT_EQ(log.Events, (QStringList{"aboutInsert 0-0 n=0", "inserted 0-0 n=1", "aboutInsert 1-1 n=1",
+                                       "inserted 1-1 n=2", "changed 1"}));
+
+    for (int i = 0; i < 8; ++i)
+        t.Append();
+    log.Events.clear();
+    t.DeleteRows({2, 3, 7, 9});
+    // Ranges from the last one, so every announced index is valid when it is announced.
+    EXPECT_EQ(log.Events, (QStringList{"aboutRemove 9-9 n=10", "removed 9-9 n=9", "aboutRemove 7-7 n=9",
+                                       "removed 7-7 n=8", "aboutRemove 2-3 n=8", "removed 2-3 n=6"}));
+
+    // Many scattered rows: one reset instead of a signal pair per range.
+    for (int i = 0; i < 20; ++i)
+        t.Append();
+    log.Events.clear();
+    QList<int> odd;
+    for (int i = 1; i < t.RecordCount(); i += 2)
+        odd << i;
+    t.DeleteRows(odd);
+    EXPECT_EQ(log.Events, (QStringList{"aboutReset n=26", "reset n=13"}));
+
+    log.Events.clear();
+    t.Empty();
+    EXPECT_EQ(log.Events, (QStringList{"aboutReset n=13", "reset n=0"}));
+}
+
+TEST(MemData, DetachedViewsHearOneResetAtTheEnd)
+{
+    TMemData t(SampleFields());
+    TSignalLog log(t);
+    t.DisableControls();
+    t.DisableControls(); // nested
+    for (int i = 0; i < 5; ++i)
+        t.SetString(t.Append(), 0, u"x");
+    t.Delete(0);
+    t.EnableControls();
+    EXPECT_TRUE(t.ControlsDisabled());
+    t.EnableControls();
+    EXPECT_FALSE(t.ControlsDisabled());
+    t.EnableControls(); // unbalanced: ignored
+    EXPECT_EQ(log.Events, (QStringList{"aboutReset n=0", "reset n=4"}));
+}
+
+TEST(MemData, SaveWritesHeaderRowsAndCrLfThroughATemporaryFile)
+{
+    QTemporaryDir dir;
+    TMemData t(SampleFields());
+    t.AppendValues({QStringLiteral("été"), QStringLiteral("/a b/"), 0.1, 42, QDate(2024, 1, 2),
+                    QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))});
+    t.AppendValues({QStringLiteral("n"), QVariant(), 1e15, QVariant(), QVariant(), QVariant()});
+    t.SetRecNo(0);
+    const QString file = dir.filePath("t.txt");
+    ASSERT_TRUE(WriteAll(file, "old content"));
+    const TTextSaveResult r = t.SaveToTextFile(file);
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    EXPECT_EQ(r.RowsWritten, 2);
+    EXPECT_EQ(ReadAll(file), QByteArray("Name;Folder;Amount;Count;Day;Stamp\r\n"
+                                        "\xC3\xA9t\xC3\xA9;/a b/;0.1;42;02/01/2024;02/01/2024 03:04:05\r\n"
+                                        "n;;1e+15;;;\r\n"));
+    EXPECT_EQ(t.RecNo(), 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"t.txt"}); // no temporary left
+
+    // A folder that does not exist: the save fails and says so.
+    const TTextSaveResult bad = t.SaveToTextFile(dir.filePath("missing/t.txt"));
+    EXPECT_FALSE(bad.Ok);
+    EXPECT_FALSE(bad.Error.isEmpty());
+}
+
+TEST(MemData, RowsWithALineBreakAreLeftOutOfTheSave)
+{
+    QTemporaryDir dir;
+    TMemData t(SampleFields());
+    t.AppendValues({QStringLiteral("ok1")});
+    t.AppendValues({QStringLiteral("a\nb")});
+    t.AppendValues({QStringLiteral("ok2"), QStringLiteral("/c\r/")});
+    t.AppendValues({QStringLiteral("ok3")});
+    const QString file = dir.filePath("t.txt");
+    const TTextSaveResult r = t.SaveToTextFile(file);
+    ASSERT_TRUE(r.Ok);
+    EXPECT_EQ(r.RowsWritten, 2);
+    EXPECT_EQ(r.RowsLeftOut, 2);
+    EXPECT_EQ(ReadAll(file), QByteArray("Name;Folder;Amount;Count;Day;Stamp\r\nok1;;;;;\r\nok3;;;;;\r\n"));
+}
+
+TEST(MemData, SaveAndLoadGiveBackTheSameTable)
+{
+    QTemporaryDir dir;
+    TMemData t(SampleFields());
+    t.AppendValues({QStringLiteral("x"), QStringLiteral("/f/"), 1025 / 1024.0, -7, QDate(1999, 12, 31),
+                    QDateTime(QDate(2000, 1, 1), QTime(23, 59, 59))});
+    t.AppendValues(
+        {QStringLiteral("y"), QStringLiteral("/f/"), 1234.56789, 0, QDate(2000, 1, 1), QVariant()});
+    const QString file = dir.filePath("t.txt");
+    ASSERT_TRUE(t.SaveToTextFile(file).Ok);
+    TMemData back(SampleFields());
+    const TTextLoadResult r = back.LoadFromTextFile(file);
+    EXPECT_TRUE(r.Opened && r.HeaderOk);
+    EXPECT_EQ(r.RowsRead, 2);
+    ASSERT_EQ(back.RecordCount(), 2);
+    for (int row = 0; row < 2; ++row)
+        for (int f = 0; f < t.FieldCount(); ++f)
+            EXPECT_EQ(back.Value(row, f), t.Value(row, f)) << row << f;
+    EXPECT_EQ(back.RecNo(), 0);
+}
+
+TEST(MemData, LoadReadsWhatItCanOfOddFiles)
+{
+    struct Case
+    {
+        const char* What;
+        QByteArray Bytes;
+        TBadLinePolicy Policy;
+        QStringList Names; // Name field of the rows read
+        qint64 Skipped;
+        bool Stopped;
+        bool HeaderOk;
+    };
+    const auto stop = TBadLinePolicy::StopReading;
+    const auto skip = TBadLinePolicy::SkipLine;
+    const Case cases[] = {
+        {"LF line ends, no final line end", "Name;Count\na;1\nb;2", stop, {"a", "b"}, 0, false, true},
+        {"unknown columns skipped, header case ignored",
+         "X;NAME;RecId\r\n1;a;7\r\n2;b;8\r\n",
+         stop,
+         {"a", "b"},
+         0,
+         false,
+         true},
+        {"value longer than the width is cut", "Name\r\nabcdefghijk\r\n", stop, {"abcdefgh"}, 0, false, true},
+        {"a bad number ends the reading", "Name;Count\r\na;1\r\nb;x\r\nc;3\r\n", stop, {"a"}, 0, true, true},
+        {"a bad number is skipped", "Name;Count\r\na;1\r\nb;x\r\nc;3\r\n", skip, {"a", "c"}, 1, false, true},
+        {"a bad date is skipped",
+         "Name;Day\r\na;31/02/2020\r\nb;29/02/2020\r\n",
+         skip,
+         {"b"},
+         1,
+         false,
+         true},
+        {"too many values is a bad line", "Name;Count\r\na;1;2\r\nb;2;\r\n", skip, {"b"}, 1, false, true},
+        {"empty lines are no rows", "Name\r\n\r\na\r\n\r\n", stop, {"a"}, 0, false, true},
+        {"UTF-8 byte order mark", "\xEF\xBB\xBFName\r\na\r\n", stop, {"a"}, 0, false, true},
+        {"Windows-1252 bytes",
+         "Name\r\n\xE9t\xE9 \x80\r\n",
+         stop,
+         {QString::fromUtf8("été €")},
+         0,
+         false,
+         true},
+        {"no known column: nothing read", "Foo;Bar\r\na;b\r\n", stop, {}, 0, false, false},
+        {"binary bytes: nothing read",
+         QByteArray("\x00\x01\xFF\xFE;\x00\n\x89PNG\r\n", 12),
+         stop,
+         {},
+         0,
+         false,
+         false},
+        {"empty file", "", stop, {}, 0, false, false},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString file = dir.filePath("in.txt");
+        ASSERT_TRUE(WriteAll(file, c.Bytes));
+        TMemData t(SampleFields());
+        TTextLoadOptions options;
+        options.BadLines = c.Policy;
+        const TTextLoadResult r = t.LoadFromTextFile(file, options);
+        EXPECT_TRUE(r.Opened);
+        EXPECT_EQ(r.HeaderOk, c.HeaderOk);
+        QStringList names;
+        for (int row = 0; row < t.RecordCount(); ++row)
+            names << t.AsString(row, 0);
+        EXPECT_EQ(names, c.Names);
+        EXPECT_EQ(r.RowsRead, c.Names.size());
+        EXPECT_EQ(r.LinesSkipped, c.Skipped);
+        EXPECT_EQ(r.Stopped, c.Stopped);
+        // Record numbers of the rows read follow on without gaps left by bad lines.
+        for (int row = 0; row < t.RecordCount(); ++row)
+            EXPECT_EQ(t.RecId(row), row + 1);
+    }
+    TMemData t(SampleFields());
+    EXPECT_FALSE(t.LoadFromTextFile(dir.filePath("none.txt")).Opened);
+    EXPECT_TRUE(t.IsEmpty());
+}
+
+TEST(MemData, LoadAppendsToTheRowsAlreadyThereAndTellsTheViewsOnce)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("in.txt");
+    ASSERT_TRUE(WriteAll(file, "Name\r\nb\r\nc\r\n"));
+    TMemData t(SampleFields());
+    t.AppendValues({QStringLiteral("a")});
+    TSignalLog log(t);
+    t.LoadFromTextFile(file);
+    EXPECT_EQ(log.Events, (QStringList{"aboutReset n=1", "reset n=3"}));
+    EXPECT_EQ(t.AsString(2, 0), "c");
+    EXPECT_EQ(t.RecId(2), 3);
+}
+
+TEST(MemData, LoadLetsTheCallerMendLinesAndRejectRows)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("in.txt");
+    ASSERT_TRUE(WriteAll(file, "Name;Count\r\na;b;1\r\nc;2\r\nzz;3\r\n"));
+    TMemData t(SampleFields());
+    TTextLoadOptions options;
+    options.BadLines = TBadLinePolicy::SkipLine;
+    options.RequiredFields = {QStringLiteral("Name")};
+    options.MendLine = [](QList<QStringView>& v, const QList<int>& cols) {
+        if (cols.size() != 2 || v.size() != 3) return false;
+        // join the first two values again (views into the same line)
+        v = {QStringView(v[0].data(), v[1].data() + v[1].size() - v[0].data()), v[2]};
+        return true;
+    };
+    options.AcceptRow = [](const TMemData& table, int row) { return table.StringView(row, 0) != u"zz"; };
+    const TTextLoadResult r = t.LoadFromTextFile(file, options);
+    EXPECT_EQ(r.LinesMended, 1);
+    EXPECT_EQ(r.LinesSkipped, 1);
+    ASSERT_EQ(t.RecordCount(), 2);
+    EXPECT_EQ(t.AsString(0, 0), "a;b");
+    EXPECT_EQ(t.AsInteger(0, 3), 1);
+
+    // A required field missing from the header: not this kind of file, nothing read.
+    options.RequiredFields = {QStringLiteral("Name"), QStringLiteral("Day")};
+    TMemData u(SampleFields());
+    const TTextLoadResult r2 = u.LoadFromTextFile(file, options);
+    EXPECT_FALSE(r2.HeaderOk);
+    EXPECT_TRUE(u.IsEmpty());
+}
+
+TEST(MemData, DecodeTextBytes)
+{
+    struct Case
+    {
+        QByteArray In;
+        QString Out;
+    };
+    const Case cases[] = {
+        {"plain", QStringLiteral("plain")},     {"caf\xC3\xA9", QString::fromUtf8("café")},
+        {"caf\xE9", QString::fromUtf8("café")}, {"\x80\x9C\x9F\xA0", QString::fromUtf8("€œŸ\u00A0")},
+        {"\xC3", QString::fromUtf8("Ã")}, // cut UTF-8 sequence: read as Windows-1252
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DecodeTextBytes(c.In), c.Out) << c.In.toHex().constData();
+}
+
+} // namespace
