@@ -1,0 +1,609 @@
+// The program's file-operation service behind ShellFileOpe: copy, move, rename and delete of files and
+// folders with the options of FileOpe.h.
+//
+// Safety rules:
+// - a file is copied into a temporary file beside its target, which takes the target's name only when
+//   every byte, the permissions and the modification time are written; a failure removes it;
+// - a file that is replaced goes to the trash (with sfAllowUndo) only once its replacement is ready,
+//   and comes back when the replacement cannot be put in place;
+// - a move across file systems is a copy, flushed to disk, then the removal of the source; when the
+//   source cannot be removed the copy is taken back;
+// - a source that another program holds locked (a write lock, or an exclusive whole-file lock) is left
+//   alone.
+#include "FileService.h"
+#include "FileOpe.h"
+
+#include "FileNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+std::function<bool(const QString&, qint64)> g_WriteFault;
+
+constexpr qsizetype CopyBlock = 1 << 20;
+
+QByteArray Enc(const QString& path)
+{
+    return EncodeFileName(path);
+}
+
+bool LStat(const QString& path, struct stat& st)
+{
+    return ::lstat(Enc(path).constData(), &st) == 0;
+}
+bool Stat(const QString& path, struct stat& st)
+{
+    return ::stat(Enc(path).constData(), &st) == 0;
+}
+bool Exists(const QString& path)
+{
+    struct stat st;
+    return LStat(path, st);
+}
+bool IsDir(const QString& path)
+{
+    struct stat st;
+    return Stat(path, st) && S_ISDIR(st.st_mode);
+}
+
+QString StripSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+QString ParentOf(const QString& path)
+{
+    const qsizetype at = path.lastIndexOf(u'/');
+    if (at <= 0) return QStringLiteral("/");
+    return path.left(at);
+}
+QString NameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+QString Join(const QString& folder, const QString& name)
+{
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+bool HasWildcard(const QString& name)
+{
+    return name.contains(u'*') || name.contains(u'?');
+}
+
+// An absolute, clean path without trailing "/" (the root stays "/").
+QString AbsPath(const QString& path)
+{
+    QString p = path.trimmed().isEmpty() ? QString() : path;
+    if (p.isEmpty()) return p;
+    if (!p.startsWith(u'/')) p = QDir::currentPath() + u'/' + p;
+    return StripSlash(QDir::cleanPath(p));
+}
+
+// Entries of `folder` (name order) that match `mask`; folders too unless filesOnly.
+QStringList MatchingEntries(const QString& folder, const QString& mask, bool filesOnly)
+{
+    QStringList names;
+    DIR* dir = ::opendir(Enc(folder).constData());
+    if (!dir) return names;
+    const TFileMask m(mask);
+    while (dirent* e = ::readdir(dir)) {
+        const QString name = DecodeFileName(e->d_name, qsizetype(strlen(e->d_name)));
+        if (name == u"." || name == u"..") continue;
+        if (!m.Matches(name)) continue;
+        if (filesOnly && IsDir(Join(folder, name))) continue;
+        names << name;
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return CompareEntryNames(a, b) < 0; });
+    QStringList paths;
+    for (const QString& n : names)
+        paths << Join(folder, n);
+    return paths;
+}
+
+// What one operation did, so that a failure can take it back.
+class TJournal
+{
+public:
+    void CreatedFile(const QString& path) { FSteps.push_back({Step::File, path, {}}); }
+    void CreatedDir(const QString& path) { FSteps.push_back({Step::Dir, path, {}}); }
+    void Trashed(const QString& original, const QString& inTrash)
+    {
+        FSteps.push_back({Step::Trash, original, inTrash});
+    }
+    void Moved(const QString& from, const QString& to) { FSteps.push_back({Step::Move, to, from}); }
+    // Takes over the steps of another journal (they are taken back after this one's earlier steps).
+    void Append(TJournal& other)
+    {
+        FSteps.insert(FSteps.end(), other.FSteps.begin(), other.FSteps.end());
+        other.FSteps.clear();
+    }
+
+    void Rollback()
+    {
+        for (auto it = FSteps.rbegin(); it != FSteps.rend(); ++it) {
+            switch (it->kind) {
+            case Step::File:
+                ::unlink(Enc(it->path).constData());
+                break;
+            case Step::Dir:
+                ::rmdir(Enc(it->path).constData());
+                break;
+            case Step::Move:
+                ::rename(Enc(it->path).constData(), Enc(it->other).constData());
+                break;
+            case Step::Trash:
+                RestoreFromTrash(it->path, it->other);
+                break;
+            }
+        }
+        FSteps.clear();
+    }
+
+    static void RestoreFromTrash(const QString& original, const QString& inTrash)
+    {
+        if (inTrash.isEmpty() || Exists(original)) return;
+        if (::rename(Enc(inTrash).constData(), Enc(original).constData()) != 0) return;
+        // The trash keeps the item's description beside it: files/NAME <-> info/NAME.trashinfo.
+        const QString trashRoot = ParentOf(ParentOf(inTrash));
+        ::unlink(Enc(trashRoot + QStringLiteral("/info/") + NameOf(inTrash) + QStringLiteral(".trashinfo"))
+                     .constData());
+    }
+
+private:
+    struct Step
+    {
+        enum Kind
+        {
+            File,
+            Dir,
+            Trash,
+            Move
+        } kind;
+        QString path;
+        QString other;
+    };
+    std::vector<Step> FSteps;
+};
+
+// Sends an existing entry to the trash; false when the trash cannot take it.
+bool Trash(const QString& path, TJournal& journal)
+{
+    QString inTrash;
+    if (!QFile::moveToTrash(path, &inTrash)) return false;
+    journal.Trashed(path, inTrash);
+    return true;
+}
+
+// True when another program holds the file locked against readers: a write lock on any part of it or an
+// exclusive whole-file lock. Our own shared locks are released when `fd` is closed.
+bool HeldLocked(int fd)
+{
+    struct flock fl = {};
+    fl.l_type = F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    if (::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK) return true;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) return true;
+    return false;
+}
+
+bool IsSourceLocked(const QString& path)
+{
+    const int fd = ::open(Enc(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false; // a move does not need to read it
+    struct stat st;
+    const bool locked = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && HeldLocked(fd);
+    ::close(fd);
+    return locked;
+}
+
+bool WriteAll(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Puts the finished temporary file `tmp` under the name `target`. An existing target is replaced: sent
+// to the trash first with toTrash, else replaced in one step.
+bool PlaceFile(const QString& tmp, const QString& target, bool replace, bool toTrash, TJournal& journal)
+{
+    struct stat st;
+    if (LStat(target, st)) {
+        if (!replace || S_ISDIR(st.st_mode)) return false;
+        if (toTrash && !Trash(target, journal)) return false;
+    }
+    if (::rename(Enc(tmp).constData(), Enc(target).constData()) != 0) return false;
+    journal.CreatedFile(target);
+    return true;
+}
+
+// Copies the content, the permissions and the times of the regular file `src` to `target`.
+bool CopyRegularFile(const QString& src, const QString& target, bool replace, bool toTrash, bool flush,
+                     TJournal& journal)
+{
+    const int in = ::open(Enc(src).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || HeldLocked(in)) {
+        ::close(in);
+        return false;
+    }
+    QByteArray tmpName = Enc(Join(ParentOf(target), QStringLiteral(".vosk-copy-XXXXXX")));
+    const int out = ::mkostemp(tmpName.data(), O_CLOEXEC);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    const QString tmp = DecodeFileName(tmpName);
+    bool ok = true;
+    QByteArray buffer(CopyBlock, Qt::Uninitialized);
+    qint64 written = 0;
+    while (ok) {
+        const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        if (g_WriteFault && !g_WriteFault(target, written)) {
+            errno = ENOSPC;
+            ok = false;
+            break;
+        }
+        ok = WriteAll(out, buffer.constData(), n);
+        written += n;
+    }
+    if (ok) ok = ::fchmod(out, st.st_mode & 0777) == 0;
+    if (ok) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ok = ::futimens(out, times) == 0;
+    }
+    if (ok && flush) ok = ::fsync(out) == 0;
+    if (::close(out) != 0) ok = false;
+    ::close(in);
+    if (ok) ok = PlaceFile(tmp, target, replace, toTrash, journal);
+    if (!ok) ::unlink(tmpName.constData());
+    return ok;
+}
+
+bool CopySymlink(const QString& src, const QString& target, bool replace, bool toTrash, TJournal& journal)
+{
+    QByteArray link(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlink(Enc(src).constData(), link.data(), size_t(link.size()));
+    if (n < 0 || n >= link.size()) return false;
+    link.truncate(n);
+    struct stat st;
+    if (LStat(target, st)) {
+        if (!replace || S_ISDIR(st.st_mode)) return false;
+        if (toTrash) {
+            if (!Trash(target, journal)) return false;
+        } else if (::unlink(Enc(target).constData()) != 0) {
+            return false;
+        }
+    }
+    if (::symlink(link.constData(), Enc(target).constData()) != 0) return false;
+    journal.CreatedFile(target);
+    return true;
+}
+
+bool CopyTree(const QString& src, const QString& target, bool toTrash, bool flush, TJournal& journal);
+
+// Copies one entry of a folder being copied (symbolic links are copied as links).
+bool CopyEntry(const QString& src, const QString& target, bool toTrash, bool flush, TJournal& journal)
+{
+    struct stat st;
+    if (!LStat(src, st)) return false;
+    if (S_ISLNK(st.st_mode)) return CopySymlink(src, target, true, toTrash, journal);
+    if (S_ISDIR(st.st_mode)) return CopyTree(src, target, toTrash, flush, journal);
+    if (S_ISREG(st.st_mode)) return CopyRegularFile(src, target, true, toTrash, flush, journal);
+    return false; // devices, pipes and sockets cannot be copied
+}
+
+// Copies a folder with its content into `target`, merging with a folder already there.
+bool CopyTree(const QString& src, const QString& target, bool toTrash, bool flush, TJournal& journal)
+{
+    struct stat st;
+    if (!Stat(src, st) || !S_ISDIR(st.st_mode)) return false;
+    struct stat tst;
+    if (LStat(target, tst)) {
+        if (!S_ISDIR(tst.st_mode)) return false;
+    } else {
+        if (::mkdir(Enc(target).constData(), 0700) != 0) return false;
+        journal.CreatedDir(target);
+    }
+    DIR* dir = ::opendir(Enc(src).constData());
+    if (!dir) return false;
+    QStringList names;
+    while (dirent* e = ::readdir(dir)) {
+        const QString name = DecodeFileName(e->d_name, qsizetype(strlen(e->d_name)));
+        if (name != u"." && name != u"..") names << name;
+    }
+    ::closedir(dir);
+    for (const QString& name : names)
+        if (!CopyEntry(Join(src, name), Join(target, name), toTrash, flush, journal)) return false;
+    ::chmod(Enc(target).constData(), st.st_mode & 0777);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, Enc(target).constData(), times, 0);
+    return true;
+}
+
+// Removes a folder with its content; false at the first entry that cannot be removed.
+bool RemoveTree(const QString& path)
+{
+    struct stat st;
+    if (!LStat(path, st)) return false;
+    if (!S_ISDIR(st.st_mode)) return ::unlink(Enc(path).constData()) == 0;
+    DIR* dir = ::opendir(Enc(path).constData());
+    if (!dir) return false;
+    QStringList names;
+    while (dirent* e = ::readdir(dir)) {
+        const QString name = DecodeFileName(e->d_name, qsizetype(strlen(e->d_name)));
+        if (name != u"." && name != u"..") names << name;
+    }
+    ::closedir(dir);
+    for (const QString& name : names)
+        if (!RemoveTree(Join(path, name))) return false;
+    return ::rmdir(Enc(path).constData()) == 0;
+}
+
+// Every folder of the tree lets its entries be removed (checked before a move across file systems
+// removes the source, so that a refusal is found before anything is copied).
+bool TreeRemovable(const QString& path)
+{
+    if (::access(Enc(ParentOf(path)).constData(), W_OK | X_OK) != 0) return false;
+    struct stat st;
+    if (!LStat(path, st) || !S_ISDIR(st.st_mode)) return true;
+    DIR* dir = ::opendir(Enc(path).constData());
+    if (!dir) return false;
+    bool ok = true;
+    while (dirent* e = ::readdir(dir)) {
+        const QString name = DecodeFileName(e->d_name, qsizetype(strlen(e->d_name)));
+        if (name == u"." || name == u"..") continue;
+        if (!TreeRemovable(Join(path, name))) {
+            ok = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return ok;
+}
+
+// Creates `folder` with its missing parents, each recorded in the journal.
+bool MakePath(const QString& folder, TJournal& journal)
+{
+    if (folder.isEmpty()) return false;
+    if (IsDir(folder)) return true;
+    if (Exists(folder)) return false;
+    if (!MakePath(ParentOf(folder), journal)) return false;
+    if (::mkdir(Enc(folder).constData(), 0777) != 0) return IsDir(folder);
+    journal.CreatedDir(folder);
+    return true;
+}
+
+// "name (2).ext", "name (3).ext" ... : the first free name beside `target`.
+QString CollisionName(const QString& target)
+{
+    const QString folder = ParentOf(target);
+    const QString name = NameOf(target);
+    qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0 || IsDir(target)) dot = name.size();
+    const QString base = name.left(dot);
+    const QString ext = name.mid(dot);
+    for (int n = 2;; ++n) {
+        const QString candidate = Join(folder, base + QStringLiteral(" (%1)").arg(n) + ext);
+        if (!Exists(candidate)) return candidate;
+    }
+}
+
+bool SameEntry(const QString& a, const QString& b)
+{
+    if (a == b) return true;
+    struct stat sa, sb;
+    return LStat(a, sa) && LStat(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool CopyOne(const QString& src, const QString& target, bool toTrash, TJournal& journal)
+{
+    struct stat st;
+    if (!Stat(src, st)) return false;
+    if (S_ISDIR(st.st_mode)) return CopyTree(src, target, toTrash, false, journal);
+    return CopyRegularFile(src, target, true, toTrash, false, journal);
+}
+
+bool MoveOne(const QString& src, const QString& target, bool toTrash, TJournal& journal);
+
+// Moves the content of folder `src` into the existing folder `target`, then removes `src`.
+bool MergeFolder(const QString& src, const QString& target, bool toTrash, TJournal& journal)
+{
+    DIR* dir = ::opendir(Enc(src).constData());
+    if (!dir) return false;
+    QStringList names;
+    while (dirent* e = ::readdir(dir)) {
+        const QString name = DecodeFileName(e->d_name, qsizetype(strlen(e->d_name)));
+        if (name != u"." && name != u"..") names << name;
+    }
+    ::closedir(dir);
+    for (const QString& name : names) {
+        TJournal one; // each entry is moved whole or not at all
+        if (!MoveOne(Join(src, name), Join(target, name), toTrash, one)) {
+            one.Rollback();
+            return false;
+        }
+    }
+    return ::rmdir(Enc(src).constData()) == 0;
+}
+
+bool MoveOne(const QString& src, const QString& target, bool toTrash, TJournal& journal)
+{
+    struct stat st;
+    if (!LStat(src, st)) return false;
+    const bool isDir = S_ISDIR(st.st_mode);
+    if (S_ISREG(st.st_mode) && IsSourceLocked(src)) return false;
+    struct stat tst;
+    const bool targetExists = LStat(target, tst);
+    if (targetExists) {
+        if (isDir && S_ISDIR(tst.st_mode)) return MergeFolder(src, target, toTrash, journal);
+        if (isDir || S_ISDIR(tst.st_mode)) return false;
+    }
+    // Same file system: one rename. The replaced file goes to the trash first and comes back when the
+    // rename fails.
+    struct stat pst;
+    const bool sameFs = Stat(ParentOf(target), pst) && pst.st_dev == st.st_dev;
+    if (sameFs) {
+        TJournal replaced;
+        if (targetExists && toTrash && !Trash(target, replaced)) return false;
+        if (::rename(Enc(src).constData(), Enc(target).constData()) == 0) {
+            journal.Append(replaced);
+            journal.Moved(src, target);
+            return true;
+        }
+        const int err = errno;
+        replaced.Rollback();
+        if (err != EXDEV) return false;
+    }
+
+    // Another file system: copy (flushed to disk), then remove the source.
+    if (!TreeRemovable(src)) return false;
+    TJournal copy;
+    bool ok;
+    if (S_ISLNK(st.st_mode))
+        ok = CopySymlink(src, target, true, toTrash, copy);
+    else if (isDir)
+        ok = !targetExists && CopyTree(src, target, toTrash, true, copy);
+    else if (S_ISREG(st.st_mode))
+        ok = CopyRegularFile(src, target, true, toTrash, true, copy);
+    else
+        ok = false;
+    if (!ok) {
+        copy.Rollback();
+        return false;
+    }
+    if (!isDir) {
+        if (::unlink(Enc(src).constData()) != 0) {
+            copy.Rollback();
+            return false;
+        }
+        journal.Append(copy);
+        return true;
+    }
+    // A folder: the complete copy stays even when some source entry refuses to go, so nothing is lost.
+    return RemoveTree(src);
+}
+
+bool DeleteOne(const QString& path, bool toTrash)
+{
+    if (toTrash) return QFile::moveToTrash(path);
+    return RemoveTree(path);
+}
+} // namespace
+
+bool FileServiceExistingFile(const QString& name)
+{
+    const QString path = AbsPath(name);
+    if (path.isEmpty()) return false;
+    if (HasWildcard(NameOf(path))) {
+        const QStringList found = MatchingEntries(ParentOf(path), NameOf(path), false);
+        return !found.isEmpty() && !IsDir(found.first());
+    }
+    struct stat st;
+    return Stat(path, st) && !S_ISDIR(st.st_mode);
+}
+
+bool FileServiceExistingFolder(const QString& name)
+{
+    const QString path = AbsPath(name);
+    return !path.isEmpty() && !HasWildcard(NameOf(path)) && IsDir(path);
+}
+
+bool FileServiceMakePath(const QString& folder)
+{
+    TJournal journal;
+    return MakePath(AbsPath(folder), journal);
+}
+
+QString FileServiceAbsPath(const QString& path)
+{
+    return AbsPath(path);
+}
+
+void SetFileOpeWriteFault(std::function<bool(const QString& target, qint64 written)> fault)
+{
+    g_WriteFault = std::move(fault);
+}
+
+bool ShellFileOpe(const QString& source, const QString& dest, TShellOpeKind kind, TShellOptions options)
+{
+    try {
+        const QString src = AbsPath(source);
+        if (src.isEmpty()) return false;
+        const bool toTrash = options.testFlag(sfAllowUndo);
+        const bool pattern = HasWildcard(NameOf(src));
+        QStringList sources;
+        if (pattern) {
+            if (kind == soRename) return false;
+            sources = MatchingEntries(ParentOf(src), NameOf(src), options.testFlag(sfFilesOnly));
+        } else if (Exists(src)) {
+            sources << src;
+        }
+        if (sources.isEmpty()) return false;
+
+        if (kind == soDelete) {
+            for (const QString& s : sources)
+                if (!DeleteOne(s, toTrash)) return false;
+            return true;
+        }
+
+        const QString dst = AbsPath(dest);
+        if (dst.isEmpty()) return false;
+        const bool intoFolder = kind != soRename && (pattern || dest.endsWith(u'/') || IsDir(dst));
+        for (const QString& s : sources) {
+            TJournal journal;
+            QString target = intoFolder ? Join(dst, NameOf(s)) : dst;
+            if (SameEntry(s, target)) {
+                if (kind != soCopy || !options.testFlag(sfRenameOnCollision)) return false;
+                target = CollisionName(target);
+            } else if (options.testFlag(sfRenameOnCollision) && Exists(target)) {
+                target = CollisionName(target);
+            }
+            // A folder never goes into itself or one of its own subfolders.
+            if (IsDir(s) && (target == s || target.startsWith(Join(s, QString())))) return false;
+            const QString folder = ParentOf(target);
+            if (!IsDir(folder) && (kind == soRename || !MakePath(folder, journal))) {
+                journal.Rollback();
+                return false;
+            }
+            if (kind == soCopy ? !CopyOne(s, target, toTrash, journal)
+                               : !MoveOne(s, target, toTrash, journal)) {
+                journal.Rollback();
+                return false;
+            }
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}

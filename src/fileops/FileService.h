@@ -1,0 +1,14 @@
+// Internal helpers of the file-operation service shared by the single-file operations.
+#pragma once
+
+#include <QString>
+
+// "An existing file": the entry found under the name (for a name holding "*" or "?", the first entry
+// matching it in name order) exists and is not a folder.
+bool FileServiceExistingFile(const QString& name);
+// An existing folder (no mask).
+bool FileServiceExistingFolder(const QString& name);
+// Creates the folder with its missing parents; true when it exists afterwards.
+bool FileServiceMakePath(const QString& folder);
+// The absolute, clean form of a path, without trailing "/" (the root stays "/").
+QString FileServiceAbsPath(const QString& path);

@@ -1,0 +1,397 @@
+// Single-file operations on real files in a temporary folder, with the trash of the test's own home.
+#include "AppFolders.h"
+#include "FileOpe.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+const QDateTime OldTime = QDateTime(QDate(2019, 3, 14), QTime(15, 9, 26), Qt::UTC);
+
+class FileOpeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Tmp.isValid());
+        Root = Tmp.path() + u'/';
+        QDir().mkpath(Root + "app");
+        BuildAppFolders(Root + "app/");
+        SetExtCaseMode(2);
+        SetFileOpeWriteFault({});
+        QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash").removeRecursively();
+    }
+    void TearDown() override
+    {
+        SetFileOpeWriteFault({});
+        for (auto it = Mounts.rbegin(); it != Mounts.rend(); ++it)
+            QProcess::execute("umount", {*it});
+    }
+
+    // Writes a file with a content, a modification time and permissions.
+    QString Write(const QString& rel, const QByteArray& content, QFile::Permissions perms = {})
+    {
+        const QString path = rel.startsWith(u'/') ? rel : Root + rel;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write(content);
+        f.close();
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(OldTime, QFileDevice::FileModificationTime);
+        f.close();
+        if (perms) f.setPermissions(perms);
+        return path;
+    }
+    static QByteArray Read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QStringList Names(const QString& rel) const
+    {
+        return QDir(Root + rel)
+            .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    }
+    // Names in the trash of the test's home.
+    static QStringList Trashed()
+    {
+        return QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files")
+            .entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    static QByteArray TrashedContent(const QString& name)
+    {
+        return Read(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/" + name);
+    }
+    // Mounts a small file system (root only); false when that is not possible here.
+    bool Mount(const QString& rel, const QString& options)
+    {
+        if (::geteuid() != 0) return false;
+        const QString dir = Root + rel;
+        QDir().mkpath(dir);
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", options, "tmpfs", dir}) != 0) return false;
+        Mounts << dir;
+        return true;
+    }
+    bool Remount(const QString& rel, const QString& options)
+    {
+        return QProcess::execute("mount", {"-o", "remount," + options, Root + rel}) == 0;
+    }
+
+    QTemporaryDir Tmp;
+    QString Root;
+    QStringList Mounts;
+};
+
+TEST_F(FileOpeTest, ExtCaseModes)
+{
+    struct Case
+    {
+        int mode;
+        QString in, out;
+    };
+    const Case cases[] = {
+        {2, "/d/IMG_01.JPG", "/d/IMG_01.jpg"},
+        {0, "/d/IMG_01.JPG", "/d/IMG_01.Jpg"},
+        {1, "/d/img.jpeg", "/d/img.JPEG"},
+        {7, "/d/Img.JpG", "/d/Img.JpG"},
+        {2, "/d/NOEXT", "/d/NOEXT"},
+        {2, "/d/name.", "/d/name."},
+        {2, "/d/a.b/c.TXT", "/d/a.b/c.txt"},
+        {2, "/d/x.y/", "/d/x.y/"},
+        {2, "/d/photo.JPG.JPG", "/d/photo.JPG.jpg"},
+    };
+    for (const auto& c : cases) {
+        SetExtCaseMode(c.mode);
+        EXPECT_EQ(ExtCase(c.in), c.out) << "mode " << c.mode << " " << c.in.toStdString();
+    }
+}
+
+TEST_F(FileOpeTest, UniqueCopyNames)
+{
+    struct Case
+    {
+        QStringList present;
+        QString asked, expected;
+    };
+    const Case cases[] = {
+        {{}, "photo.jpg", "photo.jpg"},
+        {{"photo.jpg"}, "photo.jpg", "photo - Copie.jpg"},
+        {{"photo.jpg", "photo - Copie.jpg"}, "photo.jpg", "photo - Copie (2).jpg"},
+        {{"photo.jpg", "photo - Copie.jpg"}, "photo - Copie.jpg", "photo - Copie (2).jpg"},
+        {{"photo.jpg", "photo - Copie.jpg", "photo - Copie (2).jpg"}, "photo.jpg", "photo - Copie (3).jpg"},
+        {{"photo.jpg.jpg"}, "photo.jpg.jpg", "photo.jpg - Copie.jpg"},
+        {{"README"}, "README", "README - Copie"},
+        // The copy takes the re-cased extension: a present ".jpg" counts for a ".JPG" name.
+        {{"IMG.jpg"}, "IMG.JPG", "IMG - Copie.jpg"},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        const QString dir = QStringLiteral("u%1/").arg(i++);
+        QDir().mkpath(Root + dir);
+        for (const QString& p : c.present)
+            Write(dir + p, "x");
+        EXPECT_EQ(UniqueCopyName(Root + dir + c.asked), Root + dir + c.expected) << c.asked.toStdString();
+    }
+}
+
+TEST_F(FileOpeTest, CopyKeepsContentTimeAndPermissions)
+{
+    const QString src =
+        Write("a/IMG_01.JPG", "pixels", QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup);
+    const TFileOpeResult r = CopyFileOpe(src, Root + "b/", false, true, false);
+    ASSERT_TRUE(r.Ok);
+    EXPECT_EQ(r.Target, Root + "b/IMG_01.jpg");
+    const QFileInfo copy(r.Target);
+    EXPECT_EQ(Read(r.Target), "pixels");
+    EXPECT_EQ(copy.lastModified().toUTC(), OldTime);
+    EXPECT_EQ(copy.permissions() & 0x0FFF, QFileInfo(src).permissions() & 0x0FFF);
+    EXPECT_EQ(Read(src), "pixels");
+    EXPECT_EQ(Names("b"), QStringList{"IMG_01.jpg"}); // no temporary file left
+}
+
+TEST_F(FileOpeTest, CopyNamesAndExtensionModes)
+{
+    struct Case
+    {
+        int mode;
+        QString src, dest;
+        bool makeCopy;
+        QStringList present; // in the destination folder
+        QString target;      // expected, relative; empty = Ok false
+    };
+    const Case cases[] = {
+        {2, "s/IMG_01.JPG", "d/", false, {}, "d/IMG_01.jpg"},
+        {0, "s/IMG_01.JPG", "d/", false, {}, "d/IMG_01.Jpg"},
+        {1, "s/img_01.jpg", "d/", false, {}, "d/img_01.JPG"},
+        {2, "s/photo.jpg", "d/new.JPG", false, {}, "d/new.jpg"},
+        {2, "s/photo.jpg", "d/photo.jpg", true, {"photo.jpg"}, "d/photo - Copie.jpg"},
+        {2,
+         "s/photo.jpg",
+         "d/photo.jpg",
+         true,
+         {"photo.jpg", "photo - Copie.jpg"},
+         "d/photo - Copie (2).jpg"},
+        {2, "s/photo.jpg", "d/deep/er/photo.jpg", false, {}, "d/deep/er/photo.jpg"}, // folders created
+        {2, "s/photo.jpg", "d/newfolder", false, {}, "d/newfolder/photo.jpg"},       // no extension: a folder
+        {2, "s/photo.jpg", "s/photo.jpg", false, {}, ""},                            // onto itself
+        {2, "s/photo.jpg", "s/photo.jpg", true, {}, "s/photo - Copie.jpg"},
+        {2, "s/photo.jpg", "s/PHOTO.JPG", false, {}, ""}, // the same name to the user
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SetExtCaseMode(c.mode);
+        const QString base = QStringLiteral("c%1/").arg(i++);
+        const QString src = Write(base + c.src, "data");
+        for (const QString& p : c.present)
+            Write(base + "d/" + p, "other");
+        const QStringList before = Names(base + "s");
+        const TFileOpeResult r = CopyFileOpe(src, Root + base + c.dest, c.makeCopy, true, false);
+        if (c.target.isEmpty()) {
+            EXPECT_FALSE(r.Ok) << c.dest.toStdString();
+            EXPECT_EQ(Names(base + "s"), before);
+        } else {
+            EXPECT_TRUE(r.Ok) << c.dest.toStdString();
+            EXPECT_EQ(r.Target, Root + base + c.target);
+            EXPECT_EQ(Read(r.Target), "data");
+        }
+        EXPECT_EQ(Read(src), "data");
+        for (const QString& p : c.present)
+            EXPECT_EQ(Read(Root + base + "d/" + p), "other");
+    }
+}
+
+TEST_F(FileOpeTest, ReplacedFileGoesToTheTrash)
+{
+    const QString src = Write("s/report.txt", "new");
+    const QString old = Write("d/report.txt", "old");
+    const TFileOpeResult r = CopyFileOpe(src, old, false, true, false);
+    ASSERT_TRUE(r.Ok);
+    EXPECT_EQ(Read(old), "new");
+    ASSERT_EQ(Trashed(), QStringList{"report.txt"});
+    EXPECT_EQ(TrashedContent("report.txt"), "old");
+
+    // Moving over it again: the replaced copy goes to the trash too.
+    const QString src2 = Write("s2/report.txt", "newer");
+    ASSERT_TRUE(MoveFileOpe(src2, Root + "d/", false, true, false).Ok);
+    EXPECT_EQ(Read(old), "newer");
+    EXPECT_FALSE(QFile::exists(src2));
+    EXPECT_EQ(Trashed().size(), 2);
+}
+
+TEST_F(FileOpeTest, ProgramFolderFilesAreReplacedForGood)
+{
+    const QString src = Write("s/VoskFind.chm", "english");
+    const QString help = Write("app/Help/VoskFind.chm", "french");
+    ASSERT_TRUE(CopyFileOpe(src, help, false, false, false).Ok);
+    EXPECT_EQ(Read(help), "english");
+    EXPECT_TRUE(Trashed().isEmpty());
+}
+
+TEST_F(FileOpeTest, MoveNamesAndRename)
+{
+    const QString src = Write("s/photo.jpg", "moved");
+    Write("d/photo.jpg", "stays");
+    const TFileOpeResult r = MoveFileOpe(src, Root + "d/", true, true, false);
+    ASSERT_TRUE(r.Ok);
+    EXPECT_EQ(r.Target, Root + "d/photo - Copie.jpg");
+    EXPECT_EQ(Read(r.Target), "moved");
+    EXPECT_EQ(Read(Root + "d/photo.jpg"), "stays");
+    EXPECT_FALSE(QFile::exists(src));
+
+    // Moving onto itself without make-copy changes nothing.
+    EXPECT_FALSE(MoveFileOpe(r.Target, r.Target, false, true, false).Ok);
+    EXPECT_EQ(Read(r.Target), "moved");
+
+    // Rename with make-copy: the name used is handed back.
+    QString dest = Root + "d/photo.JPG";
+    ASSERT_TRUE(RenameFileOpe(r.Target, dest, true, true, false));
+    EXPECT_EQ(dest, Root + "d/photo - Copie (2).jpg"); // "photo - Copie.jpg" is the source itself
+    EXPECT_EQ(Read(dest), "moved");
+
+    QString same = dest;
+    EXPECT_FALSE(RenameFileOpe(dest, same, false, true, false));
+    QString masked = Root + "d/x.jpg";
+    EXPECT_FALSE(RenameFileOpe(Root + "d/*.jpg", masked, false, true, false));
+    QString missing = Root + "d/y.jpg";
+    EXPECT_FALSE(RenameFileOpe(Root + "d/nothing.jpg", missing, false, true, false));
+    EXPECT_EQ(Names("d"), (QStringList{"photo - Copie (2).jpg", "photo.jpg"}));
+}
+
+TEST_F(FileOpeTest, MaskSourceMovesEveryMatch)
+{
+    Write("app/Install/VoskFind.Eng.lng", "eng");
+    Write("app/Install/VoskFind.ntv.LNG", "ntv");
+    Write("app/Install/readme.txt", "txt");
+    Write("app/VoskFind.Eng.lng", "older");
+    const TFileOpeResult r = MoveFileOpe(Root + "app/Install/*.Lng", AppDir, false, false, false);
+    ASSERT_TRUE(r.Ok);
+    EXPECT_EQ(r.Target, AppDir);
+    EXPECT_EQ(Read(AppDir + "VoskFind.Eng.lng"), "eng");
+    EXPECT_EQ(Read(AppDir + "VoskFind.ntv.LNG"), "ntv");
+    EXPECT_EQ(Names("app/Install"), QStringList{"readme.txt"});
+
+    // A mask that matches nothing is no existing file.
+    EXPECT_FALSE(MoveFileOpe(Root + "app/Install/*.dll", AppDir, false, false, false).Ok);
+    // Copy with a mask.
+    ASSERT_TRUE(CopyFileOpe(Root + "app/Install/*.t?t", Root + "out", false, true, false).Ok);
+    EXPECT_EQ(Read(Root + "out/readme.txt"), "txt");
+}
+
+TEST_F(FileOpeTest, FoldersCopyAndMove)
+{
+    Write("tree/a.txt", "a");
+    Write("tree/sub/b.txt", "b");
+    TFileOpeResult r = CopyFileOpe(Root + "tree/", Root + "copy", false, true, false);
+    ASSERT_TRUE(r.Ok);
+    EXPECT_EQ(r.Target, Root + "copy/");
+    EXPECT_EQ(Read(Root + "copy/sub/b.txt"), "b");
+
+    // Into an existing folder: the folder goes inside it, and the target says so.
+    r = MoveFileOpe(Root + "tree", Root + "copy", false, true, false);
+    ASSERT_TRUE(r.Ok);
+    EXPECT_EQ(r.Target, Root + "copy/tree/");
+    EXPECT_EQ(Read(Root + "copy/tree/sub/b.txt"), "b");
+    EXPECT_FALSE(QFileInfo::exists(Root + "tree"));
+
+    // Never into itself.
+    EXPECT_FALSE(CopyFileOpe(Root + "copy", Root + "copy/inner", false, true, false).Ok);
+    EXPECT_FALSE(QFileInfo::exists(Root + "copy/inner/copy"));
+}
+
+TEST_F(FileOpeTest, WriteFailureLeavesEverythingAsItWas)
+{
+    const QByteArray big(3 << 20, 'z'); // several blocks
+    const QString src = Write("s/big.bin", big);
+    const QString old = Write("d/big.bin", "previous");
+    SetFileOpeWriteFault([](const QString&, qint64 written) { return written < (1 << 20); });
+    EXPECT_FALSE(CopyFileOpe(src, Root + "d/", false, true, false).Ok);
+    EXPECT_FALSE(CopyFileOpe(src, Root + "d/", true, true, false).Ok);
+    EXPECT_EQ(Read(old), "previous");
+    EXPECT_EQ(Read(src), big);
+    EXPECT_EQ(Names("d"), QStringList{"big.bin"});
+    EXPECT_TRUE(Trashed().isEmpty());
+}
+
+TEST_F(FileOpeTest, SourceGoneOrLocked)
+{
+    EXPECT_FALSE(CopyFileOpe(Root + "s/none.txt", Root + "new/", false, true, false).Ok);
+    EXPECT_FALSE(QFileInfo::exists(Root + "new")); // nothing created for a missing source
+
+    const QString src = Write("s/locked.txt", "held");
+    const int fd = ::open(QFile::encodeName(src).constData(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
+    EXPECT_FALSE(CopyFileOpe(src, Root + "d/", false, true, false).Ok);
+    EXPECT_FALSE(MoveFileOpe(src, Root + "d/", false, true, false).Ok);
+    EXPECT_EQ(Read(src), "held");
+    EXPECT_FALSE(QFileInfo::exists(Root + "d/locked.txt"));
+    ::close(fd);
+    EXPECT_TRUE(CopyFileOpe(src, Root + "d/", false, true, false).Ok);
+}
+
+TEST_F(FileOpeTest, FullDisk)
+{
+    if (!Mount("small", "size=64k")) GTEST_SKIP() << "needs root to mount a small file system";
+    const QByteArray big(200 * 1024, 'q');
+    const QString src = Write("s/big.bin", big);
+    const QString old = Write("small/big.bin", "previous");
+    EXPECT_FALSE(CopyFileOpe(src, Root + "small/", false, true, false).Ok);
+    EXPECT_FALSE(MoveFileOpe(src, Root + "small/", false, true, false).Ok);
+    EXPECT_EQ(Read(src), big);
+    EXPECT_EQ(Read(old), "previous");
+    EXPECT_EQ(Names("small"), QStringList{"big.bin"});
+    EXPECT_TRUE(Trashed().isEmpty());
+}
+
+TEST_F(FileOpeTest, MoveAcrossFileSystems)
+{
+    if (!Mount("other", "size=1m")) GTEST_SKIP() << "needs root to mount a second file system";
+    const QString src = Write("other/photo.jpg", "far", QFile::ReadOwner | QFile::WriteOwner);
+    const TFileOpeResult r = MoveFileOpe(src, Root + "d/", false, true, false);
+    ASSERT_TRUE(r.Ok);
+    EXPECT_EQ(Read(r.Target), "far");
+    EXPECT_EQ(QFileInfo(r.Target).lastModified().toUTC(), OldTime);
+    EXPECT_FALSE(QFileInfo::exists(src));
+
+    Write("other/tree/x/y.txt", "y");
+    ASSERT_TRUE(MoveFileOpe(Root + "other/tree", Root + "moved", false, true, false).Ok);
+    EXPECT_EQ(Read(Root + "moved/x/y.txt"), "y");
+    EXPECT_FALSE(QFileInfo::exists(Root + "other/tree"));
+}
+
+TEST_F(FileOpeTest, ReadOnlyFileSystems)
+{
+    if (!Mount("ro", "size=1m")) GTEST_SKIP() << "needs root to mount a read-only file system";
+    const QString inRo = Write("ro/keep.txt", "kept");
+    ASSERT_TRUE(Remount("ro", "ro"));
+    const QString src = Write("s/a.txt", "a");
+    // Target not writable.
+    EXPECT_FALSE(CopyFileOpe(src, Root + "ro/", false, true, false).Ok);
+    EXPECT_FALSE(MoveFileOpe(src, Root + "ro/sub/", false, true, false).Ok);
+    EXPECT_EQ(Read(src), "a");
+    // Source that cannot be removed: the move is refused and its copy taken back.
+    EXPECT_FALSE(MoveFileOpe(inRo, Root + "d/", false, true, false).Ok);
+    EXPECT_EQ(Read(inRo), "kept");
+    EXPECT_FALSE(QFileInfo::exists(Root + "d/keep.txt"));
+}
+} // namespace
