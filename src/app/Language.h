@@ -1,0 +1,10 @@
+#pragma once
+// The interface language of the running program: "NTV" (the native French texts) or "ENG". The
+// language files lie beside the executable: "VoskFind.ntv.lng" and "VoskFind.Eng.lng" (compiled Qt
+// translations).
+#include <QString>
+
+extern QString InterfaceLanguage; // "NTV" at the start of every run
+
+// AppDir + "VoskFind." + code + ".lng", spelled as the file on disk when it exists (any letter case).
+QString LanguageFileName(const QString& appDir, const QString& code);

@@ -1,0 +1,34 @@
+// Vosk Find: one instance per user; a second start brings the running window back and ends.
+#include "MainFind_Frm.h"
+#include "SingleInstance.h"
+#include "WinTools.h"
+#include "ZQTools.h"
+
+#include <exception>
+#include <memory>
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vosk Find"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Vosk Find"));
+
+    TSingleInstance instance;
+    if (instance.FindInstance()) return 0;
+
+    try {
+        InstallKeyStateTracker();
+        auto window = std::make_unique<TFrm_MainFind>();
+        QObject::connect(&instance, &TSingleInstance::ShowRequested, window.get(),
+                         &TFrm_MainFind::BringToFront);
+        window->show();
+        const int code = app.exec();
+        window.reset();
+        return code;
+    } catch (...) {
+        // Nothing sensible is left to do: end this program at once.
+        KillProcessByName(QStringLiteral("VoskFind"));
+        return 1;
+    }
+}

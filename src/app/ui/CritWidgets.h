@@ -1,0 +1,97 @@
+#pragma once
+// The input controls of the criteria panel: the mask field with its history, the numeric field that
+// may stay blank, the date check boxes that never toggle on a click, and the folder tree.
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QStringList>
+#include <QTreeView>
+
+class QFileSystemModel;
+
+// A numeric field holding 0 to 9 999 999 999, which may be blank (a blank field counts as 0). Changed()
+// is emitted on every change of its text, typed or stepped.
+class TSpinEditZQ : public QAbstractSpinBox
+{
+    Q_OBJECT
+public:
+    static constexpr double MaxValue = 9999999999.0;
+
+    explicit TSpinEditZQ(QWidget* parent = nullptr);
+
+    double Value() const;
+    void SetValue(double value);
+    // The value rounded to the nearest whole number, halves to the even neighbour.
+    qint64 WholeNumber() const;
+
+    void stepBy(int steps) override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    QSize sizeHint() const override;
+
+signals:
+    void Changed();
+
+protected:
+    StepEnabled stepEnabled() const override;
+};
+
+// The editable mask field. It keeps its items in most-recently-used order: leaving the field or
+// pressing Enter puts the typed text on top (Enter then moves the focus on); its context menu adds
+// "&Remove item from history list" to the usual edit commands.
+class TMaskCombo : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit TMaskCombo(QWidget* parent = nullptr);
+
+    QStringList Items() const;
+    void SetItems(const QStringList& items);
+
+    // Applies the most-recently-used rule to the current text.
+    void ConfirmText();
+    // The context-menu command: deletes the item equal to the text, then empties the text.
+    void RemoveCurrentFromHistory();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ShowContextMenu(const QPoint& globalPos);
+};
+
+// A check box whose state only the program changes: a click (or the space bar) emits clicked() but
+// leaves the box as it was, so that its handler can ask first.
+class TDateCheckBox : public QCheckBox
+{
+    Q_OBJECT
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override {}
+};
+
+// The tree of the system's folders, from the root: read-only, whole-row selection, no tool tips and no
+// context menu. The program selects a folder by its path and reads the selected folder's path.
+class TDirTree : public QTreeView
+{
+    Q_OBJECT
+public:
+    explicit TDirTree(QWidget* parent = nullptr);
+
+    // Selects, expands to and shows the folder. False when it does not exist (the selection stays).
+    bool SelectFolder(const QString& path);
+    // The absolute path of the selected folder ("/" for the root, no trailing "/" otherwise); empty
+    // when nothing is selected.
+    QString SelectedFolder() const;
+
+signals:
+    void FolderChanged(const QString& path);
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    QFileSystemModel* FModel;
+    QString FPendingScroll;
+};

@@ -1,0 +1,142 @@
+#pragma once
+// The main window: the criteria panel on the left, the results list on the right, the menus, the
+// status bar and the tray icon. It owns the window-wide state every handler consults first: the busy
+// flag and the ready state.
+#include "DirState.h"
+#include "MainLook.h"
+
+#include <QDate>
+#include <QMainWindow>
+#include <QPointer>
+
+namespace Ui {
+class TFrm_MainFind;
+}
+class QLabel;
+class QSystemTrayIcon;
+class QTimer;
+class QTranslator;
+class TDm_Grep;
+class TImgTools;
+class TResultTable;
+
+class TFrm_MainFind : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // appDirForTests stands for the executable's folder (tests only; see BuildAppFolders).
+    explicit TFrm_MainFind(QWidget* parent = nullptr, const QString& appDirForTests = {});
+    ~TFrm_MainFind() override;
+
+    Ui::TFrm_MainFind* ui;
+
+    // ----- Window state -----
+    // Busy flag: set while a long handler runs; every handler returns at once while it is set.
+    bool Busy = true;
+    // Ready state (1 ready, 0 not): from the end of the creation until closing begins.
+    int Tag = 0;
+    bool Ready() const { return Tag == 1; }
+    // Ready and not busy: the test every handler makes first.
+    bool Idle() const { return Tag == 1 && !Busy; }
+    // The application was minimised through the tray icon.
+    bool TrayMinimised = false;
+    // Number of files found by the running search.
+    int FoundCount = 0;
+    // Date criteria: mode 0 none, 1 before, 2 after; the day (null = none).
+    int CreaMode = 0;
+    QDate CreaDay;
+    int ModifMode = 0;
+    QDate ModifDay;
+    // State of the folder selected in the tree (refreshed by the file operations).
+    TDirState DirState;
+    // Caption of the file-name column of the results list: " Fichiers trouvés" after a search,
+    // " Fichiers trouvés avant abandon" after an abandoned one, another text for a loaded list.
+    QString Dbg_FFileCaption;
+    // The help file shown by the help command ("" when there is none).
+    QString HelpFile;
+    // Colours derived from the theme colour (grid, menus, panels).
+    TMainColors Colors;
+
+    // ----- Components -----
+    QLabel* Dxb_Dir = nullptr;            // right-aligned folder text of the menu bar
+    QLabel* Lab_Hint = nullptr;           // default text of the status bar
+    QSystemTrayIcon* Tray_Main = nullptr; // null when the desktop has no tray
+    QTimer* Tmr_Pds = nullptr;
+    QTimer* Tmr_Rec = nullptr;
+    QTimer* Tmr_In = nullptr;
+    QTimer* Tmr_Sel = nullptr;
+    QTimer* Tmr_Esc = nullptr;
+    TResultTable* Memd_F = nullptr; // the found files shown by the results list
+    // The two helper modules, from the creation to the closing.
+    TImgTools* ImgTools = nullptr;
+    TDm_Grep* Dm_Grep = nullptr;
+
+    // ----- Shared operations -----
+    // List buttons follow whether the results list holds rows.
+    void RefreshListButtons();
+    // Number of rows of the results list.
+    int GridRowCount() const;
+    // Whether the list shows a search result (its caption holds "Fichiers trouvés" from its second
+    // character on), which is then kept as the last result.
+    bool ListShowsSearchResult() const;
+    // The place of the results grid in the right panel.
+    QWidget* GridPanel() const;
+    // Takes the focus away from every control (the mask field then records its text).
+    void DropFocus();
+    // Brings the window back: restored from minimised, shown, raised and activated.
+    void BringToFront();
+
+    // ----- Values of the criteria panel handed to a search -----
+    QString MaskText() const;
+    QString SearchFolder() const; // the folder selected in the tree, full path
+    qint64 SizeNumber() const;    // the whole number of the size field
+    bool SelectFolder(const QString& folder);
+
+    // ----- Handlers -----
+    bool FormCloseQuery();
+    void FormClose();
+    // Keys seen by the window before its controls; true when the key is consumed.
+    bool FormKeyDown(QKeyEvent* event);
+    void Nbt_ExitClick();
+    void Skn_MainAfterSkinForm();
+    void Tray_MainLButtonDown();
+    void Tray_MainMinimizeApp();
+    void Tray_MainRestoreApp();
+    void Dxb_BullesClick();
+
+    // Criteria panel.
+    void Chp_CreaClick();
+    void Chp_ModifClick();
+    void Chp_SizeClick();
+    void Chp_PoidsChange();
+    void Rgr_SClick();
+    void Tmr_PdsTimer();
+    void Chp_RecurseClick();
+    void Tmr_RecTimer();
+    void Chp_InClick();
+    void Chp_ContentChange();
+    void Tmr_InTimer();
+    void Nbt_ClearInClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void FormCreate(const QString& appDirForTests);
+    void BuildComponents();
+    void ConnectHandlers();
+    void ApplyUpdateFolder();
+    void ChooseStartLanguage();
+    void ApplySkin();
+    void LoadCriteria();
+    void AskDate(int kind);
+    void SetCaptionBold(QWidget* control, bool bold);
+    void FocusTree();
+    void RetranslateTexts();
+
+    bool FHintsShown = true;
+    bool FClosed = false;
+    QTranslator* FTranslator = nullptr;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// Colours and images of the main window.
+#include <QColor>
+#include <QIcon>
+
+// Shifts the lightness of a colour on the 0-240 hue/lightness/saturation scale of the Windows colour
+// dialog; each channel of the result is rounded and kept within 0-255.
+QColor ShiftLightness(const QColor& color, int amount);
+
+// The colours the main window derives from the theme colour (see TFrm_MainFind::ApplyThemeColors).
+struct TMainColors
+{
+    QColor Theme;         // the theme colour itself
+    QColor Panel;         // left panel, size bound group, grid header
+    QColor GroupRow;      // results grid: folder rows and folder footer rows
+    QColor AlternateRow;  // results grid: alternate file rows
+    QColor MenuBar;       // top bar background
+    QColor SubMenu;       // menu background
+    QColor PopupBase;     // results context menu: base colour
+    QColor PopupLight;    // results context menu: light end of its gradients
+    QColor PopupLine;     // results context menu: separator lines and gutter frame
+    QColor PopupSepDark;  // results context menu: dark end of its separators
+    int PopupGutter = 26; // results context menu: gutter width in pixels
+};
+
+TMainColors ComputeMainColors(const QColor& theme);
+
+// The program's look without a skin: the Fusion style with a palette drawn from the theme colour,
+// Liberation Sans 13 px (Arial's metrics), hints in dark red Liberation Sans 12 px shown after 1.5 s.
+void ApplyProgramLook(const QColor& theme);
+
+// The program's icon (a magnifying glass over a folder), drawn at the usual sizes.
+QIcon VoskFindIcon();
+
+// Small images of the list buttons and the clear button.
+enum class TButtonGlyph
+{
+    Expand,
+    Collapse,
+    SelectAll,
+    DeselectAll,
+    Clear,
+    Search,
+    Exit
+};
+QIcon ButtonIcon(TButtonGlyph glyph);

@@ -1,0 +1,180 @@
+#include "SelDate_Frm.h"
+
+#include "ui_SelDate_Frm.h"
+
+#include "DateText.h"
+#include "WinTools.h"
+
+#include <QButtonGroup>
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QTextCharFormat>
+
+namespace {
+// The program's short date pattern (numeric: day, month, year and separators) as a picker format.
+QString PickerDateFormat()
+{
+    const TFormatSettings& fs = FormatSettings();
+    QString format;
+    for (const QChar c : fs.ShortDateFormat) {
+        switch (c.toLower().unicode()) {
+        case 'd':
+            format += QLatin1Char('d');
+            break;
+        case 'm':
+            format += QLatin1Char('M');
+            break;
+        case 'y':
+            format += QLatin1Char('y');
+            break;
+        case '/':
+            format += fs.DateSeparator;
+            break;
+        default:
+            format += c;
+        }
+    }
+    if (!format.contains(QLatin1Char('d')) || !format.contains(QLatin1Char('M')) ||
+        !format.contains(QLatin1Char('y')))
+        return QStringLiteral("dd/MM/yyyy");
+    return format;
+}
+// A day at midnight: the date alone, in the short date pattern.
+QString DayText(const QDate& day)
+{
+    return FormatDateTime(QStringLiteral("c"), QDateTime(day, QTime(0, 0)));
+}
+} // namespace
+
+TFrm_SelDate::TFrm_SelDate(QWidget* parent) : QDialog(parent), ui(new Ui::TFrm_SelDate)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    Rgr_DGroup = new QButtonGroup(this);
+    Rgr_DGroup->addButton(ui->Rgr_D0, 0);
+    Rgr_DGroup->addButton(ui->Rgr_D1, 1);
+    Rgr_DGroup->addButton(ui->Rgr_D2, 2);
+    connect(Rgr_DGroup, &QButtonGroup::idClicked, this, [this](int) { Rgr_DClick(); });
+    connect(ui->Nbt_Ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->Nbt_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // The picker: the short date pattern of the system, today's date marked in its calendar.
+    ui->Chp_Date->setDisplayFormat(PickerDateFormat());
+    QCalendarWidget* calendar = ui->Chp_Date->calendarWidget();
+    calendar->setGridVisible(true);
+    QTextCharFormat today;
+    today.setFontWeight(QFont::Bold);
+    today.setForeground(QColor(213, 0, 0));
+    calendar->setDateTextFormat(QDate::currentDate(), today);
+
+    for (QAbstractButton* button : Rgr_DGroup->buttons())
+        button->setStatusTip(button->toolTip());
+    ui->Nbt_Ok->setStatusTip(ui->Nbt_Ok->toolTip());
+    ui->Nbt_Cancel->setStatusTip(ui->Nbt_Cancel->toolTip());
+    setFixedSize(std::max(380, sizeHint().width()), std::max(98, sizeHint().height()));
+}
+
+TFrm_SelDate::~TFrm_SelDate()
+{
+    delete ui;
+}
+
+void TFrm_SelDate::SetKind(int kind)
+{
+    FKind = kind;
+    RetranslateTexts();
+}
+
+void TFrm_SelDate::RetranslateTexts()
+{
+    if (FKind == 1) {
+        setWindowTitle(tr("Date de modification"));
+        ui->Rgr_D1->setText(tr("Fichier modifié avant le"));
+        ui->Rgr_D2->setText(tr("Fichier modifié après le"));
+    } else {
+        setWindowTitle(tr("Date de création..."));
+        ui->Rgr_D1->setText(tr("Fichier créé avant le"));
+        ui->Rgr_D2->setText(tr("Fichier créé après le"));
+    }
+    ui->Rgr_D0->setText(tr("Pas de recherche sur la date"));
+    setToolTip(windowTitle());
+}
+
+void TFrm_SelDate::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        RetranslateTexts();
+    }
+    QDialog::changeEvent(event);
+}
+
+int TFrm_SelDate::Mode() const
+{
+    return std::max(0, Rgr_DGroup->checkedId());
+}
+
+void TFrm_SelDate::SetMode(int mode)
+{
+    if (QAbstractButton* button = Rgr_DGroup->button(mode)) button->setChecked(true);
+}
+
+QString TFrm_SelDate::ModeText() const
+{
+    QAbstractButton* button = Rgr_DGroup->button(Mode());
+    return button ? button->text() : QString();
+}
+
+void TFrm_SelDate::Rgr_DClick()
+{
+    // Taking the focus away makes the choice visible at once; nothing else happens.
+    if (QWidget* focused = focusWidget()) focused->clearFocus();
+}
+
+void TFrm_SelDate::keyPressEvent(QKeyEvent* event)
+{
+    // F12 confirms, as the hint of "OK" says and as in the program's other dialogs.
+    if (event->key() == Qt::Key_F12) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool AskDateCriterion(QWidget* owner, int kind, QDate& day, int& mode, QString& caption)
+{
+    TFrm_SelDate dialog(owner);
+    caption.clear();
+    if (mode < 0 || mode > 2) mode = 0;
+    // A day in the future is forgotten: the dialog then opens on today.
+    if (day.isValid() && day > QDate::currentDate()) day = QDate();
+    dialog.ui->Chp_Date->setDate(day.isValid() ? day : QDate::currentDate());
+    dialog.SetKind(kind);
+    dialog.SetMode(mode);
+    FitControlsToForm(&dialog, 4);
+    if (owner) {
+        const QRect frame = owner->window()->frameGeometry();
+        dialog.move(frame.center() - dialog.rect().center());
+    }
+    dialog.ui->Chp_Date->setFocus();
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    if (ok) {
+        mode = dialog.Mode();
+        day = dialog.ui->Chp_Date->date();
+        caption = dialog.ModeText() + QStringLiteral(" : ") + DayText(day);
+    }
+    if (owner) {
+        owner->window()->raise();
+        owner->window()->activateWindow();
+    }
+    return ok;
+}
+
+QString DateCriterionCaption(int kind, int mode, const QDate& day)
+{
+    if (mode < 1 || mode > 2 || !day.isValid()) return {};
+    TFrm_SelDate texts;
+    texts.SetKind(kind);
+    texts.SetMode(mode);
+    return texts.ModeText() + QStringLiteral(" : ") + DayText(day);
+}
