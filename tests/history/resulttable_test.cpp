@@ -1,0 +1,133 @@
+#include "ResultTable.h"
+#include "TableText.h"
+
+#include <gtest/gtest.h>
+
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+TFormatSettings Settings(const QString& shortDate, QChar sep)
+{
+    TFormatSettings fs;
+    fs.ShortDateFormat = shortDate;
+    fs.DateSeparator = sep;
+    return fs;
+}
+
+TEST(ResultTable, FoundFilesBecomeRowsInTheirOrder)
+{
+    TResultTable t;
+    EXPECT_EQ(t.FieldNames(), (QStringList{"Path", "File", "Size", "Created", "Modified"}));
+    const QDate c(2023, 5, 6), m(2024, 7, 8);
+    t.AppendFile(u"/data/photos/", u"a.jpg", TResultTable::SizeKb(1536), c, m);
+    t.AppendFile(u"/data/photos/", u"b.jpg", TResultTable::SizeKb(2048), c, m);
+    t.AppendFile(u"/data/photos/", u"a.jpg", TResultTable::SizeKb(1536), c, m); // same file, second mask
+    ASSERT_EQ(t.RecordCount(), 3);
+    EXPECT_DOUBLE_EQ(t.Size(0), 1.5);
+    EXPECT_DOUBLE_EQ(t.Size(1), 2.0);
+    EXPECT_EQ(t.FullName(2), "/data/photos/a.jpg");
+    EXPECT_EQ(t.Created(1), c);
+    EXPECT_EQ(t.Modified(1), m);
+    EXPECT_LT(t.RecId(0), t.RecId(2));
+    EXPECT_EQ(t.RecNo(), 2);
+    EXPECT_EQ(t.CurrentFullName(), "/data/photos/a.jpg");
+    t.SetRecNo(1);
+    EXPECT_EQ(t.CurrentPath(), "/data/photos/");
+    EXPECT_EQ(t.CurrentFile(), "b.jpg");
+    t.Empty();
+    EXPECT_TRUE(t.CurrentFullName().isEmpty());
+}
+
+TEST(ResultTable, LongTextsAreCutToTheirWidth)
+{
+    TResultTable t;
+    const QString longFolder = QStringLiteral("/") + QString(300, u'd') + QStringLiteral("/");
+    const QString longName = QString(200, u'n') + QStringLiteral(".txt");
+    const int row = t.AppendFile(longFolder, longName, 1, {}, {});
+    EXPECT_EQ(t.Path(row), longFolder.left(255));
+    EXPECT_EQ(t.File(row), longName.left(128));
+    // The full name of such a row no longer names the file.
+    EXPECT_NE(t.FullName(row), longFolder + longName);
+}
+
+TEST(ResultTable, ViewsSeeTheAppendedRowComplete)
+{
+    TResultTable t;
+    QStringList seen;
+    QObject::connect(&t, &TMemData::rowsAboutToBeInserted, [&](int first, int) {
+        seen << QStringLiteral("about %1 n=%2").arg(first).arg(t.RecordCount());
+    });
+    QObject::connect(&t, &TMemData::rowsInserted, [&](int first, int) {
+        seen << QStringLiteral("inserted %1 %2").arg(first).arg(t.FullName(first));
+    });
+    QObject::connect(&t, &TMemData::rowChanged,
+                     [&](int row) { seen << QStringLiteral("changed %1").arg(row); });
+    t.AppendFile(u"/a/", u"x", 1, QDate(2020, 1, 1), QDate(2020, 1, 1));
+    EXPECT_EQ(seen, (QStringList{"about 0 n=0", "inserted 0 /a/x"}));
+
+    seen.clear();
+    t.DisableControls();
+    t.AppendFile(u"/a/", u"y", 1, {}, {});
+    EXPECT_TRUE(seen.isEmpty());
+    t.EnableControls();
+}
+
+TEST(TableText, ShortDatesAreReadInThePatternsOrder)
+{
+    struct Case
+    {
+        const char* Pattern;
+        QChar Sep;
+        const char* Text;
+        QDate Expected; // invalid: not a date
+    };
+    const int century = QDate::currentDate().year() / 100 * 100;
+    const Case cases[] = {
+        {"dd/mm/yyyy", u'/', "02/01/2024", QDate(2024, 1, 2)},
+        {"dd/mm/yyyy", u'/', "2/1/2024", QDate(2024, 1, 2)},
+        {"dd/mm/yyyy", u'/', " 02/01/2024 ", QDate(2024, 1, 2)},
+        {"mm/dd/yyyy", u'/', "01/02/2024", QDate(2024, 1, 2)},
+        {"m/d/yy", u'/', "1/2/24", QDate(century + 24, 1, 2)},
+        {"yyyy-mm-dd", u'-', "2024-01-02", QDate(2024, 1, 2)},
+        {"dd.mm.yyyy", u'.', "02.01.2024", QDate(2024, 1, 2)},
+        {"dd/mm/yyyy", u'/', "29/02/2023", QDate()},
+        {"dd/mm/yyyy", u'/', "31/12/2024x", QDate()},
+        {"dd/mm/yyyy", u'/', "12/2024", QDate()},
+        {"dd/mm/yyyy", u'/', "aa/bb/cccc", QDate()},
+        {"dd/mm/yyyy", u'/', "", QDate()},
+        {"dd/mm/yyyy", u'/', "123/01/2024", QDate()},
+    };
+    for (const Case& c : cases) {
+        const TFormatSettings fs = Settings(QString::fromLatin1(c.Pattern), c.Sep);
+        EXPECT_EQ(ParseShortDate(QString::fromLatin1(c.Text), fs), c.Expected) << c.Pattern << " " << c.Text;
+    }
+    // Two-digit years fall within the fifty years before now and the forty-nine after.
+    const int now = QDate::currentDate().year();
+    const TFormatSettings yy = Settings(QStringLiteral("dd/mm/yy"), u'/');
+    const QString back = QStringLiteral("01/01/%1").arg((now - 30) % 100, 2, 10, QChar(u'0'));
+    EXPECT_EQ(ParseShortDate(back, yy).year(), now - 30);
+}
+
+TEST(TableText, RegionalFormGivesBackWhatItWrites)
+{
+    TFormatSettings fs = Settings(QStringLiteral("mm/dd/yyyy"), u'-');
+    const TMemDataTextFormat f = RegionalTextFormat(fs);
+    EXPECT_EQ(f.Delimiter, u';');
+    EXPECT_EQ(f.DateToText(QDate(2024, 1, 2)), "01-02-2024");
+    EXPECT_EQ(f.TextToDate(u"01-02-2024"), QDate(2024, 1, 2));
+    const QDateTime withTime(QDate(2024, 1, 2), QTime(13, 4, 5));
+    EXPECT_EQ(f.TextToDateTime(f.DateTimeToText(withTime)), withTime);
+    const QDateTime midnight(QDate(2024, 1, 2), QTime(0, 0));
+    EXPECT_EQ(f.DateTimeToText(midnight), "01-02-2024");
+    EXPECT_EQ(f.TextToDateTime(f.DateTimeToText(midnight)), midnight);
+    EXPECT_EQ(ParseDateTimeText(u"01-02-2024 1:04:05 PM", fs), withTime);
+    EXPECT_EQ(ParseDateTimeText(u"01-02-2024 12:00 AM", fs), midnight);
+    EXPECT_FALSE(ParseDateTimeText(u"01-02-2024 25:00", fs).isValid());
+    EXPECT_FALSE(ParseDateTimeText(u"01-02-2024 13:00 PM", fs).isValid());
+}
+
+} // namespace
