@@ -1,0 +1,613 @@
+#include "ResultsModel.h"
+
+#include "ResultTable.h"
+
+#include <algorithm>
+
+namespace {
+// internalId of a group row; file and footer rows carry their group's id + 1.
+constexpr quintptr GroupRowId = 0;
+} // namespace
+
+TResultsModel::TResultsModel(TResultTable* table, QObject* parent)
+    : QAbstractItemModel(parent), FTable(table), FFileCaption(u' ' + tr("Fichiers trouvés"))
+{
+    if (FTable) {
+        connect(FTable, &TMemData::tableAboutToBeReset, this, &TResultsModel::OnAboutToReset);
+        connect(FTable, &TMemData::tableReset, this, &TResultsModel::OnReset);
+        connect(FTable, &TMemData::rowsInserted, this, &TResultsModel::OnRowsInserted);
+        connect(FTable, &TMemData::rowsRemoved, this, &TResultsModel::OnRowsRemoved);
+        connect(FTable, &TMemData::rowChanged, this, &TResultsModel::OnRowChanged);
+        FDetached = FTable->ControlsDisabled();
+        if (!FDetached) Rebuild();
+    }
+}
+
+TResultsModel::~TResultsModel() = default;
+
+// ---------------------------------------------------------------------------------------------------
+// Structure
+
+void TResultsModel::ClearStructure()
+{
+    FGroups.clear();
+    FOrder.clear();
+    FRowGroup.clear();
+    FRowPos.clear();
+    FGroupOfPath.clear();
+    FGroupOfText.clear();
+    FFiles = 0;
+    FTotalSize = 0;
+}
+
+bool TResultsModel::GroupPathLess(const QString& a, const QString& b) const
+{
+    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    if (c != 0) return c < 0;
+    return a < b;
+}
+
+int TResultsModel::GroupIdOfPath(const QString& path) const
+{
+    return FGroupOfPath.value(path, -1);
+}
+
+int TResultsModel::FindOrNoteGroup(int tableRow, bool* created)
+{
+    *created = false;
+    const QStringView view = FTable->StringView(tableRow, TResultTable::FPath);
+    const void* key = view.data();
+    const auto hit = FGroupOfText.constFind(key);
+    if (hit != FGroupOfText.constEnd() && FGroups[size_t(*hit)].Alive) return *hit;
+    const QString path = FTable->AsString(tableRow, TResultTable::FPath);
+    int id = GroupIdOfPath(path);
+    if (id < 0) {
+        id = int(FGroups.size());
+        TGroup g;
+        g.Path = path;
+        FGroups.push_back(std::move(g));
+        FGroupOfPath.insert(path, id);
+        *created = true;
+    }
+    FGroupOfText.insert(key, id);
+    return id;
+}
+
+void TResultsModel::Rebuild()
+{
+    ClearStructure();
+    if (!FTable) return;
+    const int n = FTable->RecordCount();
+    FRowGroup.resize(size_t(n));
+    FRowPos.resize(size_t(n));
+    const void* lastKey = nullptr;
+    int lastId = -1;
+    for (int row = 0; row < n; ++row) {
+        const void* key = FTable->StringView(row, TResultTable::FPath).data();
+        int id;
+        if (lastId >= 0 && key == lastKey) {
+            id = lastId;
+        } else {
+            bool created = false;
+            id = FindOrNoteGroup(row, &created);
+            lastKey = key;
+            lastId = id;
+        }
+        TGroup& g = FGroups[size_t(id)];
+        g.Rows.push_back(row);
+        const double size = FTable->AsFloat(row, TResultTable::FSize);
+        g.Size += size;
+        FTotalSize += size;
+        FRowGroup[size_t(row)] = id;
+    }
+    FFiles = n;
+    FOrder.resize(FGroups.size());
+    for (size_t i = 0; i < FGroups.size(); ++i)
+        FOrder[i] = int(i);
+    std::sort(FOrder.begin(), FOrder.end(), [this](int a, int b) {
+        return GroupPathLess(FGroups[size_t(a)].Path, FGroups[size_t(b)].Path);
+    });
+    RenumberGroupPositions();
+    for (size_t id = 0; id < FGroups.size(); ++id) {
+        if (!FSortKeys.isEmpty()) SortGroupRows(FGroups[id].Rows);
+        RenumberPositions(int(id));
+    }
+}
+
+void TResultsModel::RenumberGroupPositions()
+{
+    for (size_t pos = 0; pos < FOrder.size(); ++pos)
+        FGroups[size_t(FOrder[pos])].Pos = int(pos);
+}
+
+void TResultsModel::RenumberPositions(int groupId)
+{
+    const TGroup& g = FGroups[size_t(groupId)];
+    for (size_t i = 0; i < g.Rows.size(); ++i)
+        FRowPos[size_t(g.Rows[i])] = int(i);
+}
+
+bool TResultsModel::Less(int a, int b, int column, Qt::SortOrder order) const
+{
+    if (order == Qt::DescendingOrder) std::swap(a, b);
+    switch (column) {
+    case ColFile: {
+        const QStringView x = FTable->StringView(a, TResultTable::FFile);
+        const QStringView y = FTable->StringView(b, TResultTable::FFile);
+        const int c = x.compare(y, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : x.compare(y, Qt::CaseSensitive) < 0;
+    }
+    case ColSize:
+        return FTable->AsFloat(a, TResultTable::FSize) < FTable->AsFloat(b, TResultTable::FSize);
+    case ColModified:
+    case ColCreated: {
+        const int field = column == ColModified ? TResultTable::FModified : TResultTable::FCreated;
+        const QDate x = FTable->AsDate(a, field);
+        const QDate y = FTable->AsDate(b, field);
+        const qint64 dx = x.isValid() ? x.toJulianDay() : std::numeric_limits<qint64>::min();
+        const qint64 dy = y.isValid() ? y.toJulianDay() : std::numeric_limits<qint64>::min();
+        return dx < dy;
+    }
+    default:
+        return false;
+    }
+}
+
+void TResultsModel::SortGroupRows(std::vector<int>& rows) const
+{
+    // Insertion order first, then every key from the oldest to the newest: the newest key decides,
+    // equal rows keep the order of the older keys.
+    std::sort(rows.begin(), rows.end());
+    for (auto it = FSortKeys.crbegin(); it != FSortKeys.crend(); ++it) {
+        const int column = it->first;
+        const Qt::SortOrder order = it->second;
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return Less(a, b, column, order); });
+    }
+}
+
+int TResultsModel::InsertPosition(const TGroup& g, int tableRow) const
+{
+    if (FSortKeys.isEmpty()) return int(g.Rows.size());
+    // The row goes after every row that does not sort after it (table order breaks ties: it is the
+    // newest row).
+    auto after = [&](int other) {
+        for (const auto& key : FSortKeys) {
+            if (Less(tableRow, other, key.first, key.second)) return true;
+            if (Less(other, tableRow, key.first, key.second)) return false;
+        }
+        return false;
+    };
+    const auto it = std::find_if(g.Rows.begin(), g.Rows.end(), after);
+    return int(it - g.Rows.begin());
+}
+
+void TResultsModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= ColCount || !FTable) return;
+    for (qsizetype i = 0; i < FSortKeys.size(); ++i)
+        if (FSortKeys[i].first == column) {
+            FSortKeys.removeAt(i);
+            break;
+        }
+    FSortKeys.prepend({column, order});
+    while (FSortKeys.size() > ColCount)
+        FSortKeys.removeLast();
+    if (FDetached) return;
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Remember the table row of every persistent file index, sort, then point them at the new places.
+    const QModelIndexList persistent = persistentIndexList();
+    std::vector<int> rowsOf;
+    rowsOf.reserve(size_t(persistent.size()));
+    for (const QModelIndex& idx : persistent)
+        rowsOf.push_back(TableRow(idx));
+    for (TGroup& g : FGroups) {
+        if (!g.Alive) continue;
+        std::stable_sort(g.Rows.begin(), g.Rows.end(),
+                         [&](int a, int b) { return Less(a, b, column, order); });
+    }
+    for (size_t id = 0; id < FGroups.size(); ++id)
+        if (FGroups[id].Alive) RenumberPositions(int(id));
+    QModelIndexList to;
+    to.reserve(persistent.size());
+    for (qsizetype i = 0; i < persistent.size(); ++i) {
+        const int row = rowsOf[size_t(i)];
+        to.append(row >= 0 ? FileIndex(row, persistent[i].column()) : persistent[i]);
+    }
+    changePersistentIndexList(persistent, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Following the table
+
+void TResultsModel::OnAboutToReset()
+{
+    // Nothing of the table may be read until it comes back: show an empty list meanwhile.
+    beginResetModel();
+    FDetached = true;
+    ClearStructure();
+    endResetModel();
+}
+
+void TResultsModel::OnReset()
+{
+    beginResetModel();
+    FDetached = FTable->ControlsDisabled();
+    if (!FDetached) Rebuild();
+    endResetModel();
+}
+
+void TResultsModel::OnRowsInserted(int first, int last)
+{
+    if (FDetached) return;
+    FRowGroup.resize(size_t(FTable->RecordCount()), -1);
+    FRowPos.resize(size_t(FTable->RecordCount()), -1);
+    for (int row = first; row <= last; ++row) {
+        bool created = false;
+        const int id = FindOrNoteGroup(row, &created);
+        if (created) {
+            const QString& path = FGroups[size_t(id)].Path;
+            const auto at =
+                std::lower_bound(FOrder.begin(), FOrder.end(), path, [this](int g, const QString& p) {
+                    return GroupPathLess(FGroups[size_t(g)].Path, p);
+                });
+            const int pos = int(at - FOrder.begin());
+            beginInsertRows(QModelIndex(), pos, pos);
+            FOrder.insert(FOrder.begin() + pos, id);
+            RenumberGroupPositions();
+            endInsertRows();
+        }
+        TGroup& g = FGroups[size_t(id)];
+        const int pos = InsertPosition(g, row);
+        const QModelIndex parentIndex = createIndex(g.Pos, 0, GroupRowId);
+        beginInsertRows(parentIndex, pos, pos);
+        g.Rows.insert(g.Rows.begin() + pos, row);
+        const double size = FTable->AsFloat(row, TResultTable::FSize);
+        g.Size += size;
+        FTotalSize += size;
+        ++FFiles;
+        FRowGroup[size_t(row)] = id;
+        RenumberPositions(id);
+        endInsertRows();
+        // The rows after it change their alternate colour, the footer its count and sum.
+        const int lastRow = int(g.Rows.size());
+        emit dataChanged(createIndex(pos, 0, quintptr(id) + 1),
+                         createIndex(lastRow, ColCount - 1, quintptr(id) + 1));
+    }
+}
+
+void TResultsModel::OnRowsRemoved(int first, int last)
+{
+    if (FDetached) return;
+    const int count = last - first + 1;
+    // Which groups lose rows.
+    std::vector<int> touched;
+    for (int row = first; row <= last && row < int(FRowGroup.size()); ++row) {
+        const int id = FRowGroup[size_t(row)];
+        if (id >= 0 && std::find(touched.begin(), touched.end(), id) == touched.end()) touched.push_back(id);
+    }
+    for (int id : touched) {
+        TGroup& g = FGroups[size_t(id)];
+        std::vector<int> positions;
+        for (size_t i = 0; i < g.Rows.size(); ++i)
+            if (g.Rows[i] >= first && g.Rows[i] <= last) positions.push_back(int(i));
+        if (positions.size() == g.Rows.size()) {
+            // The folder is gone.
+            const int pos = g.Pos;
+            beginRemoveRows(QModelIndex(), pos, pos);
+            FTotalSize -= g.Size;
+            FFiles -= int(g.Rows.size());
+            g.Rows.clear();
+            g.Alive = false;
+            FOrder.erase(FOrder.begin() + pos);
+            FGroupOfPath.remove(g.Path);
+            for (auto it = FGroupOfText.begin(); it != FGroupOfText.end();)
+                it = it.value() == id ? FGroupOfText.erase(it) : std::next(it);
+            RenumberGroupPositions();
+            endRemoveRows();
+            continue;
+        }
+        // Contiguous runs of display positions, removed from the last one up.
+        const QModelIndex parentIndex = createIndex(g.Pos, 0, GroupRowId);
+        size_t end = positions.size();
+        while (end > 0) {
+            size_t begin = end - 1;
+            while (begin > 0 && positions[begin - 1] + 1 == positions[begin])
+                --begin;
+            const int from = positions[begin];
+            const int to = positions[end - 1];
+            beginRemoveRows(parentIndex, from, to);
+            g.Rows.erase(g.Rows.begin() + from, g.Rows.begin() + to + 1);
+            FFiles -= to - from + 1;
+            endRemoveRows();
+            end = begin;
+        }
+    }
+    // Table rows after the removed ones moved up.
+    FRowGroup.erase(FRowGroup.begin() + first,
+                    FRowGroup.begin() + std::min<size_t>(FRowGroup.size(), size_t(last) + 1));
+    FRowPos.erase(FRowPos.begin() + first,
+                  FRowPos.begin() + std::min<size_t>(FRowPos.size(), size_t(last) + 1));
+    for (TGroup& g : FGroups) {
+        if (!g.Alive) continue;
+        for (int& r : g.Rows)
+            if (r > last) r -= count;
+    }
+    // Sums again for the touched groups (the removed rows' sizes are no longer readable).
+    FTotalSize = 0;
+    for (size_t id = 0; id < FGroups.size(); ++id) {
+        TGroup& g = FGroups[id];
+        if (!g.Alive) continue;
+        if (std::find(touched.begin(), touched.end(), int(id)) != touched.end()) {
+            g.Size = 0;
+            for (int r : g.Rows)
+                g.Size += FTable->AsFloat(r, TResultTable::FSize);
+            RenumberPositions(int(id));
+            const int lastRow = int(g.Rows.size());
+            emit dataChanged(createIndex(0, 0, quintptr(id) + 1),
+                             createIndex(lastRow, ColCount - 1, quintptr(id) + 1));
+        }
+        FTotalSize += g.Size;
+    }
+}
+
+void TResultsModel::OnRowChanged(int row)
+{
+    if (FDetached || row < 0 || row >= int(FRowGroup.size())) return;
+    // A changed folder moves the row to another group: rebuild, keeping it simple and exact.
+    const int id = FRowGroup[size_t(row)];
+    if (id < 0 || FGroups[size_t(id)].Path != FTable->AsString(row, TResultTable::FPath)) {
+        beginResetModel();
+        Rebuild();
+        endResetModel();
+        return;
+    }
+    TGroup& g = FGroups[size_t(id)];
+    FTotalSize -= g.Size;
+    g.Size = 0;
+    for (int r : g.Rows)
+        g.Size += FTable->AsFloat(r, TResultTable::FSize);
+    FTotalSize += g.Size;
+    const int pos = FRowPos[size_t(row)];
+    emit dataChanged(createIndex(pos, 0, quintptr(id) + 1), createIndex(pos, ColCount - 1, quintptr(id) + 1));
+    const int footer = int(g.Rows.size());
+    emit dataChanged(createIndex(footer, 0, quintptr(id) + 1),
+                     createIndex(footer, ColCount - 1, quintptr(id) + 1));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// QAbstractItemModel
+
+QModelIndex TResultsModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (column < 0 || column >= ColCount || row < 0) return {};
+    if (!parent.isValid()) {
+        if (row >= int(FOrder.size())) return {};
+        return createIndex(row, column, GroupRowId);
+    }
+    if (parent.internalId() != GroupRowId || parent.column() != 0) return {};
+    if (parent.row() >= int(FOrder.size())) return {};
+    const int id = FOrder[size_t(parent.row())];
+    if (row > int(FGroups[size_t(id)].Rows.size())) return {};
+    return createIndex(row, column, quintptr(id) + 1);
+}
+
+QModelIndex TResultsModel::parent(const QModelIndex& child) const
+{
+    if (!child.isValid() || child.internalId() == GroupRowId) return {};
+    const int id = int(child.internalId() - 1);
+    if (id < 0 || id >= int(FGroups.size()) || !FGroups[size_t(id)].Alive) return {};
+    return createIndex(FGroups[size_t(id)].Pos, 0, GroupRowId);
+}
+
+int TResultsModel::rowCount(const QModelIndex& parent) const
+{
+    if (!parent.isValid()) return int(FOrder.size());
+    if (parent.column() != 0 || parent.internalId() != GroupRowId) return 0;
+    if (parent.row() >= int(FOrder.size())) return 0;
+    return int(FGroups[size_t(FOrder[size_t(parent.row())])].Rows.size()) + 1; // files and the footer
+}
+
+int TResultsModel::columnCount(const QModelIndex&) const
+{
+    return ColCount;
+}
+
+bool TResultsModel::hasChildren(const QModelIndex& parent) const
+{
+    if (!parent.isValid()) return !FOrder.empty();
+    return parent.column() == 0 && parent.internalId() == GroupRowId;
+}
+
+TResultsModel::TRowKind TResultsModel::RowKind(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this) return rkNone;
+    if (index.internalId() == GroupRowId) return rkGroup;
+    const int id = int(index.internalId() - 1);
+    if (id >= int(FGroups.size())) return rkNone;
+    return index.row() < int(FGroups[size_t(id)].Rows.size()) ? rkFile : rkFooter;
+}
+
+int TResultsModel::TableRow(const QModelIndex& index) const
+{
+    if (RowKind(index) != rkFile) return -1;
+    return FGroups[size_t(index.internalId() - 1)].Rows[size_t(index.row())];
+}
+
+int TResultsModel::GroupOf(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this) return -1;
+    if (index.internalId() == GroupRowId) return index.row();
+    const int id = int(index.internalId() - 1);
+    if (id >= int(FGroups.size()) || !FGroups[size_t(id)].Alive) return -1;
+    return FGroups[size_t(id)].Pos;
+}
+
+QModelIndex TResultsModel::GroupIndex(int group, int column) const
+{
+    return index(group, column);
+}
+
+QModelIndex TResultsModel::FileIndex(int tableRow, int column) const
+{
+    if (tableRow < 0 || tableRow >= int(FRowGroup.size()) || column < 0 || column >= ColCount) return {};
+    const int id = FRowGroup[size_t(tableRow)];
+    if (id < 0 || !FGroups[size_t(id)].Alive) return {};
+    return createIndex(FRowPos[size_t(tableRow)], column, quintptr(id) + 1);
+}
+
+QString TResultsModel::GroupPath(int group) const
+{
+    if (group < 0 || group >= GroupCount()) return {};
+    return FGroups[size_t(FOrder[size_t(group)])].Path;
+}
+
+int TResultsModel::GroupFileCount(int group) const
+{
+    if (group < 0 || group >= GroupCount()) return 0;
+    return int(FGroups[size_t(FOrder[size_t(group)])].Rows.size());
+}
+
+double TResultsModel::GroupSize(int group) const
+{
+    if (group < 0 || group >= GroupCount()) return 0;
+    return FGroups[size_t(FOrder[size_t(group)])].Size;
+}
+
+int TResultsModel::FileCount() const
+{
+    return FFiles;
+}
+double TResultsModel::TotalSize() const
+{
+    return FTotalSize;
+}
+
+std::vector<int> TResultsModel::DisplayOrder() const
+{
+    std::vector<int> rows;
+    rows.reserve(size_t(FFiles));
+    for (int id : FOrder)
+        rows.insert(rows.end(), FGroups[size_t(id)].Rows.begin(), FGroups[size_t(id)].Rows.end());
+    return rows;
+}
+
+void TResultsModel::SetFileCaption(const QString& caption)
+{
+    if (caption == FFileCaption) return;
+    FFileCaption = caption;
+    emit headerDataChanged(Qt::Horizontal, ColFile, ColFile);
+}
+
+QVariant TResultsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColCount) return {};
+    if (role == Qt::DisplayRole) {
+        switch (section) {
+        case ColFile:
+            return FFileCaption;
+        case ColSize:
+            return tr("Poids ( Ko )");
+        case ColModified:
+            return tr("Modifié le");
+        case ColCreated:
+            return tr("Créé le");
+        }
+    }
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(section == ColFile ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter)
+                                                      : Qt::Alignment(Qt::AlignCenter));
+    return {};
+}
+
+Qt::ItemFlags TResultsModel::flags(const QModelIndex& index) const
+{
+    switch (RowKind(index)) {
+    case rkFile:
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    case rkFooter:
+        return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    case rkGroup:
+        return Qt::ItemIsEnabled;
+    default:
+        return Qt::NoItemFlags;
+    }
+}
+
+QString TResultsModel::SizeText(double kilobytes)
+{
+    QString text = QString::number(kilobytes, 'f', 2);
+    const bool negative = text.startsWith(u'-');
+    const qsizetype dot = text.indexOf(u'.');
+    for (qsizetype i = dot - 3; i > (negative ? 1 : 0); i -= 3)
+        text.insert(i, u' ');
+    return text;
+}
+
+QString TResultsModel::DateText(int tableRow, int column) const
+{
+    const int field = column == ColModified ? TResultTable::FModified : TResultTable::FCreated;
+    if (FTable->IsNull(tableRow, field)) return {};
+    const QString text = FTable->ValueText(tableRow, field);
+    if (text.contains(QLatin1String("1899"))) return {};
+    return text;
+}
+
+QString TResultsModel::FolderFooterText(int files)
+{
+    return tr("%1 Fichier(s)").arg(files);
+}
+
+QString TResultsModel::GridFooterText(int files, int selected)
+{
+    return tr("%1 Fichiers").arg(files) + QStringLiteral(" ( ") + QString::number(selected) + u' ' +
+           tr("sélectionnés") + QStringLiteral(" )");
+}
+
+QVariant TResultsModel::data(const QModelIndex& index, int role) const
+{
+    const TRowKind kind = RowKind(index);
+    if (kind == rkNone) return {};
+    const int column = index.column();
+    switch (role) {
+    case RowKindRole:
+        return int(kind);
+    case TableRowRole:
+        return TableRow(index);
+    case PathRole:
+        return GroupPath(GroupOf(index));
+    case AlternateRole: {
+        if (kind != rkFile) return false;
+        const TGroup& g = FGroups[size_t(index.internalId() - 1)];
+        return g.Rows.size() >= 2 && index.row() % 2 == 0;
+    }
+    case Qt::TextAlignmentRole:
+        if (column == ColSize) return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        if (column == ColModified || column == ColCreated)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        break;
+    default:
+        return {};
+    }
+    if (kind == rkGroup)
+        return column == ColFile ? u' ' + FGroups[size_t(FOrder[size_t(index.row())])].Path : QString();
+    const TGroup& g = FGroups[size_t(index.internalId() - 1)];
+    if (kind == rkFooter) {
+        if (column == ColFile) return FolderFooterText(int(g.Rows.size()));
+        if (column == ColSize) return SizeText(g.Size);
+        return QString();
+    }
+    const int row = g.Rows[size_t(index.row())];
+    switch (column) {
+    case ColFile:
+        return FTable->StringView(row, TResultTable::FFile).toString();
+    case ColSize:
+        return SizeText(FTable->AsFloat(row, TResultTable::FSize));
+    default:
+        return DateText(row, column);
+    }
+}

@@ -1,0 +1,112 @@
+#include "SearchRequest.h"
+
+#include "FileGrep.h"
+#include "ResultTable.h"
+#include "TableText.h"
+
+#include <QTime>
+
+QString SearchMasks(const QString& maskText)
+{
+    if (maskText.trimmed().isEmpty()) return QStringLiteral("*.*");
+    if (maskText.startsWith(u'.')) return u'*' + maskText;
+    return maskText;
+}
+
+QString SearchFolderText(const QString& folder)
+{
+    if (folder.isEmpty() || folder.endsWith(u'/')) return folder;
+    return folder + u'/';
+}
+
+void SetupWindowGrep(TFileGrep& grep)
+{
+    grep.SetThreadedSearch(false);
+    grep.SetThreadPriority(tpIdle);
+    grep.SetCaseSensitiveContent(false);
+    grep.SetInternalFoundList(false);
+    grep.SetShortDates(true);
+    grep.SetReturnValues({rvDir, rvFilename, rvSize, rvCreateDate, rvLastModifiedDate});
+    grep.SetReturnDelimiter(u';');
+}
+
+static TGrepDateTime Midnight(const QDate& day)
+{
+    return TGrepDateTime(QDateTime(day, QTime(0, 0)));
+}
+
+void BuildSearchRequest(const TSearchCriteria& c, TFileGrep& grep)
+{
+    TGrepLookFors lookFor;
+    grep.SetContent(QString());
+
+    grep.SetDirs(c.Folder);
+
+    grep.SetMaxSize(0);
+    grep.SetMinSize(1);
+    if (c.SizeChecked && c.SizeNumber != 0) {
+        const qint64 bytes = c.SizeNumber * 1024;
+        if (c.SizeBound == 0)
+            grep.SetMaxSize(bytes);
+        else
+            grep.SetMinSize(bytes);
+    }
+
+    if (c.CreaChecked && c.CreaDay.isValid()) {
+        if (c.CreaMode == 1) {
+            grep.SetCreatedBefore(Midnight(c.CreaDay));
+            lookFor.insert(lfCreateBefore);
+        } else if (c.CreaMode == 2) {
+            grep.SetCreatedAfter(Midnight(c.CreaDay));
+            lookFor.insert(lfCreateAfter);
+        }
+    }
+    if (c.ModifChecked && c.ModifDay.isValid()) {
+        if (c.ModifMode == 1) {
+            grep.SetModifiedBefore(Midnight(c.ModifDay));
+            lookFor.insert(lfModifiedBefore);
+        } else if (c.ModifMode == 2) {
+            grep.SetModifiedAfter(Midnight(c.ModifDay));
+            lookFor.insert(lfModifiedAfter);
+        }
+    }
+    grep.SetLookForDates(lookFor);
+
+    if (c.ContentChecked && !c.ContentText.trimmed().isEmpty()) grep.SetContent(c.ContentText);
+
+    grep.SetFileMasks(SearchMasks(c.MaskText));
+    grep.SetRecurseSubDirs(c.Recurse);
+}
+
+bool SplitFoundString(QStringView found, TFoundFields& fields, QChar delimiter)
+{
+    // Every field ends with the delimiter: drop the last one, then take the three fixed fields from the end.
+    if (!found.endsWith(delimiter)) return false;
+    QStringView rest = found.chopped(1);
+    QStringView tail[3];
+    for (int i = 2; i >= 0; --i) {
+        const qsizetype cut = rest.lastIndexOf(delimiter);
+        if (cut < 0) return false;
+        tail[i] = rest.mid(cut + 1);
+        rest = rest.left(cut);
+    }
+    // rest is "folder/" + delimiter + "name"; a name never holds "/".
+    const qsizetype slash = rest.lastIndexOf(u'/');
+    if (slash < 0 || slash + 1 >= rest.size() || rest[slash + 1] != delimiter) return false;
+    fields.Path = rest.left(slash + 1);
+    fields.File = rest.mid(slash + 2);
+    bool ok = false;
+    const qint64 size = tail[0].toLongLong(&ok);
+    fields.SizeBytes = ok ? size : 0;
+    fields.Created = tail[1];
+    fields.Modified = tail[2];
+    return true;
+}
+
+int AppendFoundString(TResultTable& table, QStringView found)
+{
+    TFoundFields f;
+    if (!SplitFoundString(found, f)) return -1;
+    return table.AppendFile(f.Path, f.File, TResultTable::SizeKb(f.SizeBytes), ParseShortDate(f.Created),
+                            ParseShortDate(f.Modified));
+}

@@ -1,0 +1,616 @@
+#include "ResultsGrid.h"
+
+#include "ResultTable.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace {
+
+const QColor DarkBlue(0, 0, 111);
+const QColor FooterText(213, 0, 0);
+const QColor LightYellow(255, 255, 240);
+const QColor GridLine(192, 192, 192);
+const QString ListFont = QStringLiteral("Liberation Sans"); // Arial's metrics
+
+QFont GridFont()
+{
+    QFont f(ListFont);
+    f.setPixelSize(13);
+    return f;
+}
+
+QFont GroupFont()
+{
+    QFont f(ListFont);
+    f.setPointSize(10);
+    return f;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// The model with the list's look
+
+TResultsViewModel::TResultsViewModel(TResultTable* table, QObject* parent) : TResultsModel(table, parent) {}
+
+void TResultsViewModel::SetColors(const TColors& colors)
+{
+    FColors = colors;
+    if (rowCount() > 0) emit layoutChanged();
+    emit headerDataChanged(Qt::Horizontal, 0, ColCount - 1);
+}
+
+bool TResultsViewModel::FileHeaderBold() const
+{
+    return FileCaption() != u' ' + tr("Fichiers trouvés");
+}
+
+QVariant TResultsViewModel::data(const QModelIndex& index, int role) const
+{
+    switch (role) {
+    case Qt::ForegroundRole: {
+        const TRowKind kind = RowKind(index);
+        if (kind == rkGroup) return QColor(DarkBlue);
+        if (kind == rkFooter) return QColor(FooterText);
+        if (kind != rkFile) return {};
+        switch (index.column()) {
+        case ColSize:
+            return QColor(DarkBlue);
+        case ColModified:
+            return QColor(Qt::red);
+        case ColCreated:
+            return QColor(Qt::blue);
+        default:
+            return QColor(Qt::black);
+        }
+    }
+    case Qt::BackgroundRole: {
+        const TRowKind kind = RowKind(index);
+        if (kind == rkGroup) return FColors.GroupRow;
+        if (kind == rkFooter)
+            return index.column() == ColFile || index.column() == ColSize ? LightYellow : FColors.GroupRow;
+        if (kind == rkFile && data(index, AlternateRole).toBool()) return FColors.AlternateRow;
+        return {};
+    }
+    case Qt::FontRole:
+        return RowKind(index) == rkGroup ? GroupFont() : GridFont();
+    default:
+        return TResultsModel::data(index, role);
+    }
+}
+
+QVariant TResultsViewModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        if (role == Qt::FontRole) {
+            QFont f = GridFont();
+            f.setBold(section == ColFile && FileHeaderBold());
+            return f;
+        }
+        if (role == Qt::BackgroundRole) return FColors.Header;
+    }
+    return TResultsModel::headerData(section, orientation, role);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The grid footer
+
+TGridFooter::TGridFooter(TResultsGrid* grid) : QWidget(grid), FGrid(grid)
+{
+    setAutoFillBackground(false);
+    setFont(GridFont());
+}
+
+QSize TGridFooter::sizeHint() const
+{
+    return {100, fontMetrics().height() + 8};
+}
+
+QRect TGridFooter::CellRect(int column) const
+{
+    const QHeaderView* h = FGrid->header();
+    const int x = h->sectionViewportPosition(column);
+    return {x, 0, h->sectionSize(column), height()};
+}
+
+QString TGridFooter::CellText(int column) const
+{
+    const TResultsModel* m = FGrid->Model();
+    if (column == TResultsModel::ColFile)
+        return TResultsModel::GridFooterText(m->FileCount(), FGrid->SelectedCount());
+    if (column == TResultsModel::ColSize) return TResultsModel::SizeText(m->TotalSize());
+    return {};
+}
+
+void TGridFooter::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), LightYellow);
+    p.setPen(GridLine);
+    p.drawLine(0, 0, width(), 0);
+    for (int c = 0; c < TResultsModel::ColCount; ++c) {
+        const QRect r = CellRect(c);
+        p.setPen(GridLine);
+        p.drawLine(r.right(), 0, r.right(), height());
+        const QString text = CellText(c);
+        if (text.isEmpty()) continue;
+        p.setPen(FooterText);
+        const Qt::Alignment align = c == TResultsModel::ColSize ? Qt::AlignRight | Qt::AlignVCenter
+                                                                : Qt::AlignLeft | Qt::AlignVCenter;
+        const QRect inner = r.adjusted(4, 0, -4, 0);
+        p.drawText(inner, int(align), fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Keys of the window's table
+
+bool ResultsKeyDown(QKeyEvent* event, const TResultsKeyActions& a)
+{
+    auto run = [](const std::function<void()>& f) {
+        if (f) f();
+    };
+    const int key = event->key();
+    if (key == Qt::Key_Delete) {
+        run(a.Delete);
+        return true;
+    }
+    if (key == Qt::Key_F5) {
+        run(a.Search);
+        return false;
+    }
+    if (!(event->modifiers() & Qt::ControlModifier) || key < Qt::Key_A || key > Qt::Key_Z) return false;
+    const std::function<void()>* action = nullptr;
+    switch (key) {
+    case Qt::Key_A:
+        action = &a.SelectAll;
+        break;
+    case Qt::Key_D:
+        action = &a.Move;
+        break;
+    case Qt::Key_E:
+        action = &a.Exec;
+        break;
+    case Qt::Key_F:
+        action = &a.Collapse;
+        break;
+    case Qt::Key_H:
+        action = &a.History;
+        break;
+    case Qt::Key_K:
+        action = &a.Copy;
+        break;
+    case Qt::Key_N:
+        action = &a.Rename;
+        break;
+    case Qt::Key_O:
+        action = &a.Expand;
+        break;
+    case Qt::Key_R:
+        action = &a.Deselect;
+        break;
+    case Qt::Key_S:
+        action = &a.SaveList;
+        break;
+    default:
+        return false;
+    }
+    run(*action);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The grid
+
+TResultsGrid::TResultsGrid(TResultTable* table, QWidget* parent)
+    : QTreeView(parent), FModel(new TResultsViewModel(table, this)), FFooter(nullptr)
+{
+    setObjectName(QStringLiteral("Dbg_F"));
+    setFont(GridFont());
+    setModel(FModel);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+    setAcceptDrops(false);
+    setAllColumnsShowFocus(true);
+    setRootIsDecorated(true);
+    setItemsExpandable(true);
+    setExpandsOnDoubleClick(false); // a double click opens the file
+    setTextElideMode(Qt::ElideRight);
+    setFrameShape(QFrame::NoFrame);
+    setIndentation(16);
+    setAnimated(false);
+    setContextMenuPolicy(Qt::PreventContextMenu); // the grid's own menu is empty; Pop_Dbg comes on release
+    setToolTip(tr("Liste des fichiers trouvés. Clic droit menu des fonctions ( recherche incrémentale active "
+                  "sur le nom des fichiers ... )"));
+    setStatusTip(toolTip());
+
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::HighlightedText, Qt::white);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(g, QPalette::Highlight, palette().color(QPalette::Active, QPalette::Highlight));
+        pal.setColor(g, QPalette::HighlightedText, Qt::white);
+    }
+    setPalette(pal);
+
+    QHeaderView* h = header();
+    h->setSectionsMovable(false);
+    h->setSectionsClickable(true);
+    h->setHighlightSections(false);
+    h->setStretchLastSection(false);
+    h->setSectionResizeMode(TResultsModel::ColFile, QHeaderView::Stretch);
+    const int fixed[][2] = {
+        {TResultsModel::ColSize, 90}, {TResultsModel::ColModified, 80}, {TResultsModel::ColCreated, 80}};
+    for (const auto& f : fixed) {
+        h->setSectionResizeMode(f[0], QHeaderView::Fixed);
+        h->resizeSection(f[0], f[1]);
+    }
+    h->setMinimumSectionSize(40);
+    h->setSortIndicatorShown(false);
+    connect(h, &QHeaderView::sectionClicked, this, &TResultsGrid::HeaderClicked);
+    // The file-name column keeps at least 195 pixels.
+    setMinimumWidth(195 + 90 + 80 + 80 + indentation() + verticalScrollBar()->sizeHint().width() + 4);
+
+    FFooter = new TGridFooter(this);
+    connect(h, &QHeaderView::sectionResized, FFooter, qOverload<>(&QWidget::update));
+    connect(h, &QHeaderView::geometriesChanged, this, &TResultsGrid::PlaceFooter);
+    connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, &TResultsGrid::RememberBeforeReset);
+    connect(FModel, &QAbstractItemModel::modelReset, this, &TResultsGrid::RestoreAfterReset);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(FModel, signal, FFooter, [this] { FFooter->update(); });
+    connect(FModel, &QAbstractItemModel::dataChanged, FFooter, qOverload<>(&QWidget::update));
+    connect(FModel, &QAbstractItemModel::rowsRemoved, this, [this] {
+        // Removed rows leave the selection without a selectionChanged signal.
+        const int n = SelectedCount();
+        if (n != FSelected) {
+            FSelected = n;
+            emit SelectedCountChanged(n);
+        }
+    });
+    PlaceFooter();
+}
+
+TResultsGrid::~TResultsGrid() = default;
+
+TResultTable* TResultsGrid::Table() const
+{
+    return FModel->Table();
+}
+
+void TResultsGrid::SetColors(const TResultsViewModel::TColors& colors)
+{
+    FModel->SetColors(colors);
+    viewport()->update();
+}
+
+void TResultsGrid::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    const int h = FFooter ? FFooter->sizeHint().height() : 0;
+    setViewportMargins(0, header()->isHidden() ? 0 : header()->sizeHint().height(), 0, h);
+    PlaceFooter();
+}
+
+void TResultsGrid::PlaceFooter()
+{
+    if (!FFooter) return;
+    const QRect vp = viewport()->geometry();
+    FFooter->setGeometry(vp.x(), vp.bottom() + 1, vp.width(), FFooter->sizeHint().height());
+    FFooter->show();
+    FFooter->update();
+}
+
+void TResultsGrid::scrollContentsBy(int dx, int dy)
+{
+    QTreeView::scrollContentsBy(dx, dy);
+    if (dx != 0 && FFooter) FFooter->update();
+}
+
+bool TResultsGrid::IsFileRow(const QModelIndex& index) const
+{
+    return FModel->RowKind(index) == TResultsModel::rkFile;
+}
+
+bool TResultsGrid::IsGroupRow(const QModelIndex& index) const
+{
+    return FModel->RowKind(index) == TResultsModel::rkGroup;
+}
+
+int TResultsGrid::FocusedTableRow() const
+{
+    return FModel->TableRow(currentIndex());
+}
+
+int TResultsGrid::SelectedCount() const
+{
+    // Selection ranges per folder, merged: ranges may overlap after Ctrl and Shift clicks.
+    if (!selectionModel()) return 0;
+    QHash<int, std::vector<std::pair<int, int>>> byGroup;
+    for (const QItemSelectionRange& r : selectionModel()->selection()) {
+        if (!r.parent().isValid() || r.model() != FModel) continue;
+        const int group = r.parent().row();
+        const int files = FModel->GroupFileCount(group);
+        const int top = std::max(0, r.top());
+        const int bottom = std::min(files - 1, r.bottom());
+        if (top <= bottom) byGroup[group].emplace_back(top, bottom);
+    }
+    int count = 0;
+    for (auto& spans : byGroup) {
+        std::sort(spans.begin(), spans.end());
+        int end = -1;
+        for (const auto& [top, bottom] : spans) {
+            const int from = std::max(top, end + 1);
+            if (bottom >= from) count += bottom - from + 1;
+            end = std::max(end, bottom);
+        }
+    }
+    return count;
+}
+
+QList<int> TResultsGrid::SelectedTableRows() const
+{
+    QList<int> rows;
+    if (!selectionModel()) return rows;
+    // (group, position) pairs, merged and in display order.
+    std::vector<std::pair<int, int>> places;
+    for (const QItemSelectionRange& r : selectionModel()->selection()) {
+        if (!r.parent().isValid() || r.model() != FModel) continue;
+        const int group = r.parent().row();
+        const int files = FModel->GroupFileCount(group);
+        for (int pos = std::max(0, r.top()); pos <= std::min(files - 1, r.bottom()); ++pos)
+            places.emplace_back(group, pos);
+    }
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    rows.reserve(qsizetype(places.size()));
+    for (const auto& [group, pos] : places)
+        rows.append(FModel->TableRow(FModel->index(pos, 0, FModel->GroupIndex(group))));
+    return rows;
+}
+
+void TResultsGrid::ExpandAll()
+{
+    expandAll();
+    FFolded.clear();
+}
+
+void TResultsGrid::CollapseAll()
+{
+    collapseAll();
+}
+
+void TResultsGrid::SelectAllFiles()
+{
+    if (FModel->GroupCount() == 0) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QItemSelection all;
+    for (int g = 0; g < FModel->GroupCount(); ++g) {
+        const int files = FModel->GroupFileCount(g);
+        if (files == 0) continue;
+        const QModelIndex parent = FModel->GroupIndex(g);
+        all.append(QItemSelectionRange(FModel->index(0, 0, parent),
+                                       FModel->index(files - 1, TResultsModel::ColCount - 1, parent)));
+    }
+    selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
+    QApplication::restoreOverrideCursor();
+}
+
+void TResultsGrid::selectAll()
+{
+    SelectAllFiles();
+}
+
+void TResultsGrid::DeselectAll()
+{
+    selectionModel()->clearSelection();
+    const QModelIndex current = currentIndex();
+    if (IsGroupRow(current)) {
+        const QModelIndex next = indexBelow(current);
+        if (next.isValid()) selectionModel()->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
+    }
+}
+
+void TResultsGrid::FocusFirstFileRow()
+{
+    if (FModel->GroupCount() == 0) return;
+    QModelIndex idx = FModel->index(0, 0);
+    const QModelIndex group = idx;
+    while (idx.isValid() && !IsFileRow(idx)) {
+        expand(idx);
+        idx = FModel->index(0, 0, idx);
+    }
+    if (!idx.isValid()) return;
+    selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(group, QAbstractItemView::PositionAtTop);
+}
+
+void TResultsGrid::Tmr_SelTimer()
+{
+    if (!Idle() || !selectionModel()) return;
+    const QModelIndex current = currentIndex();
+    if (IsFileRow(current)) {
+        if (!selectionModel()->isSelected(current))
+            selectionModel()->select(current, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    } else if (IsGroupRow(current) && selectionModel()->isRowSelected(current.row(), current.parent())) {
+        selectionModel()->select(current, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    }
+}
+
+QString TResultsGrid::SelectionText() const
+{
+    const TResultTable* t = Table();
+    QStringList lines;
+    for (int row : SelectedTableRows()) {
+        QStringList cells;
+        cells << t->Path(row) << t->File(row) << TResultsModel::SizeText(t->Size(row))
+              << FModel->DateText(row, TResultsModel::ColModified)
+              << FModel->DateText(row, TResultsModel::ColCreated);
+        lines << cells.join(u'\t');
+    }
+    return lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n';
+}
+
+void TResultsGrid::CopySelection()
+{
+    const QString text = SelectionText();
+    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}
+
+void TResultsGrid::keyboardSearch(const QString& search)
+{
+    if (search.isEmpty() || FModel->FileCount() == 0) return;
+    // Letters typed within the keyboard interval extend the text; the search then starts at the focused
+    // row itself, otherwise at the row after it.
+    const bool extend =
+        FSearchClock.isValid() && FSearchClock.elapsed() <= QApplication::keyboardInputInterval();
+    FSearchClock.start();
+    FSearchText = extend ? FSearchText + search : search;
+
+    const std::vector<int> order = FModel->DisplayOrder();
+    const int focused = FocusedTableRow();
+    int start = 0;
+    if (focused >= 0) {
+        const auto it = std::find(order.begin(), order.end(), focused);
+        start = int(it - order.begin()) + (extend ? 0 : 1);
+    } else if (currentIndex().isValid()) {
+        // A group or footer row: from the first file of the next folders on.
+        const int group = FModel->GroupOf(currentIndex());
+        for (int g = 0; g < group + (IsGroupRow(currentIndex()) ? 0 : 1); ++g)
+            start += FModel->GroupFileCount(g);
+    }
+    const int n = int(order.size());
+    const TResultTable* t = Table();
+    for (int k = 0; k < n; ++k) {
+        const int row = order[size_t((start + k) % n)];
+        if (t->StringView(row, TResultTable::FFile).startsWith(FSearchText, Qt::CaseInsensitive)) {
+            const QModelIndex idx = FModel->FileIndex(row);
+            expand(idx.parent());
+            selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
+            scrollTo(idx);
+            return;
+        }
+    }
+}
+
+void TResultsGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        CopySelection();
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void TResultsGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTreeView::mouseReleaseEvent(event);
+    if (event->button() == Qt::RightButton && Idle() && FModel->FileCount() > 0)
+        emit ContextMenuWanted(event->globalPosition().toPoint());
+}
+
+void TResultsGrid::HeaderClicked(int section)
+{
+    if (!Idle() || section < 0 || section >= TResultsModel::ColCount) return;
+    const auto keys = FModel->SortKeys();
+    Qt::SortOrder order = Qt::AscendingOrder;
+    if (!keys.isEmpty() && keys.first().first == section && keys.first().second == Qt::AscendingOrder)
+        order = Qt::DescendingOrder;
+    FModel->sort(section, order);
+    header()->setSortIndicator(section, order);
+    header()->setSortIndicatorShown(true);
+    const QModelIndex current = currentIndex();
+    if (current.isValid()) scrollTo(current);
+}
+
+void TResultsGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTreeView::currentChanged(current, previous);
+    // The table's current row is the focused file row (the file operations act on it).
+    const int row = FModel->TableRow(current);
+    if (row >= 0 && Table() && Table()->RecNo() != row) Table()->SetRecNo(row);
+    emit FocusedRowChanged();
+}
+
+void TResultsGrid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QTreeView::selectionChanged(selected, deselected);
+    const int n = SelectedCount();
+    if (n != FSelected) {
+        FSelected = n;
+        emit SelectedCountChanged(n);
+    }
+    if (FFooter) FFooter->update();
+}
+
+void TResultsGrid::RememberBeforeReset()
+{
+    if (FModel->GroupCount() == 0) return; // the list was already empty (detached): keep what we knew
+    FHadRows = true;
+    FFolded.clear();
+    for (int g = 0; g < FModel->GroupCount(); ++g)
+        if (!isExpanded(FModel->GroupIndex(g))) FFolded << FModel->GroupPath(g);
+    const int row = FocusedTableRow();
+    FFocusedRecId = row >= 0 ? Table()->RecId(row) : -1;
+}
+
+void TResultsGrid::RestoreAfterReset()
+{
+    FSelected = 0;
+    emit SelectedCountChanged(0);
+    if (FFooter) FFooter->update();
+    if (FModel->GroupCount() == 0 || !FHadRows) return;
+    // Rows deleted in bulk: the folders stay as the user left them and the focus on its row (or on the
+    // table's current row when that one went).
+    expandAll();
+    for (int g = 0; g < FModel->GroupCount(); ++g)
+        if (FFolded.contains(FModel->GroupPath(g))) collapse(FModel->GroupIndex(g));
+    int row = FFocusedRecId >= 0 ? Table()->RowOfRecId(FFocusedRecId) : -1;
+    if (row < 0) row = Table()->RecNo();
+    const QModelIndex idx = FModel->FileIndex(row);
+    if (idx.isValid()) selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
+}
+
+void TResultsGrid::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                           const QModelIndex& index) const
+{
+    const TResultsModel::TRowKind kind = FModel->RowKind(index);
+    if (kind == TResultsModel::rkGroup) {
+        // The whole row in the group colour, the folder written across the columns.
+        const QRect row(0, option.rect.y(), viewport()->width(), option.rect.height());
+        painter->fillRect(row, FModel->Colors().GroupRow);
+        const int indent = indentation();
+        drawBranches(painter, QRect(0, row.y(), indent, row.height()), index);
+        painter->save();
+        painter->setFont(GroupFont());
+        painter->setPen(DarkBlue);
+        const QRect text = row.adjusted(indent + 2, 0, -4, 0);
+        painter->drawText(
+            text, Qt::AlignLeft | Qt::AlignVCenter,
+            painter->fontMetrics().elidedText(FModel->data(index).toString(), Qt::ElideRight, text.width()));
+        painter->setPen(GridLine);
+        painter->drawLine(row.left(), row.bottom(), row.right(), row.bottom());
+        painter->restore();
+        return;
+    }
+    QTreeView::drawRow(painter, option, index);
+    painter->save();
+    painter->setPen(GridLine);
+    const QRect r = option.rect;
+    painter->drawLine(r.left(), r.bottom(), viewport()->width(), r.bottom());
+    const QHeaderView* h = header();
+    for (int c = 0; c < TResultsModel::ColCount; ++c) {
+        const int x = h->sectionViewportPosition(c) + h->sectionSize(c) - 1;
+        painter->drawLine(x, r.top(), x, r.bottom());
+    }
+    painter->restore();
+}

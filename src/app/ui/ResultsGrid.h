@@ -1,0 +1,151 @@
+// The results list `Dbg_F`: the result table shown as a tree grid grouped by folder, with a footer row per
+// folder, a grid footer kept aligned with the columns, the selection rules of the list, incremental search
+// on the file name and copy of the selected rows.
+#pragma once
+
+#include "ResultsModel.h"
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QTreeView>
+
+#include <functional>
+
+class QKeyEvent;
+class TResultTable;
+
+// The model as the grid shows it: the texts of the core model with the list's colours and fonts.
+class TResultsViewModel : public TResultsModel
+{
+    Q_OBJECT
+public:
+    struct TColors
+    {
+        QColor Header = QColor(236, 244, 253);
+        QColor GroupRow = QColor(197, 226, 255);
+        QColor AlternateRow = QColor(249, 252, 255);
+    };
+
+    explicit TResultsViewModel(TResultTable* table, QObject* parent = nullptr);
+
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    const TColors& Colors() const { return FColors; }
+    void SetColors(const TColors& colors);
+    // The file-name header is bold whenever its caption is not " Fichiers trouvés" (an abandoned search or
+    // a loaded list).
+    bool FileHeaderBold() const;
+
+private:
+    TColors FColors;
+};
+
+// The grid footer: the file count with the selection count under the file-name column and the size sum
+// under the size column, cell by cell under the header sections.
+class TGridFooter : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TGridFooter(class TResultsGrid* grid);
+    QSize sizeHint() const override;
+    // The rectangle of the footer cell under a column, in footer coordinates.
+    QRect CellRect(int column) const;
+    QString CellText(int column) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TResultsGrid* FGrid;
+};
+
+// Keys of the main window's table that belong to the results list and its commands, after ESC. Each action
+// may be empty (the key is then still consumed when the table says so).
+struct TResultsKeyActions
+{
+    std::function<void()> Delete; // Delete, with or without modifiers
+    std::function<void()> Search; // F5 (not consumed)
+    std::function<void()> SelectAll, Move, Exec, Collapse, History, Copy, Rename, Expand, Deselect, SaveList;
+};
+// Runs the action of the key in the order of the table; true when the key is consumed.
+bool ResultsKeyDown(QKeyEvent* event, const TResultsKeyActions& actions);
+
+class TResultsGrid : public QTreeView
+{
+    Q_OBJECT
+public:
+    explicit TResultsGrid(TResultTable* table, QWidget* parent = nullptr);
+    ~TResultsGrid() override;
+
+    TResultsViewModel* Model() const { return FModel; }
+    TResultTable* Table() const;
+    TGridFooter* Footer() const { return FFooter; }
+
+    // The window's state: handlers act only when the window is ready and not busy (always, when unset).
+    std::function<bool()> IsIdle;
+
+    void SetColors(const TResultsViewModel::TColors& colors);
+    QString FileCaption() const { return FModel->FileCaption(); }
+    void SetFileCaption(const QString& caption) { FModel->SetFileCaption(caption); }
+
+    // ---- Operations of the grid
+    int RowCount() const { return FModel->FileCount(); } // file rows
+    bool IsFileRow(const QModelIndex& index) const;
+    bool IsGroupRow(const QModelIndex& index) const;
+    int FocusedTableRow() const; // -1 when the focus is not on a file row
+    int SelectedCount() const;   // selected file rows
+    // The table rows of the selected file rows, in display order.
+    QList<int> SelectedTableRows() const;
+    void ExpandAll();
+    void CollapseAll();
+    void SelectAllFiles(); // every file row, folded folders included; never a group row
+    void DeselectAll();    // then a focus on a group row moves to the row after it
+    // Expands from the first group row down to the first file row, focuses and selects it, and scrolls its
+    // group row to the top.
+    void FocusFirstFileRow();
+    // The rule of the selection timer: the focused file row is always selected, a group row never.
+    void Tmr_SelTimer();
+    // The text put on the clipboard for the selected rows: one line per file, its folder, name, size,
+    // modification and creation dates separated by tabs.
+    QString SelectionText() const;
+    void CopySelection();
+    // Incremental search on the file name: the text typed so far, empty when none.
+    QString SearchText() const { return FSearchText; }
+
+    void keyboardSearch(const QString& search) override;
+    void selectAll() override;
+
+signals:
+    // The right button was released over the grid while the window was idle and the list held rows.
+    void ContextMenuWanted(const QPoint& globalPos);
+    void SelectedCountChanged(int count);
+    void FocusedRowChanged();
+
+protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+
+private:
+    bool Idle() const { return !IsIdle || IsIdle(); }
+    void HeaderClicked(int section);
+    void PlaceFooter();
+    void RememberBeforeReset();
+    void RestoreAfterReset();
+
+    TResultsViewModel* FModel;
+    TGridFooter* FFooter;
+    int FSelected = 0;
+    QString FSearchText;
+    QElapsedTimer FSearchClock;
+    // Kept over a reset of the model (rows deleted in bulk): the folders the user folded, the focused row.
+    QStringList FFolded;
+    qint64 FFocusedRecId = -1;
+    bool FHadRows = false;
+};
