@@ -1,0 +1,42 @@
+#include "appdir_fixture.h"
+
+#include "TextFile.h"
+
+TEST(TextFileTest, DecodesUtf8OrWindows1252PerLine)
+{
+    const struct
+    {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"plain", "plain"},          {"caf\xC3\xA9", "café"},        {"caf\xE9", "café"},
+        {"\x80 \x9C \x92", "€ œ ’"}, {"\x81", QString(QChar(0x81))}, {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodeTextLine(c.bytes), c.text) << c.bytes.toStdString();
+}
+
+using TextFileFilesTest = AppDirTest;
+
+TEST_F(TextFileFilesTest, ReadsCrLfLfMixedEncodingsAndBom)
+{
+    const QString file =
+        MakeFile(QStringLiteral("user/l.txt"), "\xEF\xBB\xBFone\r\ntwo\ncaf\xE9\r\n\r\nlast");
+    QStringList lines;
+    ASSERT_TRUE(ReadTextLines(file, lines));
+    EXPECT_EQ(lines, (QStringList{"one", "two", "café", "", "last"}));
+    EXPECT_FALSE(ReadTextLines(User + "missing.txt", lines));
+    EXPECT_TRUE(lines.isEmpty());
+}
+
+TEST_F(TextFileFilesTest, WritesCrLfUtf8AndReplacesAtomically)
+{
+    const QString file = User + "w.txt";
+    ASSERT_TRUE(WriteTextLines(file, {"é", "b"}));
+    EXPECT_EQ(ReadAll(file), QByteArray("\xC3\xA9\r\nb\r\n"));
+    ASSERT_TRUE(WriteTextLines(file, {}));
+    EXPECT_EQ(ReadAll(file), QByteArray());
+    EXPECT_FALSE(WriteTextLines(User + "no/such/folder/x.txt", {"a"}));
+    EXPECT_FALSE(WriteTextLines(User, {"a"})); // a folder is not a file
+    EXPECT_EQ(QDir(User).entryList(QDir::Files | QDir::Hidden), QStringList{"w.txt"});
+}
