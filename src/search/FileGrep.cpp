@@ -9,6 +9,7 @@
 #include <QSemaphore>
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
@@ -182,7 +183,6 @@ private:
     TGrepReturnValues FReturn;
     QChar FDelim;
     QString FDatePattern;
-    bool FNeedInfoForFound;
     std::vector<std::pair<dev_t, ino_t>> FPathIds; // folders on the current path: the cycle guard
 };
 
@@ -224,9 +224,7 @@ TGrepWalker::TGrepWalker(TFileGrep* grep) : FGrep(grep), FAlive(grep->FAlive)
     FDelim = grep->FReturnDelimiter;
     const TFormatSettings& fs = FormatSettings();
     FDatePattern = grep->FShortDates ? fs.ShortDateFormat : fs.LongDateFormat;
-    FNeedInfoForFound = FReturn.contains(rvSize) || FReturn.contains(rvAttr) ||
-                        FReturn.contains(rvCreateDate) || FReturn.contains(rvLastAccessDate) ||
-                        FReturn.contains(rvLastModifiedDate);
+    FReturn.contains(rvLastModifiedDate);
 }
 
 bool TGrepWalker::Run()
@@ -330,8 +328,9 @@ bool TGrepWalker::Walk(int dirFd, const QString& path)
                 }
                 close(sub);
                 if (!alive) return false;
-            } else if (e->Type == DT_DIR) {
-                // A folder that cannot be opened is still walked: it has no entries.
+            } else if (e->Type == DT_DIR && errno != ENOENT && errno != ENOTDIR) {
+                // A folder that cannot be opened is still entered: it has no entries. One that has
+                // vanished since the listing is skipped.
                 if (!Walk(-1, path + e->Name + QLatin1Char('/'))) return false;
             }
         }
@@ -344,17 +343,10 @@ bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e)
 {
     // 2. "." and ".." never pass (and need no file facts).
     if (IsDotEntry(e.Raw) || dirFd < 0) return true;
-    const bool needSize = FMinSize > 0 || FMaxSize != 0;
-    const bool needInfo = needSize || FAttrMask != faAnyFile || FAnyBound || FNeedInfoForFound ||
-                          (FScanner && (e.Type == DT_LNK || e.Type == DT_UNKNOWN));
-    TEntryInfo info;
-    if (needInfo) {
-        info = ReadInfo(dirFd, e.Raw.constData());
-        if (!info.Ok) return true; // vanished since the folder was read
-    } else {
-        info.IsDir = e.Type == DT_DIR;
-        info.IsReg = e.Type == DT_REG;
-    }
+    // The facts are read for every candidate, so that an entry removed since the folder was read is
+    // never reported.
+    const TEntryInfo info = ReadInfo(dirFd, e.Raw.constData());
+    if (!info.Ok) return true;
     // 1. size
     if (info.Size < FMinSize || (FMaxSize != 0 && info.Size > FMaxSize)) return true;
     // 3. attributes: every requested one must be present
@@ -437,7 +429,8 @@ void TFileGrep::SetThreadPriority(TThreadPriority v)
 bool TFileGrep::Aborted() const
 {
     if (FSearchThread && FSearchThread->isInterruptionRequested()) return true;
-    return QCoreApplication::closingDown() || FCancel;
+    // The closing flag stays set once an application object has gone: only a live one counts.
+    return FCancel || (QCoreApplication::instance() && QCoreApplication::closingDown());
 }
 
 void TFileGrep::Cancel()

@@ -1,0 +1,576 @@
+#include "DateText.h"
+#include "FileGrep.h"
+#include "FileNames.h"
+#include "search_fixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A component set up for a plain synchronous run over the tree.
+void Prepare(TFileGrep& g, const TTree& t, const QString& masks)
+{
+    g.SetThreadedSearch(false);
+    g.SetDirs(t.Root());
+    g.SetFileMasks(masks);
+}
+
+QStringList Names(const QStringList& found)
+{
+    QStringList names;
+    for (const QString& f : found)
+        names << f.section(QLatin1Char(';'), 1, 1);
+    return names;
+}
+
+} // namespace
+
+TEST(FileGrep, InitialValues)
+{
+    TFileGrep g;
+    EXPECT_TRUE(g.Dirs().isEmpty());
+    EXPECT_TRUE(g.FileMasks().isEmpty());
+    EXPECT_TRUE(g.RecurseSubDirs());
+    EXPECT_EQ(g.Attributes(), TFileGrepAttributes({fmAnyfile}));
+    EXPECT_EQ(g.MinSize(), 0);
+    EXPECT_EQ(g.MaxSize(), 0);
+    EXPECT_TRUE(g.LookForDates().isEmpty());
+    EXPECT_EQ(g.CreatedAfter().DateTime(), QDateTime(QDate(1990, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(g.ModifiedBefore().DateTime(), QDateTime(QDate(1990, 1, 1), QTime(0, 0)));
+    EXPECT_TRUE(g.Content().isEmpty());
+    EXPECT_TRUE(g.CaseSensitiveContent());
+    EXPECT_EQ(g.ReturnValues(), TGrepReturnValues({rvDir, rvFilename}));
+    EXPECT_EQ(g.ReturnDelimiter(), QLatin1Char(';'));
+    EXPECT_FALSE(g.ShortDates());
+    EXPECT_TRUE(g.InternalFoundList());
+    EXPECT_EQ(g.OutStringList(), nullptr);
+    EXPECT_TRUE(g.ThreadedSearch());
+    EXPECT_EQ(g.ThreadPriority(), tpIdle);
+
+    // The date bounds are written by copying.
+    TGrepDateTime d;
+    d.SetDateTime(QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9)));
+    g.SetCreatedBefore(d);
+    d.SetYear(1999);
+    EXPECT_EQ(g.CreatedBefore().Year(), 2020);
+    EXPECT_EQ(g.CreatedBefore().Second(), 9);
+}
+
+TEST(FileGrep, WalkOrderAndEvents)
+{
+    TTree t;
+    t.File(QStringLiteral("b.txt"), "1");
+    t.File(QStringLiteral("A.txt"), "1");
+    t.File(QStringLiteral("Y/y.txt"), "1");
+    t.File(QStringLiteral("X/deep/d.txt"), "1");
+    t.Dir(QStringLiteral("Z"));
+    t.File(QStringLiteral("note.md"), "1");
+    TFileGrep g;
+    Prepare(g, t, QStringLiteral("*.txt;*"));
+    TRecorder r(g, t.Root());
+    g.Start();
+    const QStringList expected = {
+        "DIR <root>/",
+        // first mask
+        "FILE A.txt", "FOUND <root>/;A.txt;", "FILE b.txt", "FOUND <root>/;b.txt;",
+        // second mask: "." and ".." first, never found; folders found
+        "FILE .", "FILE ..", "FILE A.txt", "FOUND <root>/;A.txt;", "FILE b.txt", "FOUND <root>/;b.txt;",
+        "FILE note.md", "FOUND <root>/;note.md;", "FILE X", "FOUND <root>/;X;", "FILE Y", "FOUND <root>/;Y;",
+        "FILE Z", "FOUND <root>/;Z;",
+        // subfolders depth first
+        "DIR <root>/X/", "FILE .", "FILE ..", "FILE deep", "FOUND <root>/X/;deep;", "DIR <root>/X/deep/",
+        "FILE d.txt", "FOUND <root>/X/deep/;d.txt;", "FILE .", "FILE ..", "FILE d.txt",
+        "FOUND <root>/X/deep/;d.txt;", "DIR <root>/Y/", "FILE y.txt", "FOUND <root>/Y/;y.txt;", "FILE .",
+        "FILE ..", "FILE y.txt", "FOUND <root>/Y/;y.txt;", "DIR <root>/Z/", "FILE .", "FILE ..", "FINISHED",
+        "END"};
+    EXPECT_EQ(r.Events, expected);
+    EXPECT_EQ(QStringList(g.FoundList()).replaceInStrings(t.Root(), QStringLiteral("<root>")), r.Found());
+    EXPECT_FALSE(g.Running());
+}
+
+TEST(FileGrep, MaskLists)
+{
+    TTree t;
+    t.File(QStringLiteral("a.txt"));
+    t.File(QStringLiteral(" b.txt"));
+    t.File(QStringLiteral("c.TXT"));
+    t.File(QStringLiteral("d.doc"));
+    struct Case
+    {
+        const char* masks;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"*.txt", {" b.txt", "a.txt", "c.TXT"}},
+        {"*.txt;*.txt", {" b.txt", "a.txt", "c.TXT", " b.txt", "a.txt", "c.TXT"}}, // found twice
+        {"*.doc;", {"d.doc"}},                                                     // empty last mask: nothing
+        {" *.txt", {" b.txt"}},                                                    // the leading space counts
+        {"", {}},
+        {"*.*", {" b.txt", "a.txt", "c.TXT", "d.doc"}},
+    };
+    for (const Case& c : cases) {
+        TFileGrep g;
+        Prepare(g, t, QString::fromUtf8(c.masks));
+        g.Start();
+        EXPECT_EQ(Names(g.FoundList()), c.names) << "masks '" << c.masks << "'";
+    }
+}
+
+TEST(FileGrep, SizeBounds)
+{
+    TTree t;
+    t.File(QStringLiteral("empty"));
+    t.File(QStringLiteral("ten"), QByteArray(10, 'x'));
+    t.File(QStringLiteral("twenty"), QByteArray(20, 'x'));
+    t.Dir(QStringLiteral("sub"));
+    // A sparse file beyond 4 GiB: sizes are 64-bit.
+    const QString big = t.Root() + QStringLiteral("/big");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(5LL * 1024 * 1024 * 1024 + 3));
+    }
+    struct Case
+    {
+        qint64 min, max;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {0, 0, {"big", "empty", "sub", "ten", "twenty"}},
+        {1, 0, {"big", "ten", "twenty"}}, // no empty files, no folders
+        {10, 20, {"ten", "twenty"}},      // both bounds inclusive
+        {11, 19, {}},
+        {0, 10, {"empty", "sub", "ten"}},
+        {5LL * 1024 * 1024 * 1024, 0, {"big"}},
+    };
+    for (const Case& c : cases) {
+        TFileGrep g;
+        Prepare(g, t, QStringLiteral("*"));
+        g.SetRecurseSubDirs(false);
+        g.SetMinSize(c.min);
+        g.SetMaxSize(c.max);
+        g.Start();
+        EXPECT_EQ(Names(g.FoundList()), c.names) << c.min << ".." << c.max;
+    }
+    TFileGrep g;
+    Prepare(g, t, QStringLiteral("big"));
+    g.SetReturnValues({rvFilename, rvSize});
+    g.Start();
+    EXPECT_EQ(g.FoundList(), QStringList{QStringLiteral("big;5368709123;")});
+}
+
+TEST(FileGrep, AttributeFilterAndLetters)
+{
+    TTree t;
+    t.File(QStringLiteral("plain"));
+    t.File(QStringLiteral(".hidden"));
+    t.Dir(QStringLiteral(".hiddendir"));
+    t.Dir(QStringLiteral("dir"));
+    const QString ro = t.File(QStringLiteral("readonly"));
+    chmod(ro.toUtf8().constData(), 0444);
+    ASSERT_EQ(mkfifo((t.Root() + QStringLiteral("/pipe")).toUtf8().constData(), 0644), 0);
+    struct Case
+    {
+        TFileGrepAttributes attrs;
+        QStringList found; // name;letters
+    };
+    const Case cases[] = {
+        {{fmAnyfile}, {".hidden;ah", ".hiddendir;dh", "dir;d", "pipe;s", "plain;a", "readonly;ra"}},
+        {{fmHidden}, {".hidden;ah", ".hiddendir;dh"}}, // folders included
+        {{fmHidden, fmAnyfile}, {".hidden;ah", ".hiddendir;dh", "dir;d", "pipe;s", "plain;a", "readonly;ra"}},
+        {{},
+         {".hidden;ah", ".hiddendir;dh", "dir;d", "pipe;s", "plain;a", "readonly;ra"}}, // requests nothing
+        {{fmArchive}, {".hidden;ah", "plain;a", "readonly;ra"}},
+        {{fmReadOnly, fmArchive}, {"readonly;ra"}},
+        {{fmSystem}, {"pipe;s"}},
+        {{fmHidden, fmArchive}, {".hidden;ah"}},
+    };
+    for (const Case& c : cases) {
+        TFileGrep g;
+        Prepare(g, t, QStringLiteral("*"));
+        g.SetRecurseSubDirs(false);
+        g.SetAttributes(c.attrs);
+        g.SetReturnValues({rvAttr, rvFilename});
+        g.Start();
+        EXPECT_EQ(g.FoundList(), c.found) << "attributes " << c.attrs.bits();
+    }
+}
+
+TEST(FileGrep, DateBoundsAtMidnight)
+{
+    TTree t;
+    const QDate day(2021, 6, 15);
+    t.File(QStringLiteral("at-midnight"));
+    t.Touch(QStringLiteral("at-midnight"), QDateTime(day, QTime(0, 0, 0, 0)));
+    t.File(QStringLiteral("one-second-later"));
+    t.Touch(QStringLiteral("one-second-later"), QDateTime(day, QTime(0, 0, 1)));
+    t.File(QStringLiteral("day-before"));
+    t.Touch(QStringLiteral("day-before"), QDateTime(day.addDays(-1), QTime(23, 59, 59, 999)));
+    t.File(QStringLiteral("evening"));
+    t.Touch(QStringLiteral("evening"), QDateTime(day, QTime(23, 59, 59)));
+    struct Case
+    {
+        TGrepLookFors look;
+        QDateTime after, before;
+        QStringList names;
+    };
+    const QDateTime midnight(day, QTime(0, 0));
+    const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
+    const Case cases[] = {
+        {{lfModifiedBefore}, {}, midnight, {"at-midnight", "day-before"}},
+        {{lfModifiedAfter}, midnight, {}, {"at-midnight", "evening", "one-second-later"}},
+        {{lfModifiedAfter, lfModifiedBefore}, midnight, midnight, {"at-midnight"}},
+        {{lfModifiedAfter},
+         zero,
+         {},
+         {"at-midnight", "day-before", "evening", "one-second-later"}}, // 0: no test
+        {{},
+         midnight,
+         midnight,
+         {"at-midnight", "day-before", "evening", "one-second-later"}}, // not looked for
+        {{lfAccessedBefore}, {}, midnight, {"at-midnight", "day-before"}},
+    };
+    for (const Case& c : cases) {
+        TFileGrep g;
+        Prepare(g, t, QStringLiteral("*"));
+        g.SetLookForDates(c.look);
+        if (c.after.isValid()) {
+            g.SetModifiedAfter(TGrepDateTime(c.after));
+            g.SetAccessedAfter(TGrepDateTime(c.after));
+        }
+        if (c.before.isValid()) {
+            g.SetModifiedBefore(TGrepDateTime(c.before));
+            g.SetAccessedBefore(TGrepDateTime(c.before));
+        }
+        g.Start();
+        EXPECT_EQ(Names(g.FoundList()), c.names) << "look " << c.look.bits();
+    }
+}
+
+TEST(FileGrep, CreationBoundUsesTheBirthTime)
+{
+    TTree t;
+    t.File(QStringLiteral("new"));
+    // The modification time says 2001, the birth time (or, without one, that same 2001) decides.
+    t.Touch(QStringLiteral("new"), QDateTime(QDate(2001, 1, 1), QTime(12, 0)));
+    struct statx sx;
+    const bool hasBirth =
+        statx(AT_FDCWD, (t.Root() + "/new").toUtf8().constData(), 0, STATX_BTIME, &sx) == 0 &&
+        (sx.stx_mask & STATX_BTIME);
+    TFileGrep g;
+    Prepare(g, t, QStringLiteral("new"));
+    g.SetLookForDates({lfCreateAfter});
+    g.SetCreatedAfter(TGrepDateTime(QDateTime::currentDateTime().addDays(-1)));
+    g.Start();
+    EXPECT_EQ(g.FoundList().size(), hasBirth ? 1 : 0);
+}
+
+TEST(FileGrep, FoldersAndContent)
+{
+    TTree t;
+    t.Dir(QStringLiteral("match.txt"));
+    t.File(QStringLiteral("yes.txt"), "one needle here");
+    t.File(QStringLiteral("no.txt"), "nothing");
+    t.File(QStringLiteral("upper.txt"), "NEEDLE");
+    t.File(QStringLiteral("empty.txt"));
+    struct Case
+    {
+        const char* content;
+        bool caseSensitive;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"", true, {"empty.txt", "match.txt", "no.txt", "upper.txt", "yes.txt"}},
+        {"needle", true, {"yes.txt"}}, // the folder is never found with a content text
+        {"needle", false, {"upper.txt", "yes.txt"}},
+        {"nEEdle", false, {"upper.txt", "yes.txt"}},
+    };
+    for (const Case& c : cases) {
+        TFileGrep g;
+        Prepare(g, t, QStringLiteral("*.txt"));
+        g.SetContent(QString::fromUtf8(c.content));
+        g.SetCaseSensitiveContent(c.caseSensitive);
+        g.Start();
+        EXPECT_EQ(Names(g.FoundList()), c.names) << c.content;
+    }
+}
+
+TEST(FileGrep, FoundStringFields)
+{
+    TTree t;
+    t.File(QStringLiteral("sub/f.txt"), "12345");
+    t.Touch(QStringLiteral("sub/f.txt"), QDateTime(QDate(2003, 4, 5), QTime(6, 7, 8)));
+    const TFormatSettings saved = FormatSettings();
+    TFormatSettings fs = saved;
+    fs.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    fs.LongDateFormat = QStringLiteral("yyyy-mm-dd hh:nn:ss");
+    fs.DateSeparator = QLatin1Char('/');
+    SetFormatSettings(fs);
+    struct Case
+    {
+        QString dirs;
+        TGrepReturnValues rv;
+        bool shortDates;
+        QChar delim;
+        QString found;
+    };
+    const QString sub = t.Root() + QStringLiteral("/sub/");
+    const Case cases[] = {
+        {t.Root(), {rvDir, rvFilename}, false, ';', sub + ";f.txt;"},
+        {t.Root() + "/", {rvDir, rvFilename}, false, ';', sub + ";f.txt;"},
+        {t.Root() + "/sub", {rvDir, rvFilename}, false, ';', sub + ";f.txt;"},
+        {t.Root(), {rvAttr, rvFilename}, false, ';', "f.txt;a"},
+        {t.Root(), {rvLastModifiedDate, rvSize, rvFilename, rvDir}, true, '|', sub + "|f.txt|5|05/04/2003|"},
+        {t.Root(), {rvLastModifiedDate, rvAttr}, false, ';', "2003-04-05 06:07:08;a"},
+        {t.Root(), {}, false, ';', ""},
+    };
+    for (const Case& c : cases) {
+        TFileGrep g;
+        Prepare(g, t, QStringLiteral("f.txt"));
+        g.SetDirs(c.dirs);
+        g.SetReturnValues(c.rv);
+        g.SetShortDates(c.shortDates);
+        g.SetReturnDelimiter(c.delim);
+        g.Start();
+        EXPECT_EQ(g.FoundList(), QStringList{c.found});
+    }
+    SetFormatSettings(saved);
+}
+
+TEST(FileGrep, SeveralStartingFoldersMissingAndBlankOnes)
+{
+    TTree t;
+    t.File(QStringLiteral("a/1.txt"));
+    t.File(QStringLiteral("b/2.txt"));
+    TFileGrep g;
+    Prepare(g, t, QStringLiteral("*.txt"));
+    g.SetDirs(t.Root() + "/b;" + t.Root() + "/missing;;" + t.Root() + "/a;");
+    TRecorder r(g, t.Root(), false);
+    g.Start();
+    EXPECT_EQ(r.Events, QStringList({"DIR <root>/b/", "FOUND <root>/b/;2.txt;", "DIR <root>/missing/",
+                                     "DIR <root>/a/", "FOUND <root>/a/;1.txt;", "FINISHED", "END"}));
+}
+
+TEST(FileGrep, LinkedFoldersAreWalkedWithACycleGuard)
+{
+    TTree t;
+    t.File(QStringLiteral("real/in.txt"));
+    t.File(QStringLiteral("top/t.txt"));
+    ASSERT_EQ(symlink("../real", (t.Root() + "/top/link").toUtf8().constData()), 0);
+    ASSERT_EQ(symlink("..", (t.Root() + "/top/up").toUtf8().constData()), 0); // a cycle
+    ASSERT_EQ(symlink("nowhere", (t.Root() + "/top/dangling.txt").toUtf8().constData()), 0);
+    TFileGrep g;
+    Prepare(g, t, QStringLiteral("*.txt"));
+    g.SetDirs(t.Root() + "/top");
+    g.SetReturnValues({rvDir, rvFilename, rvAttr});
+    TRecorder r(g, t.Root(), false);
+    g.Start();
+    EXPECT_EQ(r.Events,
+              QStringList({"DIR <root>/top/", "FOUND <root>/top/;dangling.txt;", "FOUND <root>/top/;t.txt;a",
+                           "DIR <root>/top/link/", "FOUND <root>/top/link/;in.txt;a",
+                           // "up" leads to the root folder, whose "top" is on the current path
+                           "DIR <root>/top/up/", "DIR <root>/top/up/real/",
+                           "FOUND <root>/top/up/real/;in.txt;a", "FINISHED", "END"}));
+}
+
+TEST(FileGrep, NamesWithAnyBytesAreDeliveredAsTheyAre)
+{
+    TTree t;
+    const QByteArray raw[] = {"semi;colon.txt", "new\nline.txt", "bad\xff\xfe.txt", "caf\xc3\xa9.txt"};
+    for (const QByteArray& r : raw)
+        t.File(DecodeFileName(r));
+    TFileGrep g;
+    Prepare(g, t, QStringLiteral("*.txt"));
+    g.SetReturnValues({rvFilename});
+    g.SetReturnDelimiter(QLatin1Char('/'));
+    g.Start();
+    QList<QByteArray> got;
+    for (const QString& f : g.FoundList())
+        got << EncodeFileName(f.chopped(1));
+    EXPECT_EQ(got,
+              QList<QByteArray>({"bad\xff\xfe.txt", "caf\xc3\xa9.txt", "new\nline.txt", "semi;colon.txt"}));
+}
+
+TEST(FileGrep, UnreadableAndVanishingEntriesAreSkipped)
+{
+    TTree t;
+    t.File(QStringLiteral("a.txt"));
+    t.File(QStringLiteral("b.txt"));
+    t.File(QStringLiteral("gone/x.txt"));
+    t.File(QStringLiteral("locked/y.txt"));
+    t.File(QStringLiteral("z.txt"));
+    // Permission bits do not stop root: that case is only checked as an ordinary user.
+    const bool asRoot = RunningAsRoot();
+    if (!asRoot) chmod((t.Root() + "/locked").toUtf8().constData(), 0);
+    TFileGrep g;
+    Prepare(g, t, QStringLiteral("*.txt"));
+    TRecorder r(g, t.Root(), false);
+    // While the walk looks at a.txt, b.txt and the folder "gone" disappear: neither is reported.
+    g.OnFileChange = [&](TFileGrep*, const QString& name) {
+        if (name == QLatin1String("a.txt")) {
+            QFile::remove(t.Root() + "/b.txt");
+            QFile::remove(t.Root() + "/gone/x.txt");
+            rmdir((t.Root() + "/gone").toUtf8().constData());
+        }
+    };
+    g.Start();
+    QStringList expected = {"DIR <root>/", "FOUND <root>/;a.txt;", "FOUND <root>/;z.txt;"};
+    if (asRoot)
+        expected << "DIR <root>/locked/"
+                 << "FOUND <root>/locked/;y.txt;";
+    else
+        expected << "DIR <root>/locked/";
+    expected << "FINISHED"
+             << "END";
+    EXPECT_EQ(r.Events, expected);
+    chmod((t.Root() + "/locked").toUtf8().constData(), 0755);
+}
+
+TEST(FileGrep, CancelDuringAndBeforeARun)
+{
+    TTree t;
+    for (const char* n : {"a/1.txt", "a/2.txt", "b/3.txt", "c/4.txt"})
+        t.File(QString::fromUtf8(n));
+    {
+        TFileGrep g;
+        Prepare(g, t, QStringLiteral("*.txt"));
+        TRecorder r(g, t.Root(), false);
+        auto record = g.OnFound;
+        g.OnFound = [&](TFileGrep* s, const QString& f) {
+            record(s, f);
+            s->Cancel();
+        };
+        g.Start();
+        EXPECT_EQ(r.Events,
+                  QStringList({"DIR <root>/", "DIR <root>/a/", "FOUND <root>/a/;1.txt;", "CANCEL", "END"}));
+        EXPECT_EQ(g.FoundList().size(), 1); // delivered strings stay
+        // The cancel request was cleared: the next run goes to its end.
+        g.OnFound = record;
+        r.Events.clear();
+        g.Start();
+        EXPECT_EQ(r.Found().size(), 4);
+        EXPECT_EQ(r.Events.last(2), QStringList({"FINISHED", "END"}));
+    }
+    {
+        // A cancel made while no search runs ends the next run at its first abort test.
+        TFileGrep g;
+        Prepare(g, t, QStringLiteral("*.txt"));
+        g.SetDirs(t.Root() + "/a;" + t.Root() + "/b");
+        TRecorder r(g, t.Root(), true);
+        g.Cancel();
+        g.Start();
+        EXPECT_EQ(r.Events, QStringList({"DIR <root>/a/", "DIR <root>/b/", "CANCEL", "END"}));
+    }
+}
+
+TEST(FileGrep, OutStringListModelIsFilledAndForgotten)
+{
+    TTree t;
+    t.File(QStringLiteral("one.txt"));
+    t.File(QStringLiteral("two.txt"));
+    TFileGrep g;
+    Prepare(g, t, QStringLiteral("*.txt"));
+    g.SetInternalFoundList(false);
+    auto* model = new QStringListModel;
+    model->setStringList({QStringLiteral("kept")});
+    g.SetOutStringList(model);
+    g.Start();
+    EXPECT_EQ(model->stringList(), QStringList({"kept", t.Root() + "/;one.txt;", t.Root() + "/;two.txt;"}));
+    EXPECT_TRUE(g.FoundList().isEmpty());
+    delete model;
+    EXPECT_EQ(g.OutStringList(), nullptr);
+    g.Start(); // no crash: the destroyed model was forgotten
+}
+
+TEST(FileGrep, DestroyedFromItsOwnHandler)
+{
+    TTree t;
+    t.File(QStringLiteral("a/1.txt"));
+    t.File(QStringLiteral("b/2.txt"));
+    auto* g = new TFileGrep;
+    Prepare(*g, t, QStringLiteral("*.txt"));
+    int found = 0, ends = 0;
+    g->OnFound = [&](TFileGrep* s, const QString&) {
+        ++found;
+        delete s;
+    };
+    g->OnEnd = [&](TFileGrep*) { ++ends; };
+    g->Start(); // returns without touching the destroyed component
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(ends, 0);
+}
+
+TEST(FileGrep, ThreadedStartHandsTheRunToTheEventLoop)
+{
+    int argc = 1;
+    char name[] = "search_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    TTree t;
+    t.File(QStringLiteral("a/1.txt"));
+    t.File(QStringLiteral("b/2.txt"));
+    TFileGrep g;
+    g.SetDirs(t.Root());
+    g.SetFileMasks(QStringLiteral("*.txt"));
+    ASSERT_TRUE(g.ThreadedSearch());
+    TRecorder r(g, t.Root(), false);
+    bool ended = false;
+    Qt::HANDLE runThread = nullptr;
+    auto record = g.OnFound;
+    g.OnFound = [&](TFileGrep* s, const QString& f) {
+        record(s, f);
+        runThread = QThread::currentThreadId();
+        s->Start(); // a second start while the run goes on does nothing
+    };
+    g.OnEnd = [&](TFileGrep*) {
+        r.Events << QStringLiteral("END");
+        ended = true;
+    };
+    g.Start();
+    EXPECT_TRUE(r.Events.isEmpty()); // returned at once
+    EXPECT_TRUE(g.Running());
+    g.Start(); // does nothing while the thread is recorded
+    QElapsedTimer timer;
+    timer.start();
+    while (!ended && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(runThread, QThread::currentThreadId()); // the run executes on the main thread
+    EXPECT_EQ(r.Events, QStringList({"DIR <root>/", "DIR <root>/a/", "FOUND <root>/a/;1.txt;",
+                                     "DIR <root>/b/", "FOUND <root>/b/;2.txt;", "FINISHED", "END"}));
+    EXPECT_EQ(g.FoundList().size(), 2);
+    EXPECT_FALSE(g.Running());
+
+    // Pending messages are handled once per folder, in the synchronous mode too.
+    g.SetThreadedSearch(false);
+    int ticks = 0;
+    QTimer::singleShot(0, [&] { ++ticks; });
+    g.OnEnd = [&](TFileGrep*) { EXPECT_EQ(ticks, 1); };
+    g.OnFound = nullptr;
+    g.Start();
+    EXPECT_EQ(ticks, 1);
+
+    // Destroying a component whose threaded run is still queued drops the run.
+    auto* pending = new TFileGrep;
+    pending->SetDirs(t.Root());
+    pending->SetFileMasks(QStringLiteral("*"));
+    bool ran = false;
+    pending->OnEnd = [&](TFileGrep*) { ran = true; };
+    pending->Start();
+    QPointer<TSearchThread> thread = pending->SearchThread();
+    delete pending;
+    timer.restart();
+    while (thread && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(thread.isNull()); // the thread ended and destroyed itself
+}
