@@ -1,0 +1,212 @@
+#include "SearchRun.h"
+
+#include "AppFolders.h"
+#include "Dlg_Frm.h"
+#include "FileGrep.h"
+#include "IniFile.h"
+#include "ResultList.h"
+#include "ResultsGrid.h"
+#include "ResultTable.h"
+#include "WinTools.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+
+TSearchRun::TSearchRun(const TSearchHost& host, QObject* parent) : QObject(parent), FHost(host)
+{
+    Grep_1 = new TFileGrep(this);
+    Grep_1->setObjectName(QStringLiteral("Grep_1"));
+    SetupWindowGrep(*Grep_1);
+    Grep_1->OnFound = [this](TFileGrep* s, const QString& f) { Grep_1Found(s, f); };
+    Grep_1->OnDirChange = [this](TFileGrep* s, const QString& d) { Grep_1DirChange(s, d); };
+    Grep_1->OnCancel = [this](TFileGrep* s) { Grep_1Cancel(s); };
+    Grep_1->OnFinished = [this](TFileGrep* s) { Grep_1Finished(s); };
+
+    Tmr_Esc = FHost.Tmr_Esc;
+    if (!Tmr_Esc) {
+        Tmr_Esc = new QTimer(this);
+        Tmr_Esc->setObjectName(QStringLiteral("Tmr_Esc"));
+    }
+    Tmr_Esc->setInterval(50);
+    Tmr_Esc->stop();
+    connect(Tmr_Esc, &QTimer::timeout, this, &TSearchRun::Tmr_EscTimer);
+}
+
+TSearchRun::~TSearchRun()
+{
+    if (Grep_1) Grep_1->Cancel();
+}
+
+QString TSearchRun::FoundCaption()
+{
+    return u' ' + tr("Fichiers trouvés");
+}
+QString TSearchRun::AbandonedCaption()
+{
+    return u' ' + tr("Fichiers trouvés avant abandon");
+}
+QString TSearchRun::WaitText()
+{
+    return tr("Recherche en cours... ( ESC pour abandonner )\nAfficher / Réduire : clic sur l'icône dans la "
+              "barre des tâches");
+}
+QString TSearchRun::AbandonQuestion()
+{
+    return tr("Abandonner la recherche ?...\nLe résultat provisoire de la recherche en cours sera affiché");
+}
+
+bool TSearchRun::IsSearchResultCaption(const QString& caption)
+{
+    return caption.indexOf(tr("Fichiers trouvés")) == 1;
+}
+
+bool TSearchRun::Idle() const
+{
+    const bool ready = !FHost.Ready || FHost.Ready();
+    const bool busy = FHost.Busy && FHost.Busy();
+    return ready && !busy;
+}
+
+QString TSearchRun::LastResultFile() const
+{
+    if (!FHost.LastResultFile.isEmpty()) return FHost.LastResultFile;
+    return FindFileIgnoringCase(FindDir, LastResultFileName);
+}
+
+bool TSearchRun::KeepLastResult()
+{
+    TResultTable* table = FHost.Memd_F;
+    if (!table || table->RecordCount() == 0 || !FHost.Dbg_F ||
+        !IsSearchResultCaption(FHost.Dbg_F->FileCaption()))
+        return true;
+    table->ResetTextFormat();
+    return SaveResultList(*table, LastResultFile()).Ok;
+}
+
+void TSearchRun::Nbt_RechClick()
+{
+    if (!Idle() || FRunning) return;
+    TResultTable* table = FHost.Memd_F;
+    TResultsGrid* grid = FHost.Dbg_F;
+
+    // 1-2. No control keeps the focus; the result on display is kept as the last result. A failed write
+    // of that automatic copy must not stop the new search: the shown list is still there to save by hand
+    // until the search replaces it.
+    if (FHost.DropFocus) FHost.DropFocus();
+    KeepLastResult();
+
+    // 3.
+    FRunning = true;
+    if (FHost.Nbt_Rech) FHost.Nbt_Rech->setEnabled(false);
+    if (FHost.SetBusy) FHost.SetBusy(true);
+    FFoundCount = 0;
+    if (FHost.Lab_Cpt) FHost.Lab_Cpt->setText(QStringLiteral("0"));
+
+    // 4. An empty table in the program's regional text form, rows kept in the order they are added.
+    table->Empty();
+    table->ResetTextFormat();
+
+    // 5.
+    if (FHost.Lab_Cpt) FHost.Lab_Cpt->show();
+    if (FHost.Nbt_Exit) FHost.Nbt_Exit->hide();
+    grid->SetFileCaption(FoundCaption());
+
+    // 6-7.
+    if (FHost.RefreshListButtons) FHost.RefreshListButtons();
+    QCoreApplication::processEvents();
+    if (FHost.Tmr_Sel) FHost.Tmr_Sel->stop();
+    FAbandoned = false;
+
+    // 8. The wait window; the grid neither repaints nor follows the table while the rows come in.
+    ShowWait(FHost.Window, WaitText());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SuspendRedraw(grid);
+    table->DisableControls();
+
+    // 9-10.
+    const TSearchCriteria criteria = FHost.Criteria ? FHost.Criteria() : TSearchCriteria();
+    if (FHost.Dxb_Dir) FHost.Dxb_Dir->setText(SearchFolderText(criteria.Folder));
+    QCoreApplication::processEvents();
+    AddFolderHistory(QStringLiteral("VOSKFINDDIR"), SearchFolderText(criteria.Folder));
+    BuildSearchRequest(criteria, *Grep_1);
+
+    // 11. An ESC pressed before the search began does not count.
+    WasKeyPressed(Qt::Key_Escape);
+    Tmr_Esc->start();
+    Grep_1->Start();
+    Tmr_Esc->stop();
+
+    // 12.
+    if (!FAbandoned || CurrentDialogKind() != -1) CloseWait(FHost.Window, 1000);
+
+    // 13.
+    if (FHost.Dxb_Dir) FHost.Dxb_Dir->clear();
+    table->EnableControls();
+    grid->ExpandAll();
+    grid->FocusFirstFileRow();
+    ResumeRedraw(grid);
+
+    // 14.
+    if (FHost.SetBusy) FHost.SetBusy(false);
+    FRunning = false;
+    if (FHost.Nbt_Exit) FHost.Nbt_Exit->show();
+    if (FHost.Lab_Cpt) FHost.Lab_Cpt->hide();
+    if (FHost.Tmr_Sel) FHost.Tmr_Sel->start();
+    Tmr_Esc->stop();
+    if (FHost.RefreshListButtons) FHost.RefreshListButtons();
+    if (FHost.Nbt_Rech) FHost.Nbt_Rech->setEnabled(true);
+    FocusWithRetry(grid, 10);
+    QApplication::restoreOverrideCursor();
+
+    // 15.
+    if (FAbandoned) grid->SetFileCaption(AbandonedCaption());
+}
+
+void TSearchRun::Grep_1Found(TFileGrep*, const QString& found)
+{
+    ++FFoundCount;
+    if (FHost.Lab_Cpt) FHost.Lab_Cpt->setText(QString::number(FFoundCount));
+    AppendFoundString(*FHost.Memd_F, found);
+}
+
+void TSearchRun::Grep_1DirChange(TFileGrep*, const QString& folder)
+{
+    if (FHost.Dxb_Dir) FHost.Dxb_Dir->setText(SearchFolderText(folder));
+}
+
+void TSearchRun::Tmr_EscTimer()
+{
+    Tmr_Esc->stop();
+    // A press between two samples counts too: the walk lets the timer run only when it enters a folder.
+    const bool esc = WasKeyPressed(Qt::Key_Escape) || IsKeyDown(Qt::Key_Escape);
+    if (esc && CurrentDialogKind() == dkWait) {
+        CloseWait(FHost.Window, 0);
+        if (AskYesNo(FHost.Window, AbandonQuestion(), QString(), 1)) {
+            FAbandoned = true;
+            Grep_1->Cancel();
+        } else {
+            ShowWait(FHost.Window, WaitText());
+        }
+        // The key that answered the question is not a new request.
+        WasKeyPressed(Qt::Key_Escape);
+    }
+    if (!FAbandoned && FRunning) Tmr_Esc->start();
+}
+
+void TSearchRun::Grep_1Cancel(TFileGrep*)
+{
+    Tmr_Esc->stop();
+}
+
+void TSearchRun::Grep_1Finished(TFileGrep*)
+{
+    Tmr_Esc->stop();
+}
+
+void TSearchRun::Nbt_ExitClick()
+{
+    if (FHost.DropFocus) FHost.DropFocus();
+    if (Idle() && FHost.CloseWindow) FHost.CloseWindow();
+}

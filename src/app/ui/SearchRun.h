@@ -1,0 +1,88 @@
+// Running a search from the main window: `Nbt_RechClick` (also F5) with every step in its order, the
+// search component `Grep_1` and its events, the ESC watch `Tmr_Esc` with the abandon question, and
+// `Nbt_ExitClick`. The window hands over its controls and its state through TSearchHost.
+#pragma once
+
+#include "SearchRequest.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QAbstractButton;
+class QLabel;
+class QTimer;
+class QWidget;
+class TFileGrep;
+class TResultTable;
+class TResultsGrid;
+
+struct TSearchHost
+{
+    QWidget* Window = nullptr; // owner of the message dialogs
+    TResultTable* Memd_F = nullptr;
+    TResultsGrid* Dbg_F = nullptr;
+    QAbstractButton* Nbt_Rech = nullptr;
+    QWidget* Nbt_Exit = nullptr;
+    QLabel* Lab_Cpt = nullptr;
+    QLabel* Dxb_Dir = nullptr;
+    QTimer* Tmr_Sel = nullptr; // the list's selection timer, stopped during a search
+    QTimer* Tmr_Esc = nullptr; // when null the search keeps its own
+    // The window's state.
+    std::function<bool()> Ready;
+    std::function<bool()> Busy;
+    std::function<void(bool)> SetBusy;
+    std::function<void()> RefreshListButtons;
+    std::function<void()> DropFocus; // takes the focus away from every control
+    std::function<TSearchCriteria()> Criteria;
+    std::function<void()> CloseWindow;
+    // Where the last result is written; empty: FindDir + "LastRech.Txt".
+    QString LastResultFile;
+};
+
+class TSearchRun : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TSearchRun(const TSearchHost& host, QObject* parent = nullptr);
+    ~TSearchRun() override;
+
+    TFileGrep* Grep_1 = nullptr;
+    QTimer* Tmr_Esc = nullptr;
+
+    int FoundCount() const { return FFoundCount; }
+    bool Abandoned() const { return FAbandoned; }
+    bool Running() const { return FRunning; }
+
+    // The texts of the list's caption.
+    static QString FoundCaption();     // " Fichiers trouvés"
+    static QString AbandonedCaption(); // " Fichiers trouvés avant abandon"
+    static QString WaitText();
+    static QString AbandonQuestion();
+    // Whether a caption marks a search result (the resource text from its second character on).
+    static bool IsSearchResultCaption(const QString& caption);
+
+    // ---- Handlers
+    void Nbt_RechClick();
+    void Grep_1Found(TFileGrep* sender, const QString& found);
+    void Grep_1DirChange(TFileGrep* sender, const QString& folder);
+    void Tmr_EscTimer();
+    void Grep_1Cancel(TFileGrep* sender);
+    void Grep_1Finished(TFileGrep* sender);
+    void Nbt_ExitClick();
+
+    // Writes the list shown to the last-result file when it shows a search result; false when it could not
+    // be written (nothing to write counts as success).
+    bool KeepLastResult();
+
+private:
+    bool Idle() const;
+    QString LastResultFile() const;
+
+    TSearchHost FHost;
+    int FFoundCount = 0;
+    bool FAbandoned = false;
+    bool FRunning = false;
+};
