@@ -37,9 +37,19 @@ public:
     void SetCreated(const QDateTime& moment) { FCreated = moment; }
     void RemoveCloseBox();
     void SetupBand();
+    // The notice's band: "Ok" centred over an empty band, or the press-a-key text without "Ok".
+    void SetupNoticeBand(bool okVisible);
+    // Shows modally; true when closed through "Oui". The dialog may be discarded meanwhile.
+    bool RunModal();
+    // Closes the dialog whatever its kind (used when it is discarded or its wait ends).
+    void ForceClose();
+    // Number of text lines the layout gave room for.
+    int LineCount() const { return FLineCount; }
 
     Ui::TFrm_Dlg* ui;
     QTimer* Tmr_Delai;
+
+    void done(int result) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -47,20 +57,28 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void FormCreate();
     void FormShow();
-    void FormKeyDown(QKeyEvent* event);
+    bool FormKeyDown(QKeyEvent* event);
     void FormCloseQuery();
     void Chp_TextClick();
     void Tmr_DelaiTimer();
     void RetranslateTexts();
+    void LayoutControls();
+    void PlaceDialog(QWidget* owner, int top, int left);
 
     int FKind = dkQuestion;
     QDateTime FCreated;
     QString FTitle;
-    bool FNoCloseBoxAsked = false;
+    QString FGivenTitle;
+    int FBaseHeight = 45;
+    int FLineCount = 1;
+    bool FForceClose = false;
+    bool FModalRunning = false;
+    bool FCentreOk = false; // the notice's "Ok" is centred
 };
 
 // True when the user chose "Oui". defaultButton: 0 = "Non", 1 = "Oui". top/left: screen position,
