@@ -159,4 +159,8 @@ TEST_F(DirStateTest, FolderDeletion)
 TEST_F(DirStateTest, DevelopmentMachine)
 {
     EXPECT_FALSE(IsDevMachine());
+    BuildAppFolders(QStringLiteral("/DevZQ/VoskFind")); // the layout creates nothing, so any path will do
+    EXPECT_TRUE(IsDevMachine());
+    BuildAppFolders(QStringLiteral("/opt/devzqx/VoskFind"));
+    EXPECT_FALSE(IsDevMachine());
 }
