@@ -146,12 +146,12 @@ void SetExtCaseMode(int mode)
 
 QString CopySuffix()
 {
-    return CopyNameSuffix.isEmpty() ? QCoreApplication::translate("FileOpe", " - Copie") : CopyNameSuffix;
+    return CopyNameSuffix.isEmpty() ? QCoreApplication::translate("ZQTools", " - Copie") : CopyNameSuffix;
 }
 
 QString CopySuffixNumbered()
 {
-    return CopyNameSuffixN.isEmpty() ? QCoreApplication::translate("FileOpe", " - Copie (§0)")
+    return CopyNameSuffixN.isEmpty() ? QCoreApplication::translate("ZQTools", " - Copie (§0)")
                                      : CopyNameSuffixN;
 }
 
