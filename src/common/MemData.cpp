@@ -4,6 +4,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -60,6 +61,31 @@ QStringView CutToWidth(QStringView text, int width)
     QStringView cut = text.left(width);
     if (!cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);
     return cut;
+}
+
+// The shortest general form with up to 15 significant digits ("1.5", "2", "0.0009765625", "1e+15"),
+// whatever the locale.
+QString FloatText(double v)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    return QString::fromLatin1(buf, r.ptr - buf);
+}
+
+// A number with "." as decimal separator and an optional exponent, blanks around it allowed.
+bool ParseFloat(QStringView text, double& value)
+{
+    text = text.trimmed();
+    if (!text.isEmpty() && text.front() == u'+') text = text.sliced(1);
+    char buf[64];
+    if (text.isEmpty() || text.size() >= qsizetype(sizeof buf)) return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80) return false;
+        buf[i] = char(c);
+    }
+    const auto r = std::from_chars(buf, buf + text.size(), value, std::chars_format::general);
+    return r.ec == std::errc() && r.ptr == buf + text.size() && std::isfinite(value);
 }
 
 bool HasLineBreak(QStringView s)
@@ -297,7 +323,7 @@ QString TMemData::ValueText(int row, int field) const
     case TFieldType::String:
         return StringView(row, field).toString();
     case TFieldType::Float:
-        return QString::number(c.Floats[size_t(row)], 'g', 15);
+        return FloatText(c.Floats[size_t(row)]);
     case TFieldType::Integer:
         return QString::number(c.Ints[size_t(row)]);
     case TFieldType::Date:
@@ -391,7 +417,7 @@ void TMemData::SetFloat(int row, int field, double value)
         c.Ints[size_t(row)] = std::isfinite(value) ? qint64(value) : NullInt;
         break;
     case TFieldType::String:
-        StoreText(c, row, QString::number(value, 'g', 15));
+        StoreText(c, row, FloatText(value));
         break;
     default:
         return;
@@ -509,9 +535,8 @@ bool TMemData::ParseInto(int row, int field, QStringView text)
         StoreText(c, row, text);
         return true;
     case TFieldType::Float: {
-        bool ok = false;
-        const double v = text.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(v)) return false;
+        double v = 0;
+        if (!ParseFloat(text, v)) return false;
         c.Floats[size_t(row)] = v;
         return true;
     }
@@ -766,9 +791,13 @@ TTextSaveResult TMemData::SaveToTextFile(const QString& fileName) const
             case TFieldType::String:
                 buf += StringView(row, f);
                 break;
-            case TFieldType::Float:
-                buf += QString::number(c.Floats[size_t(row)], 'g', 15);
+            case TFieldType::Float: {
+                char tmp[64];
+                const auto r = std::to_chars(tmp, tmp + sizeof tmp, c.Floats[size_t(row)],
+                                             std::chars_format::general, 15);
+                buf += QLatin1String(tmp, r.ptr - tmp);
                 break;
+            }
             case TFieldType::Date: {
                 const qint32 day = c.Days[size_t(row)];
                 auto it = dayText.constFind(day);

@@ -53,9 +53,8 @@ int ReadNumber(QStringView s, qsizetype& i, int maxDigits, int* digits = nullptr
 }
 
 // Parses the date at the start of `s`; `i` ends after it.
-QDate ScanDate(QStringView s, qsizetype& i, const TFormatSettings& fs)
+QDate ScanDate(QStringView s, qsizetype& i, const QString& order, const TFormatSettings& fs)
 {
-    const QString order = DateOrder(fs.ShortDateFormat);
     int parts[3] = {0, 0, 0};
     int yearDigits = 4;
     for (int k = 0; k < 3; ++k) {
@@ -90,21 +89,19 @@ QDate ScanDate(QStringView s, qsizetype& i, const TFormatSettings& fs)
     return QDate(year, month, day); // invalid when the day does not exist
 }
 
-} // namespace
-
-QDate ParseShortDate(QStringView text, const TFormatSettings& fs)
+QDate ParseShortDateIn(QStringView text, const QString& order, const TFormatSettings& fs)
 {
     qsizetype i = 0;
-    const QDate d = ScanDate(text, i, fs);
+    const QDate d = ScanDate(text, i, order, fs);
     if (!d.isValid()) return {};
     SkipBlanks(text, i);
     return i == text.size() ? d : QDate();
 }
 
-QDateTime ParseDateTimeText(QStringView text, const TFormatSettings& fs)
+QDateTime ParseDateTimeIn(QStringView text, const QString& order, const TFormatSettings& fs)
 {
     qsizetype i = 0;
-    const QDate d = ScanDate(text, i, fs);
+    const QDate d = ScanDate(text, i, order, fs);
     if (!d.isValid()) return {};
     SkipBlanks(text, i);
     if (i == text.size()) return d.startOfDay();
@@ -147,6 +144,18 @@ QDateTime ParseDateTimeText(QStringView text, const TFormatSettings& fs)
     return QDateTime(d, t);
 }
 
+} // namespace
+
+QDate ParseShortDate(QStringView text, const TFormatSettings& fs)
+{
+    return ParseShortDateIn(text, DateOrder(fs.ShortDateFormat), fs);
+}
+
+QDateTime ParseDateTimeText(QStringView text, const TFormatSettings& fs)
+{
+    return ParseDateTimeIn(text, DateOrder(fs.ShortDateFormat), fs);
+}
+
 TMemDataTextFormat RegionalTextFormat(const TFormatSettings& fs)
 {
     TMemDataTextFormat f;
@@ -155,10 +164,15 @@ TMemDataTextFormat RegionalTextFormat(const TFormatSettings& fs)
     f.DateToText = [settings](const QDate& d) {
         return FormatDateTime(settings.ShortDateFormat, QDateTime(d, QTime(0, 0)), settings);
     };
-    f.TextToDate = [settings](QStringView t) { return ParseShortDate(t.trimmed(), settings); };
+    const QString order = DateOrder(settings.ShortDateFormat);
+    f.TextToDate = [settings, order](QStringView t) {
+        return ParseShortDateIn(t.trimmed(), order, settings);
+    };
     f.DateTimeToText = [settings](const QDateTime& d) {
         return FormatDateTime(QStringLiteral("c"), d, settings);
     };
-    f.TextToDateTime = [settings](QStringView t) { return ParseDateTimeText(t.trimmed(), settings); };
+    f.TextToDateTime = [settings, order](QStringView t) {
+        return ParseDateTimeIn(t.trimmed(), order, settings);
+    };
     return f;
 }
