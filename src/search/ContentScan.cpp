@@ -53,38 +53,45 @@ bool TContentScanner::FileContains(const QString& path)
 
 bool TContentScanner::FileContains(int dirFd, const char* name)
 {
-    const std::size_t n = std::size_t(FText.size());
-    if (n == 0) return false;
+    if (FText.isEmpty()) return false;
     // O_NONBLOCK: opening a pipe or a device must never wait; it is refused below anyway.
     const int fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
-        close(fd);
-        return false;
+    const bool found = FdContains(fd);
+    close(fd);
+    return found;
+}
+
+bool TContentScanner::FdContains(int fd, qint64 regularSize)
+{
+    const std::size_t n = std::size_t(FText.size());
+    if (n == 0) return false;
+    qint64 size = regularSize;
+    if (size < 0) {
+        struct stat st;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        size = st.st_size;
     }
-    if (st.st_size > off_t(FChunk)) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (size == 0 || size < qint64(n)) return false; // an empty file holds nothing
+    if (size > qint64(FChunk)) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     if (!FBuffer) FBuffer.reset(new char[FChunk + n]);
     char* buf = FBuffer.get();
     std::size_t kept = 0;
-    bool found = false;
-    for (;;) {
+    qint64 total = 0;
+    // The file is read up to the size it had when the search looked at it.
+    while (total < size) {
         const ssize_t got = read(fd, buf + kept, FChunk);
         if (got < 0) {
             if (errno == EINTR) continue;
-            found = false; // a read error: not found, like a file that cannot be read
-            break;
+            return false; // a read error: not found, like a file that cannot be read
         }
-        if (got == 0) break;
+        if (got == 0) return false;
+        total += got;
         if (!FCaseSensitive) FoldAscii(buf + kept, std::size_t(got));
         const std::size_t have = kept + std::size_t(got);
-        if (have >= n && memmem(buf, have, FText.constData(), n)) {
-            found = true;
-            break;
-        }
+        if (have >= n && memmem(buf, have, FText.constData(), n)) return true;
         kept = std::min(n - 1, have);
         std::memmove(buf, buf + have - kept, kept);
     }
-    close(fd);
-    return found;
+    return false;
 }

@@ -27,6 +27,9 @@ public:
     // and an empty file, gives false.
     bool FileContains(int dirFd, const char* name);
     bool FileContains(const QString& path);
+    // The same on a file already open for reading (left open). With `regularSize` >= 0 the caller has
+    // checked that the file is regular and of that size; otherwise the file is checked here.
+    bool FdContains(int fd, qint64 regularSize = -1);
 
     // True when the memory block holds the text (the same rule, without a file).
     bool BufferContains(const char* data, std::size_t len) const;

@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -86,10 +88,22 @@ namespace {
 
 struct TEntry
 {
-    QByteArray Raw; // the name as the file system holds it
-    QString Name;   // its text
-    QString Key;    // upper-case form: order and mask matching
+    const char* Raw = nullptr; // the name as the file system holds it (in the folder's name store)
+    qsizetype Len = 0;
     unsigned char Type = DT_UNKNOWN;
+    bool Dot = false; // "." or ".."
+    QString Key;      // upper-case form: order and mask matching
+    // Its text, decoded on first use.
+    const QString& Name() const
+    {
+        if (!Decoded) {
+            NameCache = DecodeFileName(Raw, Len);
+            Decoded = true;
+        }
+        return NameCache;
+    }
+    mutable QString NameCache;
+    mutable bool Decoded = false;
 };
 
 // File facts of one entry, read once when a test needs them.
@@ -109,12 +123,15 @@ qint64 ToMs(const struct statx_timestamp& t)
     return qint64(t.tv_sec) * 1000 + qint64(t.tv_nsec) / 1000000;
 }
 
+// The facts of `name` in the open folder dirFd; with a null name, of the open file dirFd itself.
 TEntryInfo ReadInfo(int dirFd, const char* name)
 {
     TEntryInfo info;
     struct statx sx;
     const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
-    if (statx(dirFd, name, AT_STATX_SYNC_AS_STAT, mask, &sx) != 0) {
+    if (!name) {
+        if (statx(dirFd, "", AT_STATX_SYNC_AS_STAT | AT_EMPTY_PATH, mask, &sx) != 0) return info;
+    } else if (statx(dirFd, name, AT_STATX_SYNC_AS_STAT, mask, &sx) != 0) {
         // A symbolic link that leads nowhere is still an entry of the folder: describe the link.
         if (statx(dirFd, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask, &sx) != 0) return info;
     }
@@ -135,7 +152,7 @@ int Attributes(const TEntry& e, const TEntryInfo& info)
 {
     int a = 0;
     if (info.ReadOnly) a |= faReadOnly;
-    if (e.Raw.startsWith('.')) a |= faHidden;
+    if (e.Raw[0] == '.') a |= faHidden;
     if (info.IsDir)
         a |= faDirectory;
     else if (info.IsReg)
@@ -145,9 +162,35 @@ int Attributes(const TEntry& e, const TEntryInfo& info)
     return a;
 }
 
-bool IsDotEntry(const QByteArray& raw)
+// The upper-case key of a name: straight from the bytes for plain ASCII names.
+QString FoldedKey(const TEntry& e)
 {
-    return raw == "." || raw == "..";
+    const auto* p = reinterpret_cast<const unsigned char*>(e.Raw);
+    QString key(e.Len, Qt::Uninitialized);
+    QChar* out = key.data();
+    for (qsizetype i = 0; i < e.Len; ++i) {
+        const unsigned char c = p[i];
+        if (c >= 0x80) return TFileMask::MaskFold(e.Name());
+        out[i] = QChar(char16_t((unsigned char)(c - 'a') < 26u ? c - 32 : c));
+    }
+    return key;
+}
+
+// Closes its file when it goes out of scope.
+struct TFileHandle
+{
+    int Fd = -1;
+    ~TFileHandle() { Close(); }
+    void Close()
+    {
+        if (Fd >= 0) close(Fd);
+        Fd = -1;
+    }
+};
+
+bool IsDotName(const char* n)
+{
+    return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
 }
 
 } // namespace
@@ -184,6 +227,7 @@ private:
     QChar FDelim;
     QString FDatePattern;
     std::vector<std::pair<dev_t, ino_t>> FPathIds; // folders on the current path: the cycle guard
+    std::vector<char> FDirBuffer = std::vector<char>(64 * 1024);
 };
 
 TGrepWalker::TGrepWalker(TFileGrep* grep) : FGrep(grep), FAlive(grep->FAlive)
@@ -263,20 +307,29 @@ bool TGrepWalker::Walk(int dirFd, const QString& path)
     }
     // The folder is read once; an unreadable folder has no entries.
     std::vector<TEntry> entries;
+    std::string names; // every name of the folder, each ended by a NUL
     if (dirFd >= 0) {
-        const int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (DIR* d = listFd >= 0 ? fdopendir(listFd) : nullptr) {
-            while (const dirent* de = readdir(d)) {
+        std::vector<qsizetype> offsets;
+        // Read straight from the folder's own handle, in large batches.
+        for (;;) {
+            const ssize_t got = getdents64(dirFd, FDirBuffer.data(), FDirBuffer.size());
+            if (got <= 0) break;
+            for (ssize_t at = 0; at < got;) {
+                const auto* de = reinterpret_cast<const struct dirent64*>(FDirBuffer.data() + at);
+                at += de->d_reclen;
                 TEntry e;
-                e.Raw = QByteArray(de->d_name);
-                e.Name = DecodeFileName(e.Raw);
-                e.Key = TFileMask::MaskFold(e.Name);
+                e.Len = qsizetype(std::strlen(de->d_name));
                 e.Type = de->d_type;
+                e.Dot = IsDotName(de->d_name);
+                offsets.push_back(qsizetype(names.size()));
+                names.append(de->d_name, size_t(e.Len) + 1);
                 entries.push_back(std::move(e));
             }
-            closedir(d);
-        } else if (listFd >= 0) {
-            close(listFd);
+        }
+        for (size_t i = 0; i < entries.size(); ++i) {
+            TEntry& e = entries[i];
+            e.Raw = names.data() + offsets[i];
+            e.Key = FoldedKey(e);
         }
     }
     std::vector<TEntry*> order;
@@ -285,12 +338,11 @@ bool TGrepWalker::Walk(int dirFd, const QString& path)
         order.push_back(&e);
     std::sort(order.begin(), order.end(), [](const TEntry* a, const TEntry* b) {
         // "." and ".." first, then upper-case text, then the exact text
-        const bool da = IsDotEntry(a->Raw), db = IsDotEntry(b->Raw);
-        if (da != db) return da;
-        if (da) return a->Raw.size() < b->Raw.size();
+        if (a->Dot != b->Dot) return a->Dot;
+        if (a->Dot) return a->Len < b->Len;
         const int k = QString::compare(a->Key, b->Key, Qt::CaseSensitive);
         if (k != 0) return k < 0;
-        return QString::compare(a->Name, b->Name, Qt::CaseSensitive) < 0;
+        return QString::compare(a->Name(), b->Name(), Qt::CaseSensitive) < 0;
     });
 
     // 3. every mask in turn
@@ -299,7 +351,7 @@ bool TGrepWalker::Walk(int dirFd, const QString& path)
             if (!mask.MatchesFolded(e->Key)) continue;
             if (Aborted()) return !Gone();
             if (FGrep->OnFileChange) {
-                FGrep->OnFileChange(FGrep, e->Name);
+                FGrep->OnFileChange(FGrep, e->Name());
                 if (Gone()) return false;
             }
             if (!Decide(dirFd, path, *e)) return false;
@@ -309,11 +361,10 @@ bool TGrepWalker::Walk(int dirFd, const QString& path)
     // 4. the subfolders, depth first
     if (Aborted() || !FRecurse) return !Gone();
     for (const TEntry* e : order) {
-        if (IsDotEntry(e->Raw)) continue;
+        if (e->Dot) continue;
         const bool maybeDir = e->Type == DT_DIR || e->Type == DT_LNK || e->Type == DT_UNKNOWN;
         if (maybeDir) {
-            const int sub =
-                openat(dirFd, e->Raw.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+            const int sub = openat(dirFd, e->Raw, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
             if (sub >= 0) {
                 struct stat st;
                 bool enter = fstat(sub, &st) == 0;
@@ -323,7 +374,7 @@ bool TGrepWalker::Walk(int dirFd, const QString& path)
                 bool alive = true;
                 if (enter) {
                     FPathIds.push_back(id);
-                    alive = Walk(sub, path + e->Name + QLatin1Char('/'));
+                    alive = Walk(sub, path + e->Name() + QLatin1Char('/'));
                     FPathIds.pop_back();
                 }
                 close(sub);
@@ -331,7 +382,7 @@ bool TGrepWalker::Walk(int dirFd, const QString& path)
             } else if (e->Type == DT_DIR && errno != ENOENT && errno != ENOTDIR) {
                 // A folder that cannot be opened is still entered: it has no entries. One that has
                 // vanished since the listing is skipped.
-                if (!Walk(-1, path + e->Name + QLatin1Char('/'))) return false;
+                if (!Walk(-1, path + e->Name() + QLatin1Char('/'))) return false;
             }
         }
         if (Aborted()) return !Gone();
@@ -342,10 +393,19 @@ bool TGrepWalker::Walk(int dirFd, const QString& path)
 bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e)
 {
     // 2. "." and ".." never pass (and need no file facts).
-    if (IsDotEntry(e.Raw) || dirFd < 0) return true;
+    if (e.Dot || dirFd < 0) return true;
     // The facts are read for every candidate, so that an entry removed since the folder was read is
-    // never reported.
-    const TEntryInfo info = ReadInfo(dirFd, e.Raw.constData());
+    // never reported. With a content text a regular file is opened first and its facts read from the
+    // open file: one name lookup for both.
+    TFileHandle file;
+    TEntryInfo info;
+    if (FScanner && e.Type == DT_REG) {
+        file.Fd = openat(dirFd, e.Raw, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (file.Fd < 0) return true; // cannot be read: fails the content test
+        info = ReadInfo(file.Fd, nullptr);
+    } else {
+        info = ReadInfo(dirFd, e.Raw);
+    }
     if (!info.Ok) return true;
     // 1. size
     if (info.Size < FMinSize || (FMaxSize != 0 && info.Size > FMaxSize)) return true;
@@ -363,8 +423,12 @@ bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e)
     }
     // 5. folders are found only without a content text; 6. the content test, last
     if (FScanner) {
-        if (info.IsDir || !FScanner->FileContains(dirFd, e.Raw.constData())) return true;
+        if (info.IsDir || !info.IsReg) return true;
+        const bool holds =
+            file.Fd >= 0 ? FScanner->FdContains(file.Fd, info.Size) : FScanner->FileContains(dirFd, e.Raw);
+        if (!holds) return true;
     }
+    file.Close();
     const QString found = FoundString(path, e, info);
     if (FGrep->OnFound) {
         FGrep->OnFound(FGrep, found);
@@ -388,7 +452,7 @@ QString TGrepWalker::FoundString(const QString& path, const TEntry& e, const TEn
 {
     QString s;
     if (FReturn.contains(rvDir)) s += path + FDelim;
-    if (FReturn.contains(rvFilename)) s += e.Name + FDelim;
+    if (FReturn.contains(rvFilename)) s += e.Name() + FDelim;
     if (FReturn.contains(rvSize)) s += QString::number(info.Size) + FDelim;
     if (FReturn.contains(rvCreateDate)) s += DateText(info.CreatedMs) + FDelim;
     if (FReturn.contains(rvLastAccessDate)) s += DateText(info.AccessedMs) + FDelim;
