@@ -10,7 +10,7 @@ PACKAGES=(
   libmagick++-dev libraw-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils
-  fonts-liberation2
+  fonts-liberation2 xdg-utils
   findutils grep ripgrep fd-find
 )
 
