@@ -111,6 +111,8 @@ void TResultsModel::Rebuild()
     for (size_t id = 0; id < FGroups.size(); ++id) {
         if (!FSortKeys.isEmpty()) SortGroupRows(FGroups[id].Rows);
         RenumberPositions(int(id));
+        FGroups[id].FooterCount = int(FGroups[id].Rows.size());
+        FGroups[id].FooterSize = FGroups[id].Size;
     }
 }
 
@@ -118,6 +120,18 @@ void TResultsModel::RenumberGroupPositions()
 {
     for (size_t pos = 0; pos < FOrder.size(); ++pos)
         FGroups[size_t(FOrder[pos])].Pos = int(pos);
+}
+
+void TResultsModel::UpdateFooter(int groupId)
+{
+    TGroup& g = FGroups[size_t(groupId)];
+    g.FooterCount = int(g.Rows.size());
+    g.FooterSize = g.Size;
+    if (!g.Alive) return;
+    // The alternate colours of the rows and the footer's texts.
+    const int last = int(g.Rows.size());
+    emit dataChanged(createIndex(0, 0, quintptr(groupId) + 1),
+                     createIndex(last, ColCount - 1, quintptr(groupId) + 1));
 }
 
 void TResultsModel::RenumberPositions(int groupId)
@@ -270,10 +284,7 @@ void TResultsModel::OnRowsInserted(int first, int last)
         FRowGroup[size_t(row)] = id;
         RenumberPositions(id);
         endInsertRows();
-        // The rows after it change their alternate colour, the footer its count and sum.
-        const int lastRow = int(g.Rows.size());
-        emit dataChanged(createIndex(pos, 0, quintptr(id) + 1),
-                         createIndex(lastRow, ColCount - 1, quintptr(id) + 1));
+        UpdateFooter(id);
     }
 }
 
@@ -344,9 +355,7 @@ void TResultsModel::OnRowsRemoved(int first, int last)
             for (int r : g.Rows)
                 g.Size += FTable->AsFloat(r, TResultTable::FSize);
             RenumberPositions(int(id));
-            const int lastRow = int(g.Rows.size());
-            emit dataChanged(createIndex(0, 0, quintptr(id) + 1),
-                             createIndex(lastRow, ColCount - 1, quintptr(id) + 1));
+            UpdateFooter(int(id));
         }
         FTotalSize += g.Size;
     }
@@ -369,6 +378,7 @@ void TResultsModel::OnRowChanged(int row)
     for (int r : g.Rows)
         g.Size += FTable->AsFloat(r, TResultTable::FSize);
     FTotalSize += g.Size;
+    g.FooterSize = g.Size;
     const int pos = FRowPos[size_t(row)];
     emit dataChanged(createIndex(pos, 0, quintptr(id) + 1), createIndex(pos, ColCount - 1, quintptr(id) + 1));
     const int footer = int(g.Rows.size());
@@ -597,8 +607,8 @@ QVariant TResultsModel::data(const QModelIndex& index, int role) const
         return column == ColFile ? u' ' + FGroups[size_t(FOrder[size_t(index.row())])].Path : QString();
     const TGroup& g = FGroups[size_t(index.internalId() - 1)];
     if (kind == rkFooter) {
-        if (column == ColFile) return FolderFooterText(int(g.Rows.size()));
-        if (column == ColSize) return SizeText(g.Size);
+        if (column == ColFile) return FolderFooterText(g.FooterCount);
+        if (column == ColSize) return SizeText(g.FooterSize);
         return QString();
     }
     const int row = g.Rows[size_t(index.row())];

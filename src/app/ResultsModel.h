@@ -101,6 +101,9 @@ private:
         double Size = 0;
         int Pos = 0; // display position among the groups
         bool Alive = true;
+        // What the footer row shows: brought up to date (and announced) after each change of the rows.
+        int FooterCount = 0;
+        double FooterSize = 0;
     };
 
     void OnAboutToReset();
@@ -117,6 +120,7 @@ private:
     void SortGroupRows(std::vector<int>& rows) const;
     void RenumberPositions(int groupId);
     void RenumberGroupPositions();
+    void UpdateFooter(int groupId);
     int InsertPosition(const TGroup& g, int tableRow) const;
     bool GroupPathLess(const QString& a, const QString& b) const;
 

@@ -1,0 +1,235 @@
+// Measures the results list and the window's search path, offscreen.
+//
+//   results_window fill ROWS [FOLDERS]     fills the result table, shows it in the grid, times every step
+//                                          up to the first paint and reports the peak memory
+//   results_window search FOLDER [MASKS]   runs a search exactly as the window does (wait window, rows,
+//                                          grouping, first file focused) and times its parts
+//
+// Output: one "name value" line per figure, for bench_results.sh.
+#include "AppFolders.h"
+#include "FileGrep.h"
+#include "IniFile.h"
+#include "ResultsGrid.h"
+#include "ResultTable.h"
+#include "SearchRun.h"
+#include "WinTools.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace {
+
+double PeakMiB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+double RssMiB()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
+void Print(const char* name, double value, const char* unit)
+{
+    std::printf("%-34s %12.1f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+// Counts the paints of a widget.
+struct PaintCounter : QObject
+{
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) ++Paints;
+        return false;
+    }
+};
+
+// Processes events until the grid's viewport has been painted once more.
+double TimeToPaint(QWidget* viewport, PaintCounter& counter)
+{
+    QElapsedTimer t;
+    t.start();
+    const int before = counter.Paints;
+    viewport->update();
+    while (counter.Paints == before && t.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+int Fill(int rows, int folders)
+{
+    const double rss0 = RssMiB();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* table = new TResultTable(&window);
+    auto* grid = new TResultsGrid(table, &window);
+    layout->addWidget(grid);
+    window.resize(1000, 700);
+    window.show();
+    PaintCounter counter;
+    grid->viewport()->installEventFilter(&counter);
+    QApplication::processEvents();
+
+    QElapsedTimer t;
+    t.start();
+    QElapsedTimer total;
+    total.start();
+    // The rows come in as a search delivers them: folder by folder, with the views detached.
+    table->DisableControls();
+    const int perFolder = std::max(1, rows / std::max(1, folders));
+    for (int i = 0; i < rows; ++i) {
+        const int f = i / perFolder;
+        table->AppendFile(
+            QStringLiteral("/home/user/Documents/archive/folder%1/").arg(f, 6, 10, QLatin1Char('0')),
+            QStringLiteral("holiday photo %1.jpg").arg(i), double(i % 5000) / 3.0,
+            QDate(2020, 1, 1).addDays(i % 1000), QDate(2021, 1, 1).addDays(i % 700));
+    }
+    Print("fill_table_ms", double(t.nsecsElapsed()) / 1e6, "ms");
+    const double rssTable = RssMiB();
+
+    t.restart();
+    table->EnableControls();
+    Print("group_rows_ms", double(t.nsecsElapsed()) / 1e6, "ms");
+    t.restart();
+    grid->ExpandAll();
+    grid->FocusFirstFileRow();
+    Print("expand_and_focus_ms", double(t.nsecsElapsed()) / 1e6, "ms");
+    const double paint = TimeToPaint(grid->viewport(), counter);
+    Print("first_paint_ms", paint, "ms");
+    Print("fill_to_first_paint_ms", double(total.nsecsElapsed()) / 1e6, "ms");
+
+    t.restart();
+    grid->SelectAllFiles();
+    Print("select_all_ms", double(t.nsecsElapsed()) / 1e6, "ms");
+    t.restart();
+    const int selected = grid->SelectedCount();
+    Print("count_selected_ms", double(t.nsecsElapsed()) / 1e6, "ms");
+    if (selected != rows) std::fprintf(stderr, "selected %d of %d rows\n", selected, rows);
+    t.restart();
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    TimeToPaint(grid->viewport(), counter);
+    Print("scroll_to_end_and_paint_ms", double(t.nsecsElapsed()) / 1e6, "ms");
+    t.restart();
+    grid->Model()->sort(TResultsModel::ColFile, Qt::DescendingOrder);
+    TimeToPaint(grid->viewport(), counter);
+    Print("sort_by_name_and_paint_ms", double(t.nsecsElapsed()) / 1e6, "ms");
+
+    Print("rows", rows, "");
+    Print("folders", grid->Model()->GroupCount(), "");
+    Print("table_bytes_per_row", double(table->MemoryBytes()) / rows, "B");
+    Print("rss_table_MiB", rssTable - rss0, "MiB");
+    Print("rss_shown_MiB", RssMiB() - rss0, "MiB");
+    Print("peak_rss_MiB", PeakMiB(), "MiB");
+    return selected == rows ? 0 : 1;
+}
+
+int Search(const QString& folder, const QString& masks)
+{
+    QTemporaryDir app;
+    QDir(app.path()).mkpath(QStringLiteral("Datas"));
+    QDir(app.path()).mkpath(QStringLiteral("Find"));
+    BuildAppFolders(app.path() + u'/');
+    SetIniFileName(AppDir + QStringLiteral("Vosk.Ini"));
+    InstallKeyStateTracker();
+
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* rech = new QPushButton(QStringLiteral("Rechercher"), &window);
+    auto* exit = new QPushButton(QStringLiteral("Quitter"), &window);
+    auto* count = new QLabel(&window);
+    auto* dir = new QLabel(&window);
+    auto* table = new TResultTable(&window);
+    auto* grid = new TResultsGrid(table, &window);
+    auto* sel = new QTimer(&window);
+    for (QWidget* w : {static_cast<QWidget*>(dir), static_cast<QWidget*>(grid), static_cast<QWidget*>(rech),
+                       static_cast<QWidget*>(count), static_cast<QWidget*>(exit)})
+        layout->addWidget(w);
+    bool busy = false;
+    TSearchHost host;
+    host.Window = &window;
+    host.Memd_F = table;
+    host.Dbg_F = grid;
+    host.Nbt_Rech = rech;
+    host.Nbt_Exit = exit;
+    host.Lab_Cpt = count;
+    host.Dxb_Dir = dir;
+    host.Tmr_Sel = sel;
+    host.Busy = [&] { return busy; };
+    host.SetBusy = [&](bool b) { busy = b; };
+    host.Criteria = [&] {
+        TSearchCriteria c;
+        c.Folder = folder;
+        c.MaskText = masks;
+        c.Recurse = true;
+        return c;
+    };
+    TSearchRun run(host);
+    window.resize(1000, 700);
+    window.show();
+    PaintCounter counter;
+    grid->viewport()->installEventFilter(&counter);
+    QApplication::processEvents();
+
+    // Time stamps of the walk inside the handler.
+    QElapsedTimer clock;
+    qint64 walkStart = -1, walkEnd = -1;
+    const auto dirChange = run.Grep_1->OnDirChange;
+    run.Grep_1->OnDirChange = [&](TFileGrep* s, const QString& d) {
+        if (walkStart < 0) walkStart = clock.nsecsElapsed();
+        dirChange(s, d);
+    };
+    const auto finished = run.Grep_1->OnFinished;
+    run.Grep_1->OnFinished = [&](TFileGrep* s) {
+        walkEnd = clock.nsecsElapsed();
+        finished(s);
+    };
+    clock.start();
+    run.Nbt_RechClick();
+    const qint64 handler = clock.nsecsElapsed();
+    const double paint = TimeToPaint(grid->viewport(), counter);
+
+    Print("found", run.FoundCount(), "");
+    Print("folders", grid->Model()->GroupCount(), "");
+    Print("handler_total_ms", double(handler) / 1e6, "ms");
+    Print("before_walk_ms", double(walkStart) / 1e6, "ms");
+    Print("walk_with_rows_ms", double(walkEnd - walkStart) / 1e6, "ms");
+    Print("after_walk_ms", double(handler - walkEnd) / 1e6, "ms");
+    Print("first_paint_after_ms", paint, "ms");
+    Print("peak_rss_MiB", PeakMiB(), "MiB");
+    return run.FoundCount() == table->RecordCount() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication a(argc, argv);
+    const QStringList args = a.arguments();
+    if (args.size() >= 3 && args[1] == QLatin1String("fill"))
+        return Fill(args[2].toInt(), args.size() > 3 ? args[3].toInt() : args[2].toInt() / 100);
+    if (args.size() >= 3 && args[1] == QLatin1String("search"))
+        return Search(args[2], args.size() > 3 ? args[3] : QString());
+    std::fprintf(stderr, "usage: results_window fill ROWS [FOLDERS] | search FOLDER [MASKS]\n");
+    return 2;
+}

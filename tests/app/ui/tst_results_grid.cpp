@@ -1,0 +1,352 @@
+// The results list `Dbg_F`: the model as views see it, selection rules, keys, incremental search, copy,
+// sorting by the headers, the right click, the grid footer and the look of the rows.
+#include "ResultsGrid.h"
+#include "ResultTable.h"
+
+#include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+void Fill(TResultTable& t, const QList<std::tuple<QString, QString, double>>& rows)
+{
+    for (const auto& [path, file, size] : rows)
+        t.AppendFile(path, file, size, QDate(2020, 1, 2), QDate(2021, 3, 4));
+}
+
+// Two folders: /p/ with three files, /q/ with one.
+void Standard(TResultTable& t)
+{
+    Fill(t, {{"/q/", "zeta", 4}, {"/p/", "alpha", 3}, {"/p/", "beta", 1}, {"/p/", "Bravo", 2}});
+}
+
+} // namespace
+
+class TestResultsGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void modelHoldsTogetherThroughChanges()
+    {
+        TResultTable t;
+        Standard(t);
+        TResultsModel m(&t);
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Fill(t, {{"/a/", "new", 1}, {"/p/", "gamma", 1}, {"/z/", "last", 1}});
+        m.sort(TResultsModel::ColSize, Qt::DescendingOrder);
+        Fill(t, {{"/p/", "delta", 2.5}});
+        t.DeleteRows({0, 2, 5});
+        m.sort(TResultsModel::ColFile, Qt::AscendingOrder);
+        t.DeleteRows({0, 1, 2, 3, 4});
+        t.DisableControls();
+        Fill(t, {{"/b/", "x", 1}});
+        t.EnableControls();
+        t.Empty();
+        QCOMPARE(m.rowCount(), 0);
+    }
+
+    void selectionRules()
+    {
+        TResultTable t;
+        Standard(t);
+        TResultsGrid g(&t);
+        g.resize(600, 300);
+        g.show();
+        TResultsModel* m = g.Model();
+        g.ExpandAll();
+        g.FocusFirstFileRow();
+        const QModelIndex p = m->GroupIndex(0), q = m->GroupIndex(1);
+        QCOMPARE(g.currentIndex(), m->index(0, 0, p));
+        QCOMPARE(g.SelectedCount(), 1);
+        QCOMPARE(t.RecNo(), 1); // the table follows the focused file row
+
+        // Clear-selection with the focus on a file row: the timer selects it again.
+        g.DeselectAll();
+        QCOMPARE(g.SelectedCount(), 0);
+        g.Tmr_SelTimer();
+        QCOMPARE(g.SelectedCount(), 1);
+        QCOMPARE(g.Footer()->CellText(TResultsModel::ColFile), "4 Fichiers ( 1 sélectionnés )");
+
+        // Select-all takes every file row of folded folders too, never a group or footer row.
+        g.collapse(q);
+        g.SelectAllFiles();
+        QCOMPARE(g.SelectedCount(), 4);
+        QCOMPARE(g.SelectedTableRows(), QList<int>({1, 2, 3, 0}));
+        QVERIFY(!g.selectionModel()->isSelected(p));
+        QVERIFY(!g.selectionModel()->isSelected(m->index(3, 0, p)));
+        // The focus on a folder row: that row is not selected, its files keep their selection.
+        g.selectionModel()->setCurrentIndex(p, QItemSelectionModel::NoUpdate);
+        g.Tmr_SelTimer();
+        QVERIFY(!g.selectionModel()->isSelected(p));
+        QCOMPARE(g.SelectedCount(), 4);
+        // Clear-selection with the focus on a folder row moves it to the row after it.
+        g.DeselectAll();
+        QCOMPARE(g.SelectedCount(), 0);
+        QCOMPARE(g.currentIndex().parent(), p);
+        QCOMPARE(g.currentIndex().row(), 0);
+
+        // While the window is busy the timer leaves the selection alone.
+        bool idle = false;
+        g.IsIdle = [&] { return idle; };
+        g.Tmr_SelTimer();
+        QCOMPARE(g.SelectedCount(), 0);
+        idle = true;
+        g.Tmr_SelTimer();
+        QCOMPARE(g.SelectedCount(), 1);
+
+        // Shift and Ctrl clicks extend the selection.
+        g.ExpandAll();
+        const QRect first = g.visualRect(m->index(0, 0, p));
+        const QRect third = g.visualRect(m->index(2, 0, p));
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, first.center());
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::ShiftModifier, third.center());
+        QCOMPARE(g.SelectedCount(), 3);
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          g.visualRect(m->index(0, 0, q)).center());
+        QCOMPARE(g.SelectedCount(), 4);
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::ControlModifier, first.center());
+        QCOMPARE(g.SelectedCount(), 3);
+
+        // Collapse and expand every folder.
+        g.CollapseAll();
+        QVERIFY(!g.isExpanded(p) && !g.isExpanded(q));
+        g.ExpandAll();
+        QVERIFY(g.isExpanded(p) && g.isExpanded(q));
+    }
+
+    void windowKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("consumed");
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << "Delete" << true;
+        QTest::newRow("Ctrl+Delete") << int(Qt::Key_Delete) << ctrl << "Delete" << true;
+        QTest::newRow("F5") << int(Qt::Key_F5) << 0 << "Search" << false;
+        const struct
+        {
+            Qt::Key Key;
+            const char* Action;
+        } letters[] = {{Qt::Key_A, "SelectAll"}, {Qt::Key_D, "Move"},    {Qt::Key_E, "Exec"},
+                       {Qt::Key_F, "Collapse"},  {Qt::Key_H, "History"}, {Qt::Key_K, "Copy"},
+                       {Qt::Key_N, "Rename"},    {Qt::Key_O, "Expand"},  {Qt::Key_R, "Deselect"},
+                       {Qt::Key_S, "SaveList"}};
+        for (const auto& l : letters)
+            QTest::newRow(qPrintable(QStringLiteral("Ctrl+") + QChar(l.Key)))
+                << int(l.Key) << ctrl << l.Action << true;
+        QTest::newRow("Ctrl+Alt+S") << int(Qt::Key_S) << int(ctrl | Qt::AltModifier) << "SaveList" << true;
+        QTest::newRow("Ctrl+Shift+O") << int(Qt::Key_O) << int(ctrl | Qt::ShiftModifier) << "Expand" << true;
+        QTest::newRow("Ctrl+X") << int(Qt::Key_X) << ctrl << "" << false;
+        QTest::newRow("S alone") << int(Qt::Key_S) << 0 << "" << false;
+        QTest::newRow("F3") << int(Qt::Key_F3) << 0 << "" << false;
+        QTest::newRow("F11") << int(Qt::Key_F11) << 0 << "" << false;
+    }
+
+    void windowKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, action);
+        QFETCH(bool, consumed);
+        QStringList ran;
+        TResultsKeyActions a;
+        const std::pair<std::function<void()>*, QString> all[] = {
+            {&a.Delete, "Delete"},   {&a.Search, "Search"},     {&a.SelectAll, "SelectAll"},
+            {&a.Move, "Move"},       {&a.Exec, "Exec"},         {&a.Collapse, "Collapse"},
+            {&a.History, "History"}, {&a.Copy, "Copy"},         {&a.Rename, "Rename"},
+            {&a.Expand, "Expand"},   {&a.Deselect, "Deselect"}, {&a.SaveList, "SaveList"}};
+        for (const auto& [f, name] : all) {
+            const QString n = name;
+            *f = [&ran, n] { ran << n; };
+        }
+        QKeyEvent e(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(ResultsKeyDown(&e, a), consumed);
+        QCOMPARE(ran, action.isEmpty() ? QStringList() : QStringList{action});
+    }
+
+    void incrementalSearchOnTheFileName()
+    {
+        TResultTable t;
+        Standard(t);
+        TResultsGrid g(&t);
+        g.resize(600, 300);
+        g.show();
+        g.ExpandAll();
+        g.FocusFirstFileRow(); // alpha
+        QTest::keyClick(&g, Qt::Key_B);
+        QCOMPARE(t.File(g.FocusedTableRow()), "beta");
+        QTest::keyClick(&g, Qt::Key_R); // "br", typed quickly: Bravo, case ignored
+        QCOMPARE(t.File(g.FocusedTableRow()), "Bravo");
+        QCOMPARE(g.SelectedCount(), 1);
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QTest::keyClick(&g, Qt::Key_Z); // a new search, into the next folder
+        QCOMPARE(t.File(g.FocusedTableRow()), "zeta");
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QTest::keyClick(&g, Qt::Key_B); // wraps round to the first match
+        QCOMPARE(t.File(g.FocusedTableRow()), "beta");
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QTest::keyClick(&g, Qt::Key_Q); // no match: the focus stays
+        QCOMPARE(t.File(g.FocusedTableRow()), "beta");
+    }
+
+    void copiesTheSelectedRows()
+    {
+        TResultTable t;
+        Standard(t);
+        t.SetDate(0, TResultTable::FCreated, QDate());
+        TResultsGrid g(&t);
+        g.show();
+        g.ExpandAll();
+        g.SelectAllFiles();
+        g.selectionModel()->select(g.Model()->FileIndex(1),
+                                   QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        QTest::keyClick(&g, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 "/p/\tbeta\t1.00\t04/03/2021\t02/01/2020\n/p/\tBravo\t2.00\t04/03/2021\t02/01/2020\n"
+                 "/q/\tzeta\t4.00\t04/03/2021\t\n");
+    }
+
+    void headerClickSortsFilesWithinFolders()
+    {
+        TResultTable t;
+        Standard(t);
+        Fill(t, {{"/q/", "eta", 9}});
+        TResultsGrid g(&t);
+        g.resize(600, 300);
+        g.show();
+        g.ExpandAll();
+        TResultsModel* m = g.Model();
+        auto names = [&](int group) {
+            QStringList out;
+            for (int r = 0; r < m->GroupFileCount(group); ++r)
+                out << m->data(m->index(r, 0, m->GroupIndex(group))).toString();
+            return out;
+        };
+        const QPoint size(g.header()->sectionViewportPosition(TResultsModel::ColSize) + 5, 5);
+        QTest::mouseClick(g.header()->viewport(), Qt::LeftButton, {}, size);
+        QCOMPARE(names(0), QStringList({"beta", "Bravo", "alpha"}));
+        QCOMPARE(names(1), QStringList({"zeta", "eta"}));
+        QTest::mouseClick(g.header()->viewport(), Qt::LeftButton, {}, size);
+        QCOMPARE(names(0), QStringList({"alpha", "Bravo", "beta"}));
+        QCOMPARE(m->GroupPath(0), "/p/"); // folders stay in order
+        QCOMPARE(g.header()->sortIndicatorSection(), int(TResultsModel::ColSize));
+        QCOMPARE(g.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    }
+
+    void rightClickAsksForTheMenu()
+    {
+        TResultTable t;
+        TResultsGrid g(&t);
+        g.resize(600, 300);
+        g.show();
+        QSignalSpy spy(&g, &TResultsGrid::ContextMenuWanted);
+        QTest::mouseClick(g.viewport(), Qt::RightButton, {}, QPoint(20, 10));
+        QCOMPARE(spy.count(), 0); // empty list: inert
+        Standard(t);
+        g.ExpandAll();
+        bool idle = false;
+        g.IsIdle = [&] { return idle; };
+        QTest::mouseClick(g.viewport(), Qt::RightButton, {}, QPoint(20, 10));
+        QCOMPARE(spy.count(), 0); // busy: inert
+        idle = true;
+        QTest::mouseClick(g.viewport(), Qt::RightButton, {}, QPoint(20, 10));
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void footerFollowsTheColumns()
+    {
+        TResultTable t;
+        Standard(t);
+        TResultsGrid g(&t);
+        g.show();
+        for (const QSize size : {QSize(600, 300), QSize(900, 400)}) {
+            g.resize(size);
+            QApplication::processEvents();
+            TGridFooter* f = g.Footer();
+            QVERIFY(f->isVisible());
+            QCOMPARE(f->geometry().top(), g.viewport()->geometry().bottom() + 1);
+            for (int c = 0; c < TResultsModel::ColCount; ++c) {
+                QCOMPARE(f->CellRect(c).left(), g.header()->sectionViewportPosition(c));
+                QCOMPARE(f->CellRect(c).width(), g.header()->sectionSize(c));
+            }
+            QCOMPARE(g.header()->sectionSize(TResultsModel::ColSize), 90);
+            QCOMPARE(g.header()->sectionSize(TResultsModel::ColCreated), 80);
+            QVERIFY(g.header()->sectionSize(TResultsModel::ColFile) >= 195);
+        }
+        QCOMPARE(g.Footer()->CellText(TResultsModel::ColSize), "10.00");
+        QCOMPARE(g.Footer()->CellText(TResultsModel::ColFile), "4 Fichiers ( 0 sélectionnés )");
+    }
+
+    void rowsLookAndHeaderRule()
+    {
+        TResultTable t;
+        Standard(t);
+        TResultsGrid g(&t);
+        TResultsViewModel::TColors colors;
+        colors.GroupRow = QColor(10, 200, 30);
+        colors.AlternateRow = QColor(250, 240, 200);
+        g.SetColors(colors);
+        g.resize(600, 300);
+        g.show();
+        g.ExpandAll();
+        TResultsViewModel* m = g.Model();
+        const QModelIndex p = m->GroupIndex(0), q = m->GroupIndex(1);
+        // Alternate rows within a folder of three; a lone file keeps the normal background.
+        QCOMPARE(m->data(m->index(0, 0, p), Qt::BackgroundRole).value<QColor>(), colors.AlternateRow);
+        QVERIFY(!m->data(m->index(1, 0, p), Qt::BackgroundRole).isValid());
+        QCOMPARE(m->data(m->index(2, 0, p), Qt::BackgroundRole).value<QColor>(), colors.AlternateRow);
+        QVERIFY(!m->data(m->index(0, 0, q), Qt::BackgroundRole).isValid());
+        // Footer rows: dark red on very light yellow under the name and the size.
+        const QModelIndex footer = m->index(3, TResultsModel::ColSize, p);
+        QCOMPARE(m->data(footer, Qt::ForegroundRole).value<QColor>(), QColor(213, 0, 0));
+        QCOMPARE(m->data(footer, Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 240));
+        QCOMPARE(m->data(m->index(0, TResultsModel::ColSize, p), Qt::ForegroundRole).value<QColor>(),
+                 QColor(0, 0, 111));
+        // The group row is painted across the row in the group colour.
+        g.clearSelection();
+        g.setCurrentIndex(QModelIndex());
+        const QImage shot = g.viewport()->grab().toImage();
+        const QRect groupRow = g.visualRect(p);
+        QCOMPARE(QColor(shot.pixel(g.viewport()->width() - 10, groupRow.center().y())), colors.GroupRow);
+        // Bold file-name header for anything but a fresh search result.
+        QVERIFY(!m->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+        g.SetFileCaption(QStringLiteral(" Fichiers trouvés avant abandon"));
+        QVERIFY(m->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+        QVERIFY(!m->headerData(1, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+        g.SetFileCaption(QStringLiteral(" Fichiers trouvés"));
+        QVERIFY(!m->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    }
+
+    void bulkDeleteKeepsFoldedFoldersAndFocus()
+    {
+        TResultTable t;
+        for (int i = 0; i < 30; ++i)
+            Fill(t, {{QStringLiteral("/f%1/").arg(i % 3),
+                      QStringLiteral("n%1").arg(i, 2, 10, QLatin1Char('0')), 1}});
+        TResultsGrid g(&t);
+        g.resize(600, 300);
+        g.show();
+        g.ExpandAll();
+        TResultsModel* m = g.Model();
+        g.collapse(m->GroupIndex(2));
+        const int keep = 27; // in /f0/ (focusing a row opens its folder)
+        g.selectionModel()->setCurrentIndex(m->FileIndex(keep), QItemSelectionModel::ClearAndSelect);
+        const qint64 rec = t.RecId(keep);
+        t.DeleteRows({0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20}); // many ranges: the table resets its views
+        QCOMPARE(m->FileCount(), 19);
+        QVERIFY(g.isExpanded(m->GroupIndex(0)));
+        QVERIFY(g.isExpanded(m->GroupIndex(1)));
+        QVERIFY(!g.isExpanded(m->GroupIndex(2)));
+        QCOMPARE(t.RecId(g.FocusedTableRow()), rec);
+        QCOMPARE(g.Footer()->CellText(TResultsModel::ColFile), "19 Fichiers ( 0 sélectionnés )");
+    }
+};
+
+QTEST_MAIN(TestResultsGrid)
+#include "tst_results_grid.moc"
