@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 // Readable failure messages.
-void PrintTo(const QString& s, std::ostream* os)
+static void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
 }

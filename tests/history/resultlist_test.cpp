@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-void PrintTo(const QString& s, std::ostream* os);
+static void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-void PrintTo(const QString& s, std::ostream* os)
+static void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
 }
