@@ -294,6 +294,28 @@ TEST_F(FileOpeTest, MaskSourceMovesEveryMatch)
     EXPECT_EQ(Read(Root + "out/readme.txt"), "txt");
 }
 
+TEST_F(FileOpeTest, ServiceCollisionsAndDeletion)
+{
+    const QString src = Write("s/photo.jpg", "one");
+    Write("d/photo.jpg", "taken");
+    Write("d/photo (2).jpg", "taken too");
+    const TShellOptions collide = ShellBaseOptions() | sfRenameOnCollision;
+    ASSERT_TRUE(ShellFileOpe(src, Root + "d/photo.jpg", soCopy, collide));
+    EXPECT_EQ(Read(Root + "d/photo (3).jpg"), "one");
+    ASSERT_TRUE(ShellFileOpe(Root + "d/photo.jpg", Root + "d/photo.jpg", soCopy, collide)); // onto itself
+    EXPECT_EQ(Read(Root + "d/photo (4).jpg"), "taken");
+    EXPECT_FALSE(ShellFileOpe(Root + "d", Root + "d", soCopy, collide)); // a folder into itself
+    EXPECT_FALSE(ShellFileOpe(Root + "d/photo.jpg", Root + "d/photo.jpg", soCopy, ShellBaseOptions()));
+
+    // Deletion: to the trash with undo, for good without.
+    ASSERT_TRUE(ShellFileOpe(Root + "d/photo (3).jpg", {}, soDelete, ShellBaseOptions() | sfAllowUndo));
+    EXPECT_EQ(Trashed(), QStringList{"photo (3).jpg"});
+    ASSERT_TRUE(ShellFileOpe(Root + "d", {}, soDelete, ShellBaseOptions()));
+    EXPECT_FALSE(QFileInfo::exists(Root + "d"));
+    EXPECT_FALSE(ShellFileOpe(Root + "d/none.txt", {}, soDelete, ShellBaseOptions()));
+    EXPECT_FALSE(ShellFileOpe(QString(), Root + "x", soCopy, ShellBaseOptions()));
+}
+
 TEST_F(FileOpeTest, FoldersCopyAndMove)
 {
     Write("tree/a.txt", "a");
