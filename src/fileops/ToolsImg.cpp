@@ -62,13 +62,15 @@ void TImgTools::Close()
     m_histoGes->Empty();
 }
 
+// Without a data folder the tables have no file (never one of the current folder).
 QString TImgTools::PrefixFileName() const
 {
-    return FindFileIgnoringCase(m_datasDir, PrefixFile);
+    return m_datasDir.isEmpty() ? QString() : FindFileIgnoringCase(m_datasDir, PrefixFile);
 }
+
 QString TImgTools::HistoryFileName() const
 {
-    return FindFileIgnoringCase(m_datasDir, HistoryFile);
+    return m_datasDir.isEmpty() ? QString() : FindFileIgnoringCase(m_datasDir, HistoryFile);
 }
 
 // ---- Move history

@@ -154,8 +154,11 @@ TEST_F(ToolsImgTest, MissingFoldersSkipThePlaceholders)
     EXPECT_FALSE(QFileInfo::exists(m_datas));
     EXPECT_FALSE(QFileInfo::exists(m_skins));
     EXPECT_EQ(tools.Memd_HistoGes()->RecordCount(), 0);
+    // No data folder at all: nothing is read or written anywhere, not even in the current folder.
     TImgTools noFolders({}, {});
     EXPECT_EQ(noFolders.Memd_HistoGes()->RecordCount(), 0);
+    EXPECT_TRUE(noFolders.PrefixFileName().isEmpty());
+    EXPECT_FALSE(noFolders.SavePrefixTable());
 }
 
 TEST_F(ToolsImgTest, TheClosingRoutineClosesTheTables)
