@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Writes a reproducible folder tree for the search benchmarks.
+
+    gen_tree.py DIR [--files N] [--dirs N] [--seed S] [--needle TEXT]
+
+Realistic names and extensions, a share of empty files, sizes from 0 to a few MB (most small), text files of
+which about 2 % hold the needle. The same arguments always give the same tree. A marker file DIR/.tree-spec
+records them, so an existing identical tree is kept.
+"""
+import argparse
+import os
+import random
+import sys
+
+WORDS = ("report budget photo holiday invoice draft notes summary backup project meeting letter contract "
+         "archive family music video scan receipt plan design final old new copy test data image document "
+         "travel paris lyon marseille ete hiver printemps automne client facture devis compte rendu projet "
+         "sauvegarde musique images album chanson liste courses recette cuisine maison voiture jardin").split()
+TEXT_EXT = [".txt"] * 6 + [".md", ".log", ".csv", ".json", ".xml", ".html", ".c", ".h", ".cpp", ".py", ".ini"]
+BIN_EXT = [".jpg"] * 4 + [".png", ".pdf", ".doc", ".xls", ".zip", ".mp3", ".avi", ".exe", ".dll", ".gif", ".bmp"]
+DIR_WORDS = ("src docs images photos music videos backup archive 2019 2020 2021 2022 2023 old new misc projects "
+             "clients factures travail perso temp build lib include tests data export import").split()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("dir")
+    ap.add_argument("--files", type=int, default=200000)
+    ap.add_argument("--dirs", type=int, default=20000)
+    ap.add_argument("--seed", type=int, default=20240229)
+    ap.add_argument("--needle", default="vosk-needle-7f3a")
+    a = ap.parse_args()
+    spec = f"files={a.files} dirs={a.dirs} seed={a.seed} needle={a.needle} v1\n"
+    marker = os.path.join(a.dir, ".tree-spec")
+    if os.path.exists(marker) and open(marker).read() == spec:
+        print(f"tree {a.dir} already generated ({spec.strip()})")
+        return
+    if os.path.exists(a.dir):
+        os.system(f"rm -rf '{a.dir}'")
+    rnd = random.Random(a.seed)
+    # Text to slice file contents from, and a block of noise for binary files.
+    vocab = WORDS + [w.capitalize() for w in WORDS]
+    text = (" ".join(rnd.choice(vocab) for _ in range(400000)) + "\n").encode()
+    noise = rnd.randbytes(1 << 20)
+
+    # Folders: each new one goes under a random earlier one, depth at most 12.
+    dirs = [a.dir]
+    depth = [0]
+    os.makedirs(a.dir)
+    for i in range(a.dirs - 1):
+        while True:
+            p = rnd.randrange(len(dirs))
+            if depth[p] < 12:
+                break
+        name = f"{rnd.choice(DIR_WORDS)}_{i}" if rnd.random() < 0.7 else f"{rnd.choice(WORDS).capitalize()} {i}"
+        path = os.path.join(dirs[p], name)
+        os.mkdir(path)
+        dirs.append(path)
+        depth.append(depth[p] + 1)
+
+    needles = 0
+    total = 0
+    for i in range(a.files):
+        d = dirs[rnd.randrange(len(dirs))]
+        is_text = rnd.random() < 0.55
+        ext = rnd.choice(TEXT_EXT if is_text else BIN_EXT)
+        base = rnd.choice(vocab) + (f"_{rnd.randrange(1000)}" if rnd.random() < 0.6 else "") + f"-{i}"
+        if rnd.random() < 0.03:
+            base = "." + base  # hidden
+        r = rnd.random()
+        if r < 0.08:
+            size = 0
+        elif r < 0.999:
+            size = min(int(rnd.lognormvariate(7.0 if is_text else 8.0, 1.4)), 4 << 20)
+        else:
+            size = rnd.randrange(1 << 20, 5 << 20)  # a few large files
+        with open(os.path.join(d, base + ext), "wb") as f:
+            if size:
+                if is_text:
+                    start = rnd.randrange(len(text) - min(size, len(text) - 1))
+                    chunk = text[start:start + size]
+                    body = (chunk * (size // max(len(chunk), 1) + 1))[:size]
+                    if ext == ".txt" and rnd.random() < 0.02 and size > len(a.needle):
+                        at = rnd.randrange(size - len(a.needle))
+                        body = body[:at] + a.needle.encode() + body[at + len(a.needle):]
+                        needles += 1
+                else:
+                    start = rnd.randrange(len(noise))
+                    body = (noise[start:] + noise)[:size] if size <= len(noise) else (noise * (size // len(noise) + 1))[:size]
+                f.write(body)
+        total += size
+    with open(marker, "w") as f:
+        f.write(spec)
+    print(f"tree {a.dir}: {a.files} files in {a.dirs} folders, {total / 1e6:.0f} MB, {needles} files hold the needle")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
