@@ -3,6 +3,7 @@
 #include "MaskHistory.h"
 
 #include <cmath>
+#include <QAbstractItemView>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -12,8 +13,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStringListModel>
-#include <QTimer>
 
 // ---------------------------------------------------------------------------------------------------
 // TSpinEditZQ
@@ -156,31 +157,30 @@ void TMaskCombo::RemoveCurrentFromHistory()
     setEditText(QString());
 }
 
+// The combo box hands its key and focus events to its line edit directly, so they are taken here.
+void TMaskCombo::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !view()->isVisible()) {
+        ConfirmText();
+        focusNextChild();
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void TMaskCombo::focusOutEvent(QFocusEvent* event)
+{
+    if (event->reason() != Qt::PopupFocusReason) ConfirmText();
+    QComboBox::focusOutEvent(event);
+}
+
 bool TMaskCombo::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lineEdit()) {
-        switch (event->type()) {
-        case QEvent::KeyPress: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-                !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-                ConfirmText();
-                focusNextChild();
-                return true;
-            }
-            break;
-        }
-        case QEvent::FocusOut: {
-            auto* focus = static_cast<QFocusEvent*>(event);
-            if (focus->reason() != Qt::PopupFocusReason) ConfirmText();
-            break;
-        }
-        case QEvent::ContextMenu:
-            ShowContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
-            return true;
-        default:
-            break;
-        }
+    if (watched == lineEdit() && event->type() == QEvent::ContextMenu) {
+        ShowContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
     }
     return QComboBox::eventFilter(watched, event);
 }
@@ -224,27 +224,49 @@ TDirTree::TDirTree(QWidget* parent) : QTreeView(parent)
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         if (current.isValid()) emit FolderChanged(FModel->filePath(current));
     });
-    // Folders load in the background: once the folder to show is listed, bring it into view again.
-    connect(FModel, &QFileSystemModel::directoryLoaded, this, [this](const QString&) {
-        if (!FPendingScroll.isEmpty() && currentIndex().isValid())
-            scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter);
-    });
+    // Folders load in the background: each time one is listed, the folder to show is expanded to and
+    // selected again, until the user takes over.
+    connect(FModel, &QFileSystemModel::directoryLoaded, this, [this](const QString&) { RevealPending(); });
 }
 
 bool TDirTree::SelectFolder(const QString& path)
 {
-    QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    if (path.isEmpty() || !QFileInfo(clean).isDir()) return false;
-    const QModelIndex index = FModel->index(clean);
-    if (!index.isValid()) return false;
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (path.isEmpty() || !QFileInfo(clean).isDir() || !FModel->index(clean).isValid()) return false;
+    FPendingScroll = clean;
+    RevealPending();
+    return true;
+}
+
+void TDirTree::RevealPending()
+{
+    if (FPendingScroll.isEmpty()) return;
+    const QModelIndex index = FModel->index(FPendingScroll);
+    if (!index.isValid()) return;
     for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
         expand(parent);
-    setCurrentIndex(index);
-    FPendingScroll = clean;
+    if (currentIndex() != index) setCurrentIndex(index);
     scrollTo(index, QAbstractItemView::PositionAtCenter);
-    // Stop following the loads once the user has had a moment to look.
-    QTimer::singleShot(3000, this, [this]() { FPendingScroll.clear(); });
-    return true;
+    // Names are read from their beginning: never leave the tree scrolled sideways.
+    horizontalScrollBar()->setValue(0);
+}
+
+void TDirTree::mousePressEvent(QMouseEvent* event)
+{
+    FPendingScroll.clear();
+    QTreeView::mousePressEvent(event);
+}
+
+void TDirTree::keyPressEvent(QKeyEvent* event)
+{
+    FPendingScroll.clear();
+    QTreeView::keyPressEvent(event);
+}
+
+void TDirTree::wheelEvent(QWheelEvent* event)
+{
+    FPendingScroll.clear();
+    QTreeView::wheelEvent(event);
 }
 
 QString TDirTree::SelectedFolder() const

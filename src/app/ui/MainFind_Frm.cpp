@@ -14,6 +14,7 @@
 #include "ResultTable.h"
 #include "SelDate_Frm.h"
 #include "TextFile.h"
+#include "ToolsImg.h"
 #include "WinTools.h"
 #include "ZQTools.h"
 
@@ -74,6 +75,8 @@ TFrm_MainFind::~TFrm_MainFind()
         // Destroyed without closing (tests, a failed start): free the modules all the same.
         delete Dm_Grep;
         Dm_Grep = nullptr;
+        delete ImgTools;
+        ImgTools = nullptr;
     }
     delete ui;
 }
@@ -221,6 +224,7 @@ void TFrm_MainFind::FormCreate(const QString& appDirForTests)
 
     ApplySkin();
 
+    ImgTools = new TImgTools(DatasDir, SkinsMiniDir, nullptr);
     Dm_Grep = new TDm_Grep(nullptr);
     // The image readers of this platform (LibRaw, Magick++) are part of the program: there are no
     // reader plug-ins to register.

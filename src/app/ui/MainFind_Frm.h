@@ -118,9 +118,11 @@ public:
     void Tmr_InTimer();
     void Nbt_ClearInClick();
 
+    // Application-wide filter: the window's keys first, hints off when the toggle says so.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

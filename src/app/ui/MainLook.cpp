@@ -127,7 +127,7 @@ public:
 
 void ApplyProgramLook(const QColor& theme)
 {
-    if (!qobject_cast<TProgramStyle*>(QApplication::style())) QApplication::setStyle(new TProgramStyle);
+    if (!dynamic_cast<TProgramStyle*>(QApplication::style())) QApplication::setStyle(new TProgramStyle);
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(13);
     QApplication::setFont(font);

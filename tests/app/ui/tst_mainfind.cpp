@@ -1,0 +1,408 @@
+// The main window's start-up from a prepared program folder and its closing.
+#include "AppFolders.h"
+#include "IniFile.h"
+#include "Language.h"
+#include "MainFind_Frm.h"
+#include "ResultTable.h"
+#include "TextFile.h"
+
+#include <memory>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "CritWidgets.h"
+
+class TestMainFind : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void FirstStartDefaults();
+    void MaskHistoryAndSavedMask_data();
+    void MaskHistoryAndSavedMask();
+    void RestoresSavedCriteria();
+    void UpdateFolderAndLanguageMarker_data();
+    void UpdateFolderAndLanguageMarker();
+    void DamagedFilesNeverStopTheStart();
+    void ClosingWritesTheSettings();
+    void BlankMaskKeepsTheSavedMask();
+    void ClosingKeepsTheLastSearchResultOnly_data();
+    void ClosingKeepsTheLastSearchResultOnly();
+    void ClosingIsRefusedWhileBusy();
+    void UnwritableSettingsLoseOnlyThemselves();
+    void HintToggle();
+
+private:
+    template <typename T> T* Child(const char* name) const
+    {
+        return FWindow->findChild<T*>(QString::fromLatin1(name));
+    }
+    void WriteFile(const QString& relative, const QByteArray& bytes);
+    QString Ini(const QString& key, const QString& section = QStringLiteral("FIND")) const;
+    void Start();
+
+    std::unique_ptr<QTemporaryDir> FDir;
+    QString FApp; // the program folder, ending with "/"
+    std::unique_ptr<TFrm_MainFind> FWindow;
+};
+
+void TestMainFind::init()
+{
+    FDir = std::make_unique<QTemporaryDir>();
+    FApp = FDir->path() + QStringLiteral("/VoskFind/");
+    QDir().mkpath(FApp + QStringLiteral("Datas"));
+    QDir().mkpath(FApp + QStringLiteral("Help"));
+    InterfaceLanguage = QStringLiteral("NTV");
+}
+
+void TestMainFind::cleanup()
+{
+    FWindow.reset();
+    FDir.reset();
+}
+
+void TestMainFind::WriteFile(const QString& relative, const QByteArray& bytes)
+{
+    const QString name = FApp + relative;
+    QDir().mkpath(QFileInfo(name).path());
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QString TestMainFind::Ini(const QString& key, const QString& section) const
+{
+    bool found = false;
+    const QString value =
+        ProfileReadString(FApp + QStringLiteral("Vosk.Ini"), section, key, QString(), &found);
+    return found ? value : QStringLiteral("<none>");
+}
+
+void TestMainFind::Start()
+{
+    FWindow = std::make_unique<TFrm_MainFind>(nullptr, FApp);
+}
+
+void TestMainFind::FirstStartDefaults()
+{
+    Start();
+    QVERIFY(FWindow->Ready());
+    QVERIFY(!FWindow->Busy);
+    QCOMPARE(AppDir, FApp);
+    QVERIFY(QFileInfo(FApp + QStringLiteral("Find")).isDir());
+    QCOMPARE(FWindow->windowTitle(), QStringLiteral("Vosk Find"));
+    QCOMPARE(FWindow->minimumSize(), QSize(800, 565));
+
+    auto* crit = Child<TMaskCombo>("Chp_Crit");
+    QCOMPARE(crit->Items(), QStringList{"*.*"});
+    QCOMPARE(crit->currentText(), QStringLiteral("*.*"));
+    QVERIFY(!Child<QCheckBox>("Chp_Recurse")->isChecked());
+    QCOMPARE(QDir::cleanPath(FWindow->SearchFolder()), QDir::cleanPath(DocumentsDir));
+    QCOMPARE(FWindow->SizeNumber(), 0);
+    QVERIFY(Child<QAction>("Dxb_Bulles")->isChecked());
+    QVERIFY(Child<QAction>("Dxb_NTV")->isChecked());
+    QVERIFY(!Child<QAction>("Dxb_Eng")->isEnabled());
+    QCOMPARE(InterfaceLanguage, QStringLiteral("NTV"));
+
+    // Nothing to act on yet: the list buttons and the save command are disabled.
+    for (const char* name : {"Nbt_Expand", "Nbt_Collapse", "Nbt_Selall", "Nbt_DeselAll"})
+        QVERIFY2(!Child<QPushButton>(name)->isEnabled(), name);
+    QVERIFY(!Child<QAction>("Nbt_SaveList")->isEnabled());
+    QVERIFY(Child<QLabel>("Lab_Cpt")->isHidden());
+    QVERIFY(FWindow->Dxb_Dir->text().isEmpty());
+    QCOMPARE(FWindow->CreaMode, 0);
+    QVERIFY(!FWindow->CreaDay.isValid());
+    QCOMPARE(FWindow->Lab_Hint->text(), QStringLiteral("Vosk Find : outil de recherche de fichiers"));
+
+    // Every menu item is there with its caption and shortcut.
+    const struct
+    {
+        const char* Name;
+        const char* Text;
+        const char* Shortcut;
+    } items[] = {
+        {"Dxb_Copy", "Copier les fichiers sélectionnés vers...", "Ctrl+K"},
+        {"Dxb_Move", "Déplacer les fichiers sélectionnés vers...", "Ctrl+D"},
+        {"Dxb_Rename", "Renommer les fichiers sélectionnés", "Ctrl+N"},
+        {"Dxb_Delete", "Supprimer les fichiers sélectionnés", "Ctrl+Del"},
+        {"Dxb_Exec", "Exécuter ou ouvrir avec le fichier sélectionné", "Ctrl+E"},
+        {"Dxb_Preview", "Afficher l'image sélectionnée ( double clic sur son nom )", ""},
+        {"Dxb_Exit", "Quitter Vosk Find ( ESC )", ""},
+        {"Dxb_HistoDirRech", "Historique des derniers dossiers de recherche", ""},
+        {"Dxb_Last", "Afficher le résultat de la recherche précédente", ""},
+        {"Nbt_SaveList", "Enregistrer le résultat de recherche affiché", "Ctrl+S"},
+        {"Dxb_Ex", "Afficher un résultat de recherche enregistré", "Ctrl+H"},
+        {"Dxb_NTV", "Français", ""},
+        {"Dxb_Eng", "Anglais", ""},
+        {"Dxb_Help", "Manuel d'aide du programme", ""},
+        {"Dxb_Bulles", "Afficher les bulles d'information", ""},
+        {"Dxb_Rak", "Afficher le raccourci de Vosk Find sur le bureau de Windows", ""},
+    };
+    for (const auto& item : items) {
+        auto* action = Child<QAction>(item.Name);
+        QVERIFY2(action, item.Name);
+        QCOMPARE(action->text(), QString::fromUtf8(item.Text));
+        QCOMPARE(action->shortcut().toString(), QString::fromLatin1(item.Shortcut));
+    }
+}
+
+void TestMainFind::MaskHistoryAndSavedMask_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("critere"); // "<none>": no setting
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("blanks dropped, *.* on top, saved mask not listed")
+        << QByteArray("*.jpg\r\n\r\n  \r\n*.png;*.gif\r\n") << "*.doc"
+        << QStringList{"*.*", "*.jpg", "*.png;*.gif"} << "*.*";
+    QTest::newRow("saved mask selected, letter case ignored")
+        << QByteArray("*.txt\r\n*.*\r\n*.JPG;*.png\r\n") << "*.jpg;*.PNG"
+        << QStringList{"*.txt", "*.*", "*.JPG;*.png"} << "*.JPG;*.png";
+    QTest::newRow("no setting: *.*") << QByteArray("*.txt\r\n") << "<none>" << QStringList{"*.*", "*.txt"}
+                                     << "*.*";
+}
+
+void TestMainFind::MaskHistoryAndSavedMask()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, critere);
+    QFETCH(QStringList, items);
+    QFETCH(QString, selected);
+    WriteFile(QStringLiteral("Find/Criteres.txt"), file);
+    if (critere != QStringLiteral("<none>"))
+        WriteFile(QStringLiteral("Vosk.Ini"), "[FIND]\r\nCRITERE=" + critere.toUtf8() + "\r\n");
+    Start();
+    auto* crit = Child<TMaskCombo>("Chp_Crit");
+    QCOMPARE(crit->Items(), items);
+    QCOMPARE(crit->currentText(), selected);
+}
+
+void TestMainFind::RestoresSavedCriteria()
+{
+    const QString folder = FDir->path() + QStringLiteral("/Photos");
+    QDir().mkpath(folder);
+    WriteFile(QStringLiteral("Vosk.Ini"),
+              "[FIND]\r\nRECURSE=1\r\nPATH=" + folder.toUtf8() + "/\r\nPOIDS=9876543210\r\nINFOBULLES=0\r\n");
+    Start();
+    QVERIFY(Child<QCheckBox>("Chp_Recurse")->isChecked());
+    QCOMPARE(FWindow->SearchFolder(), folder);
+    QCOMPARE(FWindow->SizeNumber(), Q_INT64_C(9876543210));
+    QVERIFY(!Child<QAction>("Dxb_Bulles")->isChecked());
+    // Restored values do not make captions bold until the user touches the controls.
+    QVERIFY(!Child<QCheckBox>("Chp_Recurse")->font().bold());
+}
+
+void TestMainFind::UpdateFolderAndLanguageMarker_data()
+{
+    QTest::addColumn<bool>("install");
+    QTest::addColumn<QByteArray>("marker");
+    QTest::addColumn<QStringList>("languageFiles"); // in the Install folder
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("englishEnabled");
+    QTest::addColumn<QString>("mainLang");
+    const QStringList both{"VoskFind.ntv.lng", "VoskFind.Eng.lng"};
+    QTest::newRow("update asks for English")
+        << true << QByteArray("ENG\r\n") << both << "ENG" << true << "ENG";
+    QTest::newRow("marker without update folder")
+        << false << QByteArray("ENG\r\n") << both << "NTV" << true << "<none>";
+    QTest::newRow("English file alone")
+        << true << QByteArray("ENG\r\n") << QStringList{"VoskFind.Eng.lng"} << "NTV" << false << "ENG";
+    QTest::newRow("marker is case-sensitive")
+        << true << QByteArray("eng\r\n") << both << "NTV" << true << "<none>";
+    QTest::newRow("marker not trimmed")
+        << true << QByteArray(" ENG\r\n") << both << "NTV" << true << "<none>";
+    QTest::newRow("empty marker") << true << QByteArray("") << both << "NTV" << true << "<none>";
+}
+
+void TestMainFind::UpdateFolderAndLanguageMarker()
+{
+    QFETCH(bool, install);
+    QFETCH(QByteArray, marker);
+    QFETCH(QStringList, languageFiles);
+    QFETCH(QString, language);
+    QFETCH(bool, englishEnabled);
+    QFETCH(QString, mainLang);
+    WriteFile(QStringLiteral("LangFind.Txt"), marker);
+    for (const QString& name : languageFiles)
+        WriteFile((install ? QStringLiteral("Install/") : QString()) + name, "not a translation");
+    if (install) {
+        WriteFile(QStringLiteral("Install/Vosk.html"), "<html>manuel</html>");
+        WriteFile(QStringLiteral("Install/VoskENG.html"), "<html>manual</html>");
+        WriteFile(QStringLiteral("Install/Notes.rtf"), "{\\rtf1}");
+        WriteFile(QStringLiteral("Install/readme.bin"), "left over");
+        // An older manual is replaced without a question.
+        WriteFile(QStringLiteral("Help/Vosk.html"), "<html>old</html>");
+    }
+    Start();
+    QCOMPARE(InterfaceLanguage, language);
+    QCOMPARE(Child<QAction>("Dxb_Eng")->isEnabled(), englishEnabled);
+    QCOMPARE(Child<QAction>("Dxb_Eng")->isChecked(), language == QStringLiteral("ENG"));
+    QCOMPARE(Child<QAction>("Dxb_NTV")->isChecked(), language == QStringLiteral("NTV"));
+    QCOMPARE(Ini(QStringLiteral("MAINLANG"), QStringLiteral("GENERAL")), mainLang);
+    QVERIFY(!QFileInfo::exists(FApp + QStringLiteral("LangFind.Txt")));
+    if (install) {
+        QVERIFY(!QFileInfo::exists(FApp + QStringLiteral("Install")));
+        for (const QString& name : languageFiles)
+            QVERIFY2(QFileInfo::exists(FApp + name), qPrintable(name));
+        QVERIFY(QFileInfo::exists(FApp + QStringLiteral("Rtf/Notes.rtf")));
+        QVERIFY(QFileInfo::exists(FApp + QStringLiteral("Help/VoskENG.html")));
+        // The manual shown is the one of the start language.
+        QFile shown(FApp + QStringLiteral("Help/VoskFind.html"));
+        QVERIFY(shown.open(QIODevice::ReadOnly));
+        QCOMPARE(shown.readAll(), QByteArray(language == QStringLiteral("ENG") ? "<html>manual</html>"
+                                                                               : "<html>manuel</html>"));
+        QCOMPARE(FWindow->HelpFile, FApp + QStringLiteral("Help/VoskFind.html"));
+    } else {
+        QVERIFY(FWindow->HelpFile.isEmpty());
+    }
+}
+
+void TestMainFind::DamagedFilesNeverStopTheStart()
+{
+    WriteFile(QStringLiteral("Vosk.Ini"), QByteArray("\x00\xff\xfe[FIND\r\nCRITERE\r\n=*.x\r\n\x01\x02", 22));
+    QDir().mkpath(FApp + QStringLiteral("Find/Criteres.txt")); // a folder where the file should be
+    WriteFile(QStringLiteral("LangFind.Txt"), QByteArray("\xff\xfe\x00E", 4));
+    Start();
+    QVERIFY(FWindow->Ready());
+    QCOMPARE(Child<TMaskCombo>("Chp_Crit")->Items(), QStringList{"*.*"});
+    QCOMPARE(FWindow->SizeNumber(), 0);
+}
+
+void TestMainFind::ClosingWritesTheSettings()
+{
+    const QString folder = FDir->path() + QStringLiteral("/Travail");
+    QDir().mkpath(folder);
+    WriteFile(QStringLiteral("Find/Criteres.txt"), "*.txt\r\n*.*\r\n");
+    Start();
+    FWindow->show();
+    QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+    auto* crit = Child<TMaskCombo>("Chp_Crit");
+    crit->setFocus();
+    QTRY_VERIFY(crit->lineEdit()->hasFocus());
+    crit->lineEdit()->selectAll();
+    QTest::keyClicks(crit->lineEdit(), QStringLiteral("*.jpg;*.png"));
+    Child<QCheckBox>("Chp_Recurse")->setChecked(true);
+    QVERIFY(FWindow->SelectFolder(folder));
+    Child<TSpinEditZQ>("Chp_Poids")->SetValue(25);
+
+    QVERIFY(FWindow->close());
+    QVERIFY(!FWindow->Ready());
+    // Leaving the field put the typed text on top of the history.
+    QStringList saved;
+    QVERIFY(ReadTextLines(FApp + QStringLiteral("Find/Criteres.txt"), saved));
+    QCOMPARE(saved, (QStringList{"*.jpg;*.png", "*.txt", "*.*"}));
+    QCOMPARE(Ini(QStringLiteral("CRITERE")), QStringLiteral("*.jpg;*.png"));
+    QCOMPARE(Ini(QStringLiteral("RECURSE")), QStringLiteral("1"));
+    QCOMPARE(Ini(QStringLiteral("POIDS")), QStringLiteral("25"));
+    QCOMPARE(Ini(QStringLiteral("PATH")), folder + QStringLiteral("/"));
+
+    // The next start shows the same criteria.
+    FWindow.reset();
+    Start();
+    QCOMPARE(Child<TMaskCombo>("Chp_Crit")->currentText(), QStringLiteral("*.jpg;*.png"));
+    QVERIFY(Child<QCheckBox>("Chp_Recurse")->isChecked());
+    QCOMPARE(FWindow->SearchFolder(), folder);
+    QCOMPARE(FWindow->SizeNumber(), 25);
+}
+
+void TestMainFind::BlankMaskKeepsTheSavedMask()
+{
+    WriteFile(QStringLiteral("Vosk.Ini"), "[FIND]\r\nCRITERE=*.txt\r\n");
+    WriteFile(QStringLiteral("Find/Criteres.txt"), "*.txt\r\n");
+    Start();
+    Child<TMaskCombo>("Chp_Crit")->setEditText(QStringLiteral("   "));
+    QVERIFY(FWindow->close());
+    QCOMPARE(Ini(QStringLiteral("CRITERE")), QStringLiteral("*.txt"));
+    QStringList saved;
+    QVERIFY(ReadTextLines(FApp + QStringLiteral("Find/Criteres.txt"), saved));
+    QCOMPARE(saved, (QStringList{"*.*", "*.txt"}));
+}
+
+void TestMainFind::ClosingKeepsTheLastSearchResultOnly_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("search result") << " Fichiers trouvés" << 2 << true;
+    QTest::newRow("abandoned search") << " Fichiers trouvés avant abandon" << 1 << true;
+    QTest::newRow("loaded list") << " Résultat de la recherche précédente" << 2 << false;
+    QTest::newRow("empty result") << " Fichiers trouvés" << 0 << false;
+}
+
+void TestMainFind::ClosingKeepsTheLastSearchResultOnly()
+{
+    QFETCH(QString, caption);
+    QFETCH(int, rows);
+    QFETCH(bool, written);
+    Start();
+    for (int i = 0; i < rows; ++i)
+        FWindow->Memd_F->AppendFile(QStringLiteral("/data/"), QStringLiteral("f%1.txt").arg(i), 1.5,
+                                    QDate(2020, 1, 2), QDate(2021, 3, 4));
+    FWindow->Dbg_FFileCaption = caption;
+    QVERIFY(FWindow->close());
+    const QString last = FApp + QStringLiteral("Find/LastRech.Txt");
+    QCOMPARE(QFileInfo::exists(last), written);
+    if (written) {
+        QStringList lines;
+        QVERIFY(ReadTextLines(last, lines));
+        QCOMPARE(lines.size(), rows + 1);
+        QVERIFY(lines.at(1).startsWith(QStringLiteral("/data/;f0.txt;1.5;")));
+    }
+}
+
+void TestMainFind::ClosingIsRefusedWhileBusy()
+{
+    Start();
+    FWindow->show();
+    FWindow->Busy = true;
+    QVERIFY(!FWindow->close());
+    QVERIFY(FWindow->isVisible());
+    QVERIFY(FWindow->Ready());
+    QVERIFY(!QFileInfo::exists(FApp + QStringLiteral("Vosk.Ini")));
+    FWindow->Busy = false;
+    QVERIFY(FWindow->close());
+    QVERIFY(QFileInfo::exists(FApp + QStringLiteral("Vosk.Ini")));
+}
+
+void TestMainFind::UnwritableSettingsLoseOnlyThemselves()
+{
+    // A folder in place of the settings file: every write fails; the history is still saved.
+    QDir().mkpath(FApp + QStringLiteral("Vosk.Ini"));
+    Start();
+    QVERIFY(FWindow->Ready());
+    Child<TMaskCombo>("Chp_Crit")->setEditText(QStringLiteral("*.md"));
+    Child<TMaskCombo>("Chp_Crit")->ConfirmText();
+    QVERIFY(FWindow->close());
+    QStringList saved;
+    QVERIFY(ReadTextLines(FApp + QStringLiteral("Find/Criteres.txt"), saved));
+    QCOMPARE(saved, (QStringList{"*.md", "*.*"}));
+    QVERIFY(QFileInfo(FApp + QStringLiteral("Vosk.Ini")).isDir());
+}
+
+void TestMainFind::HintToggle()
+{
+    Start();
+    auto* toggle = Child<QAction>("Dxb_Bulles");
+    QVERIFY(toggle->isChecked());
+    toggle->trigger();
+    QCOMPARE(Ini(QStringLiteral("INFOBULLES")), QStringLiteral("0"));
+    // A hint request is swallowed while hints are off.
+    auto* box = Child<QCheckBox>("Chp_Size");
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), box->mapToGlobal(QPoint(2, 2)));
+    QVERIFY(FWindow->eventFilter(box, &help));
+    toggle->trigger();
+    QVERIFY(!FWindow->eventFilter(box, &help));
+    QCOMPARE(Ini(QStringLiteral("INFOBULLES")), QStringLiteral("1"));
+}
+
+QTEST_MAIN(TestMainFind)
+#include "tst_mainfind.moc"

@@ -1,0 +1,186 @@
+// The date dialog of the criteria panel: texts by kind, what it opens on, confirm and cancel.
+#include "SelDate_Frm.h"
+
+#include <functional>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+class TestSelDate : public QObject
+{
+    Q_OBJECT
+private slots:
+    void TextsFollowTheKind_data();
+    void TextsFollowTheKind();
+    void ConfirmGivesModeDayAndCaption_data();
+    void ConfirmGivesModeDayAndCaption();
+    void CancelLeavesTheCriterion();
+    void OpensOnTheGivenDayOrToday();
+    void CaptionHelper();
+};
+
+namespace {
+template <typename T> T* Child(QObject* parent, const char* name)
+{
+    return parent->findChild<T*>(QString::fromLatin1(name));
+}
+
+// Runs `act` on the dialog once it is shown modally; records what the dialog showed.
+struct Shown
+{
+    QString Title;
+    QStringList Items;
+    int Mode = -1;
+    QDate Date;
+};
+
+bool RunDialog(int kind, QDate& day, int& mode, QString& caption, Shown& shown,
+               const std::function<void(TFrm_SelDate*)>& act)
+{
+    QTimer::singleShot(0, [&]() {
+        auto* dialog = qobject_cast<TFrm_SelDate*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        shown.Title = dialog->windowTitle();
+        shown.Items = {Child<QRadioButton>(dialog, "Rgr_D0")->text(),
+                       Child<QRadioButton>(dialog, "Rgr_D1")->text(),
+                       Child<QRadioButton>(dialog, "Rgr_D2")->text()};
+        shown.Mode = dialog->Rgr_DGroup->checkedId();
+        shown.Date = Child<QDateEdit>(dialog, "Chp_Date")->date();
+        act(dialog);
+    });
+    return AskDateCriterion(nullptr, kind, day, mode, caption);
+}
+} // namespace
+
+void TestSelDate::TextsFollowTheKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("creation") << 0 << "Date de création..."
+                              << QStringList{"Pas de recherche sur la date", "Fichier créé avant le",
+                                             "Fichier créé après le"};
+    QTest::newRow("modification") << 1 << "Date de modification"
+                                  << QStringList{"Pas de recherche sur la date", "Fichier modifié avant le",
+                                                 "Fichier modifié après le"};
+}
+
+void TestSelDate::TextsFollowTheKind()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, title);
+    QFETCH(QStringList, items);
+    QDate day;
+    int mode = 0;
+    QString caption;
+    Shown shown;
+    QVERIFY(!RunDialog(kind, day, mode, caption, shown, [](TFrm_SelDate* d) { d->reject(); }));
+    QCOMPARE(shown.Title, title);
+    QCOMPARE(shown.Items, items);
+}
+
+void TestSelDate::ConfirmGivesModeDayAndCaption_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<int>("key"); // how the dialog is confirmed: 0 the OK button, else a key
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("created before, OK") << 0 << 1 << 0 << "Fichier créé avant le : 31/05/2009";
+    QTest::newRow("created after, Enter")
+        << 0 << 2 << int(Qt::Key_Return) << "Fichier créé après le : 31/05/2009";
+    QTest::newRow("modified after, F12")
+        << 1 << 2 << int(Qt::Key_F12) << "Fichier modifié après le : 31/05/2009";
+    QTest::newRow("no date") << 0 << 0 << 0 << "Pas de recherche sur la date : 31/05/2009";
+}
+
+void TestSelDate::ConfirmGivesModeDayAndCaption()
+{
+    QFETCH(int, kind);
+    QFETCH(int, choice);
+    QFETCH(int, key);
+    QFETCH(QString, caption);
+    QDate day;
+    int mode = 0;
+    QString text;
+    Shown shown;
+    const bool ok = RunDialog(kind, day, mode, text, shown, [&](TFrm_SelDate* d) {
+        d->Rgr_DGroup->button(choice)->click();
+        Child<QDateEdit>(d, "Chp_Date")->setDate(QDate(2009, 5, 31));
+        if (key == 0)
+            Child<QPushButton>(d, "Nbt_Ok")->click();
+        else
+            QTest::keyClick(d, Qt::Key(key));
+    });
+    QVERIFY(ok);
+    QCOMPARE(mode, choice);
+    QCOMPARE(day, QDate(2009, 5, 31));
+    QCOMPARE(text, caption);
+}
+
+void TestSelDate::CancelLeavesTheCriterion()
+{
+    for (int way = 0; way < 2; ++way) {
+        QDate day(2020, 1, 15);
+        int mode = 2;
+        QString caption = QStringLiteral("unchanged?");
+        Shown shown;
+        const bool ok = RunDialog(0, day, mode, caption, shown, [way](TFrm_SelDate* d) {
+            d->Rgr_DGroup->button(1)->click();
+            Child<QDateEdit>(d, "Chp_Date")->setDate(QDate(2001, 2, 3));
+            if (way == 0)
+                Child<QPushButton>(d, "Nbt_Cancel")->click();
+            else
+                QTest::keyClick(d, Qt::Key_Escape);
+        });
+        QVERIFY(!ok);
+        QCOMPARE(mode, 2);
+        QCOMPARE(day, QDate(2020, 1, 15));
+        QVERIFY(caption.isEmpty());
+    }
+}
+
+void TestSelDate::OpensOnTheGivenDayOrToday()
+{
+    struct Case
+    {
+        const char* Name;
+        QDate Day;
+        int Mode;
+        QDate ShownDate;
+        int ShownMode;
+    };
+    const QDate today = QDate::currentDate();
+    const Case cases[] = {
+        {"earlier choice shown again", QDate(2009, 5, 31), 2, QDate(2009, 5, 31), 2},
+        {"no day: today", QDate(), 0, today, 0},
+        {"day in the future forgotten, mode kept", today.addDays(3), 1, today, 1},
+        {"mode out of range becomes none", QDate(2009, 5, 31), 7, QDate(2009, 5, 31), 0},
+        {"negative mode becomes none", QDate(2009, 5, 31), -1, QDate(2009, 5, 31), 0},
+    };
+    for (const Case& c : cases) {
+        QDate day = c.Day;
+        int mode = c.Mode;
+        QString caption;
+        Shown shown;
+        RunDialog(0, day, mode, caption, shown, [](TFrm_SelDate* d) { d->reject(); });
+        QCOMPARE(shown.Date, c.ShownDate);
+        QVERIFY2(shown.Mode == c.ShownMode, c.Name);
+    }
+}
+
+void TestSelDate::CaptionHelper()
+{
+    QCOMPARE(DateCriterionCaption(0, 1, QDate(2009, 5, 31)),
+             QStringLiteral("Fichier créé avant le : 31/05/2009"));
+    QCOMPARE(DateCriterionCaption(1, 2, QDate(2010, 12, 1)),
+             QStringLiteral("Fichier modifié après le : 01/12/2010"));
+    QVERIFY(DateCriterionCaption(0, 0, QDate(2009, 5, 31)).isEmpty());
+    QVERIFY(DateCriterionCaption(0, 1, QDate()).isEmpty());
+}
+
+QTEST_MAIN(TestSelDate)
+#include "tst_seldate.moc"
