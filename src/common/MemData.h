@@ -131,13 +131,15 @@ public:
 
     // ---- Values (row and field must be valid)
     bool IsNull(int row, int field) const;
-    QString AsString(int row, int field) const;       // any type in its text form (the table's text format)
-    QStringView StringView(int row, int field) const; // String fields only; valid until the next change
-    double AsFloat(int row, int field) const;         // 0 when null
-    qint64 AsInteger(int row, int field) const;       // 0 when null
-    QDate AsDate(int row, int field) const;           // invalid when null
-    QDateTime AsDateTime(int row, int field) const;   // invalid when null
-    QVariant Value(int row, int field) const;         // null QVariant when null
+    QString AsString(int row, int field) const; // any type in its text form (the table's text format)
+    // String fields only; valid until the next change. For a `Shared` field the view's data pointer is
+    // the same for equal texts and stays valid until Empty() (usable as a key of the text).
+    QStringView StringView(int row, int field) const;
+    double AsFloat(int row, int field) const;       // 0 when null
+    qint64 AsInteger(int row, int field) const;     // 0 when null
+    QDate AsDate(int row, int field) const;         // invalid when null
+    QDateTime AsDateTime(int row, int field) const; // invalid when null
+    QVariant Value(int row, int field) const;       // null QVariant when null
 
     void SetString(int row, int field, QStringView text); // cut to the width
     void SetFloat(int row, int field, double value);
