@@ -191,6 +191,14 @@ TEST(MemData, EqualSharedTextsAreStoredOnce)
     // character of every row.
     EXPECT_LT(shared.MemoryBytes(), 20000 * 16);
     EXPECT_GT(plain.MemoryBytes(), 20000 * folderB.size() * 2);
+
+    // Equal shared texts are one text: the same characters, wherever the pool grows afterwards.
+    const QChar* first = shared.StringView(0, 0).data();
+    EXPECT_EQ(shared.StringView(19800, 0).data(), first);
+    for (int i = 0; i < 1000; ++i)
+        shared.SetString(shared.Append(), 0, QStringLiteral("/other/%1/").arg(i));
+    EXPECT_EQ(shared.StringView(0, 0).data(), first);
+    EXPECT_EQ(shared.AsString(0, 0), folderA);
 }
 
 TEST(MemData, RewrittenAndDeletedTextsStayCorrect)
