@@ -119,21 +119,21 @@ int Fill(int rows, int folders)
     Print("fill_to_first_paint_ms", double(total.nsecsElapsed()) / 1e6, "ms");
 
     t.restart();
+    grid->SortBy(TResultsModel::ColFile, Qt::DescendingOrder);
+    TimeToPaint(grid->viewport(), counter);
+    Print("sort_by_name_and_paint_ms", double(t.nsecsElapsed()) / 1e6, "ms");
+
+    t.restart();
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    TimeToPaint(grid->viewport(), counter);
+    Print("scroll_to_end_and_paint_ms", double(t.nsecsElapsed()) / 1e6, "ms");
+    t.restart();
     grid->SelectAllFiles();
     Print("select_all_ms", double(t.nsecsElapsed()) / 1e6, "ms");
     t.restart();
     const int selected = grid->SelectedCount();
     Print("count_selected_ms", double(t.nsecsElapsed()) / 1e6, "ms");
     if (selected != rows) std::fprintf(stderr, "selected %d of %d rows\n", selected, rows);
-    t.restart();
-    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
-    TimeToPaint(grid->viewport(), counter);
-    Print("scroll_to_end_and_paint_ms", double(t.nsecsElapsed()) / 1e6, "ms");
-    t.restart();
-    grid->Model()->sort(TResultsModel::ColFile, Qt::DescendingOrder);
-    TimeToPaint(grid->viewport(), counter);
-    Print("sort_by_name_and_paint_ms", double(t.nsecsElapsed()) / 1e6, "ms");
-
     Print("rows", rows, "");
     Print("folders", grid->Model()->GroupCount(), "");
     Print("table_bytes_per_row", double(table->MemoryBytes()) / rows, "B");

@@ -525,11 +525,48 @@ void TResultsGrid::HeaderClicked(int section)
     Qt::SortOrder order = Qt::AscendingOrder;
     if (!keys.isEmpty() && keys.first().first == section && keys.first().second == Qt::AscendingOrder)
         order = Qt::DescendingOrder;
-    FModel->sort(section, order);
+    SortBy(section, order);
     header()->setSortIndicator(section, order);
     header()->setSortIndicatorShown(true);
     const QModelIndex current = currentIndex();
     if (current.isValid()) scrollTo(current);
+}
+
+void TResultsGrid::SortBy(int column, Qt::SortOrder order)
+{
+    // The selection is carried over by table rows: letting the selection model follow a sort of a large
+    // selection index by index takes minutes.
+    const QList<int> rows = SelectedTableRows();
+    const int focused = FocusedTableRow();
+    selectionModel()->clearSelection();
+    FModel->sort(column, order);
+    SelectTableRows(rows);
+    if (focused >= 0)
+        selectionModel()->setCurrentIndex(FModel->FileIndex(focused), QItemSelectionModel::NoUpdate);
+}
+
+void TResultsGrid::SelectTableRows(const QList<int>& rows)
+{
+    std::vector<std::pair<int, int>> places; // (folder, position)
+    places.reserve(size_t(rows.size()));
+    for (int row : rows) {
+        const QModelIndex idx = FModel->FileIndex(row);
+        if (idx.isValid()) places.emplace_back(FModel->GroupOf(idx), idx.row());
+    }
+    std::sort(places.begin(), places.end());
+    QItemSelection selection;
+    for (size_t i = 0; i < places.size();) {
+        size_t j = i;
+        while (j + 1 < places.size() && places[j + 1].first == places[i].first &&
+               places[j + 1].second == places[j].second + 1)
+            ++j;
+        const QModelIndex parent = FModel->GroupIndex(places[i].first);
+        selection.append(
+            QItemSelectionRange(FModel->index(places[i].second, 0, parent),
+                                FModel->index(places[j].second, TResultsModel::ColCount - 1, parent)));
+        i = j + 1;
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 void TResultsGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)

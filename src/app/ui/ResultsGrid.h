@@ -113,6 +113,12 @@ public:
     // Incremental search on the file name: the text typed so far, empty when none.
     QString SearchText() const { return FSearchText; }
 
+    // Sorts the file rows of every folder by the column (as a click on its header does), keeping the
+    // selection and the focused row.
+    void SortBy(int column, Qt::SortOrder order);
+    // Selects exactly these table rows (ranges per folder).
+    void SelectTableRows(const QList<int>& rows);
+
     void keyboardSearch(const QString& search) override;
     void selectAll() override;
 
