@@ -1,5 +1,7 @@
 #include "MemData.h"
 
+#include "TextFile.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -13,13 +15,6 @@ namespace {
 constexpr qint32 NullDay = std::numeric_limits<qint32>::min();
 constexpr qint64 NullInt = std::numeric_limits<qint64>::min();
 const double NullFloat = std::numeric_limits<double>::quiet_NaN();
-
-// Windows-1252 code points of the bytes 0x80..0x9F (the rest equals Latin-1).
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 QString DefaultDateToText(const QDate& d)
 {
@@ -117,25 +112,6 @@ template <typename T> qint64 VectorBytes(const std::vector<T>& v)
 }
 
 } // namespace
-
-QString DecodeTextBytes(QByteArrayView bytes)
-{
-    bool ascii = true;
-    for (char c : bytes)
-        if (uchar(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii) return QString::fromLatin1(bytes);
-    if (bytes.isValidUtf8()) return QString::fromUtf8(bytes);
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar* d = out.data();
-    for (char c : bytes) {
-        const uchar b = uchar(c);
-        *d++ = (b >= 0x80 && b < 0xA0) ? QChar(Cp1252High[b - 0x80]) : QChar(b);
-    }
-    return out;
-}
 
 TMemData::TMemData(const QList<TFieldDef>& fields, QObject* parent) : QObject(parent), m_fields(fields)
 {
@@ -856,7 +832,7 @@ TTextLoadResult TMemData::LoadFromTextFile(const QString& fileName, const TTextL
         if (bytes.endsWith('\r')) bytes.chop(1);
         if (lineNo == 1) {
             if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
-            const QString header = DecodeTextBytes(bytes);
+            const QString header = DecodeTextLine(bytes);
             int matched = 0;
             for (QStringView name : QStringView(header).split(m_format.Delimiter)) {
                 const int f = FieldIndex(name.trimmed());
@@ -875,7 +851,7 @@ TTextLoadResult TMemData::LoadFromTextFile(const QString& fileName, const TTextL
             return;
         }
         if (bytes.isEmpty()) return;
-        const QString line = DecodeTextBytes(bytes);
+        const QString line = DecodeTextLine(bytes);
         values.resize(0);
         QStringView rest(line);
         const QChar delim = m_format.Delimiter;

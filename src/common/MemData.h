@@ -240,6 +240,3 @@ private:
     TMemDataTextFormat m_format;
 };
 
-// Text of one line of a program text file: UTF-8, or Windows-1252 when the bytes are not valid UTF-8
-// (files written on Windows).
-QString DecodeTextBytes(QByteArrayView bytes);

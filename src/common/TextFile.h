@@ -3,11 +3,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
 // One line of bytes as text: UTF-8 when valid, else Windows-1252.
-QString DecodeTextLine(const QByteArray& bytes);
+QString DecodeTextLine(QByteArrayView bytes);
 // The lines of a file (no line ends; a final empty line is not counted). False when it cannot be read.
 bool ReadTextLines(const QString& file, QStringList& lines);
 // Writes the lines, each followed by CR LF, atomically. False (the old file intact) on failure.

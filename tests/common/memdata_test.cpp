@@ -467,20 +467,4 @@ TEST(MemData, LoadLetsTheCallerMendLinesAndRejectRows)
     EXPECT_TRUE(u.IsEmpty());
 }
 
-TEST(MemData, DecodeTextBytes)
-{
-    struct Case
-    {
-        QByteArray In;
-        QString Out;
-    };
-    const Case cases[] = {
-        {"plain", QStringLiteral("plain")},     {"caf\xC3\xA9", QString::fromUtf8("café")},
-        {"caf\xE9", QString::fromUtf8("café")}, {"\x80\x9C\x9F\xA0", QString::fromUtf8("€œŸ\u00A0")},
-        {"\xC3", QString::fromUtf8("Ã")}, // cut UTF-8 sequence: read as Windows-1252
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(DecodeTextBytes(c.In), c.Out) << c.In.toHex().constData();
-}
-
 } // namespace

@@ -9,8 +9,14 @@ TEST(TextFileTest, DecodesUtf8OrWindows1252PerLine)
         QByteArray bytes;
         QString text;
     } cases[] = {
-        {"plain", "plain"},          {"caf\xC3\xA9", "café"},        {"caf\xE9", "café"},
-        {"\x80 \x9C \x92", "€ œ ’"}, {"\x81", QString(QChar(0x81))}, {"", ""},
+        {"plain", "plain"},
+        {"caf\xC3\xA9", "café"},
+        {"caf\xE9", "café"},
+        {"\x80 \x9C \x92", "€ œ ’"},
+        {"\x81", QString(QChar(0x81))},
+        {"", ""},
+        {"\x9F\xA0", "Ÿ\u00A0"},
+        {"\xC3", "Ã"}, // a cut UTF-8 sequence reads as Windows-1252
     };
     for (const auto& c : cases)
         EXPECT_EQ(DecodeTextLine(c.bytes), c.text) << c.bytes.toStdString();
