@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-image-formats-plugins libqt6svg6
   libmagick++-dev libraw-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick x11-utils
+  xvfb xauth xdotool imagemagick x11-utils openbox
   fonts-liberation2 xdg-utils
   findutils grep ripgrep fd-find
 )

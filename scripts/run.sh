@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Starts the program from its installation folder in the build tree.
+# Starts Vosk Find from its installation folder in the build tree (build/VoskFind/).
 set -euo pipefail
 build=${1:-build}
-app="$build/VoskFind/VoskFind"
-if [ -x "$app" ]; then
-  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set)."
-    echo "To run Vosk Find on a virtual screen:  xvfb-run -a -s '-screen 0 1280x1024x24' $app"
+app="$(cd "$build" && pwd)/VoskFind/VoskFind"
+if [ ! -x "$app" ]; then
+    echo "Vosk Find is not built: $app is missing (run 'make build' first)." >&2
     exit 1
-  fi
-  exec "$app"
 fi
-echo "The main window is not built yet: running voskgrep on the home folder (*.txt;*.md, first 20 lines)."
-"$build/voskgrep" --return dir,filename,size,modified --short-dates "$HOME" '*.txt;*.md' | head -20
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set): Vosk Find needs a desktop session."
+    echo "To run it on a virtual screen and look at it:"
+    echo "  xvfb-run -a -s '-screen 0 1280x1024x24' bash -c '$app & sleep 3; import -window root vosk.png; kill %1'"
+    echo "or start a virtual screen and point DISPLAY at it:"
+    echo "  Xvfb :99 -screen 0 1280x1024x24 &  DISPLAY=:99 $app"
+    exit 1
+fi
+exec "$app"

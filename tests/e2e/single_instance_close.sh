@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# End to end: the real program on a virtual screen, from a fresh program folder.
+# - a second start exits 0 and brings the first window back from minimised, raised and active;
+# - ESC then "Oui" closes the program;
+# - the settings file then holds the closing values.
+# Argument 1: the build folder. Runs inside tests/isolated.sh (fresh HOME and temporary folder).
+set -euo pipefail
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+run_session() {
+    unset QT_QPA_PLATFORM
+    export QT_QPA_PLATFORM=xcb
+    openbox >/dev/null 2>&1 &
+    local wm=$!
+    sleep 1
+    "$app/VoskFind" >"$work/first.log" 2>&1 &
+    local first=$!
+    local wid
+    wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vosk Find$' | head -1) || fail "no window"
+    sleep 1
+
+    # Type a mask, choose "include subfolders", leave the mask field with Tab.
+    xdotool windowactivate --sync "$wid"
+    xdotool key --window "$wid" ctrl+a
+    xdotool type --delay 20 '*.jpg;*.png'
+    xdotool key Tab
+    sleep 0.5
+
+    # Minimise it, then start a second copy: it must end with 0 and bring the first one back.
+    xdotool windowminimize --sync "$wid"
+    sleep 0.5
+    xwininfo -id "$wid" | grep -q 'IsUnMapped\|IsUnviewable' || fail "window did not minimise"
+    local t0=$SECONDS
+    "$app/VoskFind" >"$work/second.log" 2>&1 || fail "second start exited with $?"
+    [ $((SECONDS - t0)) -lt 10 ] || fail "second start took too long"
+    kill -0 "$first" || fail "first instance gone"
+    local ok=""
+    for _ in $(seq 50); do
+        if xwininfo -id "$wid" | grep -q IsViewable && [ "$(xdotool getactivewindow 2>/dev/null)" = "$wid" ]; then
+            ok=1; break
+        fi
+        sleep 0.1
+    done
+    [ -n "$ok" ] || fail "first window not restored and activated"
+    [ "$(xdotool search --onlyvisible --name '^Vosk Find$' | wc -l)" -eq 1 ] || fail "a second window appeared"
+    import -window root "$work/restored.png" 2>/dev/null || true
+
+    # ESC asks "Fermer le programme de recherche ?"; Enter answers with the default "Oui".
+    xdotool key --window "$wid" Escape
+    local dlg=""
+    for _ in $(seq 50); do
+        dlg=$(xdotool search --onlyvisible --pid "$first" '' 2>/dev/null | grep -v "^$wid$" | head -1 || true)
+        [ -n "$dlg" ] && break
+        sleep 0.1
+    done
+    [ -n "$dlg" ] || fail "no closing question"
+    sleep 0.5
+    xdotool key Return
+    for _ in $(seq 100); do
+        kill -0 "$first" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$first" 2>/dev/null; then kill "$first"; fail "program still running after Oui"; fi
+    wait "$first" || fail "program exited with $?"
+    kill "$wm" 2>/dev/null || true
+}
+# Inside the virtual screen: this script again, with the session's folders.
+if [ "${1:-}" = "--session" ]; then
+    app=$2
+    work=$3
+    run_session
+    exit 0
+fi
+
+build=$(cd "${1:?build folder}" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/vosk-e2e.XXXXXX")
+app="$work/VoskFind"
+cp -r "$build/VoskFind" "$app"
+rm -rf "$app/Find" "$app/Vosk.Ini"
+mkdir -p "$HOME/Documents/Projets"
+
+xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --session "$app" "$work"
+
+ini="$app/Vosk.Ini"
+[ -f "$ini" ] || fail "no settings file"
+grep -qx 'CRITERE=\*.jpg;\*.png' <(tr -d '\r' <"$ini") || fail "CRITERE not saved: $(cat "$ini")"
+grep -qx 'RECURSE=0' <(tr -d '\r' <"$ini") || fail "RECURSE not saved"
+grep -qx "PATH=$HOME/Documents/" <(tr -d '\r' <"$ini") || fail "PATH not saved: $(cat "$ini")"
+grep -qx 'POIDS=0' <(tr -d '\r' <"$ini") || fail "POIDS not saved"
+head -1 "$app/Find/Criteres.txt" | tr -d '\r' | grep -qx '\*.jpg;\*.png' || fail "mask history not saved"
+echo "PASS"
+rm -rf "$work"
