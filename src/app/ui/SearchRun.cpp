@@ -134,9 +134,12 @@ void TSearchRun::Nbt_RechClick()
 
     // 11. An ESC pressed before the search began does not count.
     WasKeyPressed(Qt::Key_Escape);
+    FFolder.clear();
+    FShown.invalidate();
     Tmr_Esc->start();
     Grep_1->Start();
     Tmr_Esc->stop();
+    ShowProgressTexts(true);
 
     // 12.
     if (!FAbandoned || CurrentDialogKind() != -1) CloseWait(FHost.Window, 1000);
@@ -167,13 +170,22 @@ void TSearchRun::Nbt_RechClick()
 void TSearchRun::Grep_1Found(TFileGrep*, const QString& found)
 {
     ++FFoundCount;
-    if (FHost.Lab_Cpt) FHost.Lab_Cpt->setText(QString::number(FFoundCount));
     AppendFoundString(*FHost.Memd_F, found);
+    ShowProgressTexts(false);
 }
 
 void TSearchRun::Grep_1DirChange(TFileGrep*, const QString& folder)
 {
-    if (FHost.Dxb_Dir) FHost.Dxb_Dir->setText(SearchFolderText(folder));
+    FFolder = folder;
+    ShowProgressTexts(false);
+}
+
+void TSearchRun::ShowProgressTexts(bool now)
+{
+    if (!now && FShown.isValid() && FShown.elapsed() < 40) return;
+    FShown.start();
+    if (FHost.Lab_Cpt) FHost.Lab_Cpt->setText(QString::number(FFoundCount));
+    if (FHost.Dxb_Dir && !FFolder.isEmpty()) FHost.Dxb_Dir->setText(SearchFolderText(FFolder));
 }
 
 void TSearchRun::Tmr_EscTimer()

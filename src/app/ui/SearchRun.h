@@ -5,6 +5,7 @@
 
 #include "SearchRequest.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -80,9 +81,14 @@ public:
 private:
     bool Idle() const;
     QString LastResultFile() const;
+    void ShowProgressTexts(bool now);
 
     TSearchHost FHost;
     int FFoundCount = 0;
     bool FAbandoned = false;
     bool FRunning = false;
+    // The found count and the folder are shown at most every 40 ms: a window repaints only when the walk
+    // lets messages through, and laying a label's text out for every file costs more than the walk.
+    QElapsedTimer FShown;
+    QString FFolder;
 };
