@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStringListModel>
+#include <QTimer>
 
 // ---------------------------------------------------------------------------------------------------
 // TSpinEditZQ
@@ -227,6 +228,15 @@ TDirTree::TDirTree(QWidget* parent) : QTreeView(parent)
     // Folders load in the background: each time one is listed, the folder to show is expanded to and
     // selected again, until the user takes over.
     connect(FModel, &QFileSystemModel::directoryLoaded, this, [this](const QString&) { RevealPending(); });
+    // The listing may also be reordered after it is loaded: look again a few times.
+    FRevealTimer = new QTimer(this);
+    FRevealTimer->setInterval(100);
+    connect(FRevealTimer, &QTimer::timeout, this, [this]() {
+        if (FPendingScroll.isEmpty() || ++FRevealTicks > 30)
+            FRevealTimer->stop();
+        else
+            RevealPending();
+    });
 }
 
 bool TDirTree::SelectFolder(const QString& path)
@@ -235,6 +245,8 @@ bool TDirTree::SelectFolder(const QString& path)
     if (path.isEmpty() || !QFileInfo(clean).isDir() || !FModel->index(clean).isValid()) return false;
     FPendingScroll = clean;
     RevealPending();
+    FRevealTicks = 0;
+    FRevealTimer->start();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QTreeView>
 
 class QFileSystemModel;
+class QTimer;
 
 // A numeric field holding 0 to 9 999 999 999, which may be blank (a blank field counts as 0). Changed()
 // is emitted on every change of its text, typed or stepped.
@@ -100,4 +101,6 @@ private:
     void RevealPending();
     QFileSystemModel* FModel;
     QString FPendingScroll;
+    QTimer* FRevealTimer = nullptr;
+    int FRevealTicks = 0;
 };
