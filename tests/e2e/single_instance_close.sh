@@ -6,7 +6,11 @@
 # Argument 1: the build folder. Runs inside tests/isolated.sh (fresh HOME and temporary folder).
 set -euo pipefail
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+    echo "FAIL: $*" >&2
+    [ -n "${VOSK_E2E_KEEP:-}" ] && [ -n "${work:-}" ] && cp -r "$work" "$VOSK_E2E_KEEP" 2>/dev/null
+    exit 1
+}
 
 run_session() {
     unset QT_QPA_PLATFORM
@@ -22,10 +26,17 @@ run_session() {
 
     # Type a mask, choose "include subfolders", leave the mask field with Tab.
     xdotool windowactivate --sync "$wid"
-    xdotool key --window "$wid" ctrl+a
-    xdotool type --delay 20 '*.jpg;*.png'
+    sleep 0.5
+    # The mask field lies at the top of the left panel: click into it, replace its text.
+    xdotool mousemove --window "$wid" 120 55 click 1
+    sleep 0.3
+    # (Ctrl+A belongs to the results list: select the field's text with the keys of the field.)
+    xdotool key End shift+Home
+    xdotool type --delay 30 '*.jpg;*.png'
+    sleep 0.3
     xdotool key Tab
     sleep 0.5
+    import -window root "$work/typed.png" 2>/dev/null || true
 
     # Minimise it, then start a second copy: it must end with 0 and bring the first one back.
     xdotool windowminimize --sync "$wid"
