@@ -11,7 +11,9 @@
 #include "Language.h"
 #include "MaskHistory.h"
 #include "ResultList.h"
+#include "ResultsGrid.h"
 #include "ResultTable.h"
+#include "SearchRun.h"
 #include "SelDate_Frm.h"
 #include "TextFile.h"
 #include "ToolsImg.h"
@@ -160,6 +162,7 @@ void TFrm_MainFind::BuildComponents()
 
     Memd_F = new TResultTable(this);
     Dbg_FFileCaption = QStringLiteral(" ") + tr("Fichiers trouvés");
+    BuildResultsList();
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         Tray_Main = new QSystemTrayIcon(VoskFindIcon(), this);
@@ -336,6 +339,7 @@ void TFrm_MainFind::Skn_MainAfterSkinForm()
     paint(ui->Rgr_S, Colors.Panel);
     paint(ui->Lab_Cpt, Colors.Theme);
     paint(ui->Bma_Main, Colors.MenuBar);
+    if (Dbg_F) Dbg_F->SetColors({Colors.Panel, Colors.GroupRow, Colors.AlternateRow});
     QPalette menuPalette = ui->Dxb_Tool->palette();
     menuPalette.setColor(QPalette::Window, Colors.SubMenu);
     menuPalette.setColor(QPalette::Base, Colors.SubMenu);
@@ -459,7 +463,13 @@ bool TFrm_MainFind::FormKeyDown(QKeyEvent* event)
         if (AskYesNo(this, tr("Fermer le programme de recherche ?"), QString(), 1)) Nbt_ExitClick();
         return false;
     }
-    return false;
+    TResultsKeyActions keys;
+    keys.Search = [this] { Nbt_RechClick(); };
+    keys.SelectAll = [this] { Nbt_SelallClick(); };
+    keys.Collapse = [this] { Nbt_CollapseClick(); };
+    keys.Expand = [this] { Nbt_ExpandClick(); };
+    keys.Deselect = [this] { Nbt_DeselAllClick(); };
+    return ResultsKeyDown(event, keys);
 }
 
 void TFrm_MainFind::Dxb_BullesClick()
@@ -581,4 +591,111 @@ qint64 TFrm_MainFind::SizeNumber() const
 bool TFrm_MainFind::SelectFolder(const QString& folder)
 {
     return ui->Dir_T->SelectFolder(folder);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Results list and search
+
+void TFrm_MainFind::BuildResultsList()
+{
+    Dbg_F = new TResultsGrid(Memd_F, ui->Pan_Grid);
+    ui->Lay_Grid->addWidget(Dbg_F);
+    Dbg_F->IsIdle = [this] { return Idle(); };
+    Dbg_F->SetFileCaption(Dbg_FFileCaption);
+    // The caption of the file-name column tells what the list holds (see ListShowsSearchResult).
+    connect(Dbg_F->Model(), &QAbstractItemModel::headerDataChanged, this,
+            [this] { Dbg_FFileCaption = Dbg_F->FileCaption(); });
+    connect(Dbg_F, &TResultsGrid::FocusedRowChanged, this, &TFrm_MainFind::Dbg_FChangeNode);
+    connect(Dbg_F, &TResultsGrid::ContextMenuWanted, this, &TFrm_MainFind::Dbg_FMouseUp);
+    connect(Tmr_Sel, &QTimer::timeout, Dbg_F, &TResultsGrid::Tmr_SelTimer);
+
+    TSearchHost host;
+    host.Window = this;
+    host.Memd_F = Memd_F;
+    host.Dbg_F = Dbg_F;
+    host.Nbt_Rech = ui->Nbt_Rech;
+    host.Nbt_Exit = ui->Nbt_Exit;
+    host.Lab_Cpt = ui->Lab_Cpt;
+    host.Dxb_Dir = Dxb_Dir;
+    host.Tmr_Sel = Tmr_Sel;
+    host.Tmr_Esc = Tmr_Esc;
+    host.Ready = [this] { return Ready(); };
+    host.Busy = [this] { return Busy; };
+    host.SetBusy = [this](bool busy) { Busy = busy; };
+    host.RefreshListButtons = [this] { RefreshListButtons(); };
+    host.DropFocus = [this] { DropFocus(); };
+    host.Criteria = [this] { return SearchCriteria(); };
+    host.CloseWindow = [this] { close(); };
+    Search = new TSearchRun(host, this);
+
+    connect(ui->Nbt_Rech, &QPushButton::clicked, this, &TFrm_MainFind::Nbt_RechClick);
+    connect(ui->Nbt_Expand, &QPushButton::clicked, this, &TFrm_MainFind::Nbt_ExpandClick);
+    connect(ui->Nbt_Collapse, &QPushButton::clicked, this, &TFrm_MainFind::Nbt_CollapseClick);
+    connect(ui->Nbt_Selall, &QPushButton::clicked, this, &TFrm_MainFind::Nbt_SelallClick);
+    connect(ui->Nbt_DeselAll, &QPushButton::clicked, this, &TFrm_MainFind::Nbt_DeselAllClick);
+}
+
+TSearchCriteria TFrm_MainFind::SearchCriteria() const
+{
+    TSearchCriteria c;
+    c.MaskText = MaskText();
+    c.Folder = SearchFolder();
+    c.Recurse = ui->Chp_Recurse->isChecked();
+    c.CreaChecked = ui->Chp_Crea->isChecked();
+    c.CreaMode = CreaMode;
+    c.CreaDay = CreaDay;
+    c.ModifChecked = ui->Chp_Modif->isChecked();
+    c.ModifMode = ModifMode;
+    c.ModifDay = ModifDay;
+    c.SizeChecked = ui->Chp_Size->isChecked();
+    c.SizeNumber = SizeNumber();
+    c.SizeBound = ui->Rgr_S1->isChecked() ? 1 : 0;
+    c.ContentChecked = ui->Chp_In->isChecked();
+    c.ContentText = ui->Chp_Content->text();
+    return c;
+}
+
+void TFrm_MainFind::Nbt_RechClick()
+{
+    if (Search) Search->Nbt_RechClick();
+}
+
+void TFrm_MainFind::ListButtonClick(void (TResultsGrid::*action)())
+{
+    DropFocus();
+    if (Busy || GridRowCount() == 0) return;
+    Busy = true;
+    (Dbg_F->*action)();
+    Busy = false;
+    RefreshListButtons();
+    FocusWithRetry(Dbg_F, 10);
+}
+
+void TFrm_MainFind::Nbt_ExpandClick()
+{
+    ListButtonClick(&TResultsGrid::ExpandAll);
+}
+void TFrm_MainFind::Nbt_CollapseClick()
+{
+    ListButtonClick(&TResultsGrid::CollapseAll);
+}
+void TFrm_MainFind::Nbt_SelallClick()
+{
+    ListButtonClick(&TResultsGrid::SelectAllFiles);
+}
+void TFrm_MainFind::Nbt_DeselAllClick()
+{
+    ListButtonClick(&TResultsGrid::DeselectAll);
+}
+
+void TFrm_MainFind::Dbg_FChangeNode()
+{
+    if (Idle()) RefreshListButtons();
+}
+
+void TFrm_MainFind::Dbg_FMouseUp(const QPoint& globalPos)
+{
+    // The file-operation commands' menu, when the window has one.
+    if (!Idle() || GridRowCount() == 0) return;
+    if (auto* pop = findChild<QMenu*>(QStringLiteral("Pop_Dbg"))) pop->popup(globalPos);
 }

@@ -19,6 +19,9 @@ class QTranslator;
 class TDm_Grep;
 class TImgTools;
 class TResultTable;
+class TResultsGrid;
+class TSearchRun;
+struct TSearchCriteria;
 
 class TFrm_MainFind : public QMainWindow
 {
@@ -67,6 +70,8 @@ public:
     QTimer* Tmr_Sel = nullptr;
     QTimer* Tmr_Esc = nullptr;
     TResultTable* Memd_F = nullptr; // the found files shown by the results list
+    TResultsGrid* Dbg_F = nullptr;  // the results list (grouped by folder)
+    TSearchRun* Search = nullptr;   // the search from the window: Grep_1, Tmr_Esc and their handlers
     // The two helper modules, from the creation to the closing.
     TImgTools* ImgTools = nullptr;
     TDm_Grep* Dm_Grep = nullptr;
@@ -91,6 +96,8 @@ public:
     QString SearchFolder() const; // the folder selected in the tree, full path
     qint64 SizeNumber() const;    // the whole number of the size field
     bool SelectFolder(const QString& folder);
+    // Everything the panel hands to a search.
+    TSearchCriteria SearchCriteria() const;
 
     // ----- Handlers -----
     bool FormCloseQuery();
@@ -98,6 +105,14 @@ public:
     // Keys seen by the window before its controls; true when the key is consumed.
     bool FormKeyDown(QKeyEvent* event);
     void Nbt_ExitClick();
+    // Results list and search.
+    void Nbt_RechClick();
+    void Nbt_ExpandClick();
+    void Nbt_CollapseClick();
+    void Nbt_SelallClick();
+    void Nbt_DeselAllClick();
+    void Dbg_FChangeNode();
+    void Dbg_FMouseUp(const QPoint& globalPos);
     void Skn_MainAfterSkinForm();
     void Tray_MainLButtonDown();
     void Tray_MainMinimizeApp();
@@ -127,6 +142,8 @@ protected:
 
 private:
     void FormCreate(const QString& appDirForTests);
+    void BuildResultsList();
+    void ListButtonClick(void (TResultsGrid::*action)());
     void BuildComponents();
     void ConnectHandlers();
     void ApplyUpdateFolder();
