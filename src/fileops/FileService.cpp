@@ -91,21 +91,28 @@ QString AbsPath(const QString& path)
     return StripSlash(QDir::cleanPath(p));
 }
 
+// The names in `folder`, without "." and ".."; false when it cannot be listed.
+bool ListEntryNames(const QString& folder, QStringList& names)
+{
+    names.clear();
+    DIR* dir = ::opendir(Enc(folder).constData());
+    if (!dir) return false;
+    while (dirent* e = ::readdir(dir)) {
+        const QString name = DecodeFileName(e->d_name, qsizetype(strlen(e->d_name)));
+        if (name != u"." && name != u"..") names << name;
+    }
+    ::closedir(dir);
+    return true;
+}
+
 // Entries of `folder` (name order) that match `mask`; folders too unless filesOnly.
 QStringList MatchingEntries(const QString& folder, const QString& mask, bool filesOnly)
 {
-    QStringList names;
-    DIR* dir = ::opendir(Enc(folder).constData());
-    if (!dir) return names;
+    QStringList all, names;
+    ListEntryNames(folder, all);
     const TFileMask m(mask);
-    while (dirent* e = ::readdir(dir)) {
-        const QString name = DecodeFileName(e->d_name, qsizetype(strlen(e->d_name)));
-        if (name == u"." || name == u"..") continue;
-        if (!m.Matches(name)) continue;
-        if (filesOnly && IsDir(Join(folder, name))) continue;
-        names << name;
-    }
-    ::closedir(dir);
+    for (const QString& name : std::as_const(all))
+        if (m.Matches(name) && !(filesOnly && IsDir(Join(folder, name)))) names << name;
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return CompareEntryNames(a, b) < 0; });
     QStringList paths;
@@ -335,14 +342,8 @@ bool CopyTree(const QString& src, const QString& target, bool toTrash, bool flus
         if (::mkdir(Enc(target).constData(), 0700) != 0) return false;
         journal.CreatedDir(target);
     }
-    DIR* dir = ::opendir(Enc(src).constData());
-    if (!dir) return false;
     QStringList names;
-    while (dirent* e = ::readdir(dir)) {
-        const QString name = DecodeFileName(e->d_name, qsizetype(strlen(e->d_name)));
-        if (name != u"." && name != u"..") names << name;
-    }
-    ::closedir(dir);
+    if (!ListEntryNames(src, names)) return false;
     for (const QString& name : names)
         if (!CopyEntry(Join(src, name), Join(target, name), toTrash, flush, journal)) return false;
     ::chmod(Enc(target).constData(), st.st_mode & 0777);
@@ -357,14 +358,8 @@ bool RemoveTree(const QString& path)
     struct stat st;
     if (!LStat(path, st)) return false;
     if (!S_ISDIR(st.st_mode)) return ::unlink(Enc(path).constData()) == 0;
-    DIR* dir = ::opendir(Enc(path).constData());
-    if (!dir) return false;
     QStringList names;
-    while (dirent* e = ::readdir(dir)) {
-        const QString name = DecodeFileName(e->d_name, qsizetype(strlen(e->d_name)));
-        if (name != u"." && name != u"..") names << name;
-    }
-    ::closedir(dir);
+    if (!ListEntryNames(path, names)) return false;
     for (const QString& name : names)
         if (!RemoveTree(Join(path, name))) return false;
     return ::rmdir(Enc(path).constData()) == 0;
@@ -377,19 +372,11 @@ bool TreeRemovable(const QString& path)
     if (::access(Enc(ParentOf(path)).constData(), W_OK | X_OK) != 0) return false;
     struct stat st;
     if (!LStat(path, st) || !S_ISDIR(st.st_mode)) return true;
-    DIR* dir = ::opendir(Enc(path).constData());
-    if (!dir) return false;
-    bool ok = true;
-    while (dirent* e = ::readdir(dir)) {
-        const QString name = DecodeFileName(e->d_name, qsizetype(strlen(e->d_name)));
-        if (name == u"." || name == u"..") continue;
-        if (!TreeRemovable(Join(path, name))) {
-            ok = false;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return ok;
+    QStringList names;
+    if (!ListEntryNames(path, names)) return false;
+    for (const QString& name : names)
+        if (!TreeRemovable(Join(path, name))) return false;
+    return true;
 }
 
 // Creates `folder` with its missing parents, each recorded in the journal.
@@ -439,14 +426,8 @@ bool MoveOne(const QString& src, const QString& target, bool toTrash, TJournal& 
 // Moves the content of folder `src` into the existing folder `target`, then removes `src`.
 bool MergeFolder(const QString& src, const QString& target, bool toTrash, TJournal& journal)
 {
-    DIR* dir = ::opendir(Enc(src).constData());
-    if (!dir) return false;
     QStringList names;
-    while (dirent* e = ::readdir(dir)) {
-        const QString name = DecodeFileName(e->d_name, qsizetype(strlen(e->d_name)));
-        if (name != u"." && name != u"..") names << name;
-    }
-    ::closedir(dir);
+    if (!ListEntryNames(src, names)) return false;
     for (const QString& name : names) {
         TJournal one; // each entry is moved whole or not at all
         if (!MoveOne(Join(src, name), Join(target, name), toTrash, one)) {
