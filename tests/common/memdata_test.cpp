@@ -1,5 +1,7 @@
 #include "MemData.h"
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -24,19 +26,6 @@ QList<TFieldDef> SampleFields()
         {QStringLiteral("Day"), TFieldType::Date},
         {QStringLiteral("Stamp"), TFieldType::DateTime},
     };
-}
-
-QByteArray ReadAll(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
-}
-
-bool WriteAll(const QString& file, const QByteArray& bytes)
-{
-    QFile f(file);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // Records the notifications as text, checking on each one that the row count seen by a view is the

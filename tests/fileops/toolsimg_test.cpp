@@ -2,6 +2,8 @@
 
 #include "TableText.h"
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,18 +13,6 @@
 #include <QtEndian>
 
 namespace {
-
-QByteArray ReadAll(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& file, const QByteArray& bytes)
-{
-    QFile f(file);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // Width and height from a PNG header; {0, 0} when the bytes are not a PNG.
 QSize PngSize(const QByteArray& b)
