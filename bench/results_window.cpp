@@ -134,6 +134,9 @@ int Fill(int rows, int folders)
     const int selected = grid->SelectedCount();
     Print("count_selected_ms", double(t.nsecsElapsed()) / 1e6, "ms");
     if (selected != rows) std::fprintf(stderr, "selected %d of %d rows\n", selected, rows);
+    t.restart();
+    grid->DeselectAll();
+    Print("deselect_all_ms", double(t.nsecsElapsed()) / 1e6, "ms");
     Print("rows", rows, "");
     Print("folders", grid->Model()->GroupCount(), "");
     Print("table_bytes_per_row", double(table->MemoryBytes()) / rows, "B");

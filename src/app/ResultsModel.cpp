@@ -5,8 +5,29 @@
 #include <algorithm>
 
 namespace {
-// internalId of a group row; file and footer rows carry their group's id + 1.
+// internalId of a group row; file and footer rows carry their group's id + 1, multiplied by an odd
+// constant. The views keep hash tables of persistent indexes whose hash adds the row to the internalId:
+// consecutive ids would make long clusters there (minutes to clear the selection of a million rows), the
+// multiplication spreads them and stays reversible.
 constexpr quintptr GroupRowId = 0;
+constexpr quintptr IdMix = quintptr(0x9E3779B97F4A7C15ull);
+constexpr quintptr Inverse(quintptr k)
+{
+    quintptr x = k; // Newton's iteration for the inverse modulo 2^bits
+    for (int i = 0; i < 6; ++i)
+        x *= 2 - k * x;
+    return x;
+}
+constexpr quintptr IdUnmix = Inverse(IdMix);
+static_assert(IdMix * IdUnmix == 1);
+constexpr quintptr ChildId(int groupId)
+{
+    return (quintptr(groupId) + 1) * IdMix;
+}
+constexpr int GroupIdOf(quintptr internalId)
+{
+    return int(qint64(internalId * IdUnmix) - 1);
+}
 } // namespace
 
 TResultsModel::TResultsModel(TResultTable* table, QObject* parent)
@@ -130,8 +151,7 @@ void TResultsModel::UpdateFooter(int groupId)
     if (!g.Alive) return;
     // The alternate colours of the rows and the footer's texts.
     const int last = int(g.Rows.size());
-    emit dataChanged(createIndex(0, 0, quintptr(groupId) + 1),
-                     createIndex(last, ColCount - 1, quintptr(groupId) + 1));
+    emit dataChanged(createIndex(0, 0, ChildId(groupId)), createIndex(last, ColCount - 1, ChildId(groupId)));
 }
 
 void TResultsModel::RenumberPositions(int groupId)
@@ -380,10 +400,9 @@ void TResultsModel::OnRowChanged(int row)
     FTotalSize += g.Size;
     g.FooterSize = g.Size;
     const int pos = FRowPos[size_t(row)];
-    emit dataChanged(createIndex(pos, 0, quintptr(id) + 1), createIndex(pos, ColCount - 1, quintptr(id) + 1));
+    emit dataChanged(createIndex(pos, 0, ChildId(id)), createIndex(pos, ColCount - 1, ChildId(id)));
     const int footer = int(g.Rows.size());
-    emit dataChanged(createIndex(footer, 0, quintptr(id) + 1),
-                     createIndex(footer, ColCount - 1, quintptr(id) + 1));
+    emit dataChanged(createIndex(footer, 0, ChildId(id)), createIndex(footer, ColCount - 1, ChildId(id)));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -400,13 +419,13 @@ QModelIndex TResultsModel::index(int row, int column, const QModelIndex& parent)
     if (parent.row() >= int(FOrder.size())) return {};
     const int id = FOrder[size_t(parent.row())];
     if (row > int(FGroups[size_t(id)].Rows.size())) return {};
-    return createIndex(row, column, quintptr(id) + 1);
+    return createIndex(row, column, ChildId(id));
 }
 
 QModelIndex TResultsModel::parent(const QModelIndex& child) const
 {
     if (!child.isValid() || child.internalId() == GroupRowId) return {};
-    const int id = int(child.internalId() - 1);
+    const int id = GroupIdOf(child.internalId());
     if (id < 0 || id >= int(FGroups.size()) || !FGroups[size_t(id)].Alive) return {};
     return createIndex(FGroups[size_t(id)].Pos, 0, GroupRowId);
 }
@@ -434,23 +453,23 @@ TResultsModel::TRowKind TResultsModel::RowKind(const QModelIndex& index) const
 {
     if (!index.isValid() || index.model() != this) return rkNone;
     if (index.internalId() == GroupRowId) return rkGroup;
-    const int id = int(index.internalId() - 1);
-    if (id >= int(FGroups.size())) return rkNone;
+    const int id = GroupIdOf(index.internalId());
+    if (id < 0 || id >= int(FGroups.size()) || !FGroups[size_t(id)].Alive) return rkNone;
     return index.row() < int(FGroups[size_t(id)].Rows.size()) ? rkFile : rkFooter;
 }
 
 int TResultsModel::TableRow(const QModelIndex& index) const
 {
     if (RowKind(index) != rkFile) return -1;
-    return FGroups[size_t(index.internalId() - 1)].Rows[size_t(index.row())];
+    return FGroups[size_t(GroupIdOf(index.internalId()))].Rows[size_t(index.row())];
 }
 
 int TResultsModel::GroupOf(const QModelIndex& index) const
 {
     if (!index.isValid() || index.model() != this) return -1;
     if (index.internalId() == GroupRowId) return index.row();
-    const int id = int(index.internalId() - 1);
-    if (id >= int(FGroups.size()) || !FGroups[size_t(id)].Alive) return -1;
+    const int id = GroupIdOf(index.internalId());
+    if (id < 0 || id >= int(FGroups.size()) || !FGroups[size_t(id)].Alive) return -1;
     return FGroups[size_t(id)].Pos;
 }
 
@@ -464,7 +483,7 @@ QModelIndex TResultsModel::FileIndex(int tableRow, int column) const
     if (tableRow < 0 || tableRow >= int(FRowGroup.size()) || column < 0 || column >= ColCount) return {};
     const int id = FRowGroup[size_t(tableRow)];
     if (id < 0 || !FGroups[size_t(id)].Alive) return {};
-    return createIndex(FRowPos[size_t(tableRow)], column, quintptr(id) + 1);
+    return createIndex(FRowPos[size_t(tableRow)], column, ChildId(id));
 }
 
 QString TResultsModel::GroupPath(int group) const
@@ -589,7 +608,7 @@ QVariant TResultsModel::data(const QModelIndex& index, int role) const
         return GroupPath(GroupOf(index));
     case AlternateRole: {
         if (kind != rkFile) return false;
-        const TGroup& g = FGroups[size_t(index.internalId() - 1)];
+        const TGroup& g = FGroups[size_t(GroupIdOf(index.internalId()))];
         return g.Rows.size() >= 2 && index.row() % 2 == 0;
     }
     case Qt::TextAlignmentRole:
@@ -605,7 +624,7 @@ QVariant TResultsModel::data(const QModelIndex& index, int role) const
     }
     if (kind == rkGroup)
         return column == ColFile ? u' ' + FGroups[size_t(FOrder[size_t(index.row())])].Path : QString();
-    const TGroup& g = FGroups[size_t(index.internalId() - 1)];
+    const TGroup& g = FGroups[size_t(GroupIdOf(index.internalId()))];
     if (kind == rkFooter) {
         if (column == ColFile) return FolderFooterText(g.FooterCount);
         if (column == ColSize) return SizeText(g.FooterSize);

@@ -589,6 +589,11 @@ void TResultsGrid::selectionChanged(const QItemSelection& selected, const QItemS
     if (FFooter) FFooter->update();
 }
 
+QRegion TResultsGrid::visualRegionForSelection(const QItemSelection& selection) const
+{
+    return selection.isEmpty() ? QRegion() : QRegion(viewport()->rect());
+}
+
 void TResultsGrid::RememberBeforeReset()
 {
     if (FModel->GroupCount() == 0) return; // the list was already empty (detached): keep what we knew

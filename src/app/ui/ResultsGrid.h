@@ -137,6 +137,9 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    // The whole visible area: the tree view looks every range corner up row by row, which takes
+    // minutes for the selection of a large list.
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
 
 private:
     bool Idle() const { return !IsIdle || IsIdle(); }
