@@ -4,29 +4,17 @@
 # Argument 1: the build folder. Runs inside tests/isolated.sh (fresh HOME and temporary folder).
 set -euo pipefail
 
-fail() {
-    echo "FAIL: $*" >&2
-    [ -n "${VOSK_E2E_KEEP:-}" ] && [ -n "${work:-}" ] && cp -r "$work" "$VOSK_E2E_KEEP" 2>/dev/null
-    exit 1
-}
+E2E_SCRIPT=$0
+source "$(dirname "$0")/lib/session.bash"
 
 run_session() {
-    export QT_QPA_PLATFORM=xcb
-    openbox >/dev/null 2>&1 &
-    local wm=$!
-    sleep 1
-    "$app/VoskFind" >"$work/program.log" 2>&1 &
-    local prog=$!
-    local wid
-    wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vosk Find$' | head -1) || fail "no window"
+    e2e_start_program
     sleep 1.5
     xdotool windowactivate --sync "$wid"
     sleep 0.5
     # F5 starts the search; the wait window shows, then goes (at least a second).
-    local others
-    others() { xdotool search --onlyvisible --pid "$prog" '' 2>/dev/null | grep -vc "^$wid$" || true; }
     local before
-    before=$(others)
+    before=$(e2e_other_windows)
     xdotool key --window "$wid" F5
     sleep 0.3
     import -window root "$work/searching.png" 2>/dev/null || true
@@ -35,7 +23,7 @@ run_session() {
     for _ in $(seq 100); do
         sleep 0.2
         # The windows of the program are back to those before the search.
-        if [ "$(others)" -le "$before" ]; then
+        if [ "$(e2e_other_windows)" -le "$before" ]; then
             gone=1
             break
         fi
@@ -45,22 +33,7 @@ run_session() {
     import -window root "$work/result.png" 2>/dev/null || true
 
     # ESC, then Enter for the default "Oui": the program closes and keeps the result.
-    xdotool key --window "$wid" Escape
-    local asked=""
-    for _ in $(seq 50); do
-        if [ "$(others)" -gt "$before" ]; then asked=1; break; fi
-        sleep 0.1
-    done
-    [ -n "$asked" ] || fail "no closing question"
-    sleep 0.5
-    xdotool key Return
-    for _ in $(seq 100); do
-        kill -0 "$prog" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$prog" 2>/dev/null; then kill "$prog"; fail "program still running after Oui"; fi
-    wait "$prog" || fail "program exited with $?"
-    kill "$wm" 2>/dev/null || true
+    e2e_close_with_esc_oui
 }
 
 if [ "${1:-}" = "--session" ]; then
@@ -70,11 +43,7 @@ if [ "${1:-}" = "--session" ]; then
     exit 0
 fi
 
-build=$(cd "${1:?build folder}" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/vosk-e2e.XXXXXX")
-app="$work/VoskFind"
-cp -r "$build/VoskFind" "$app"
-rm -rf "$app/Find" "$app/Vosk.Ini"
+e2e_fresh_program "$1"
 
 # The fixture: text files at two depths, an empty one (never listed), other extensions, a name with ";".
 fx="$work/fixture"
@@ -91,7 +60,7 @@ mkdir -p "$app/Find"
 printf '*.*\r\n*.txt\r\n' > "$app/Find/Criteres.txt"
 printf '[FIND]\r\nCRITERE=*.txt\r\nRECURSE=1\r\nPATH=%s/\r\nPOIDS=0\r\n' "$fx" > "$app/Vosk.Ini"
 
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --session "$app" "$work"
+e2e_run_on_screen
 
 last="$app/Find/LastRech.Txt"
 [ -f "$last" ] || fail "no LastRech.Txt (program log: $(cat "$work/program.log" 2>/dev/null))"

@@ -6,22 +6,12 @@
 # Argument 1: the build folder. Runs inside tests/isolated.sh (fresh HOME and temporary folder).
 set -euo pipefail
 
-fail() {
-    echo "FAIL: $*" >&2
-    [ -n "${VOSK_E2E_KEEP:-}" ] && [ -n "${work:-}" ] && cp -r "$work" "$VOSK_E2E_KEEP" 2>/dev/null
-    exit 1
-}
+E2E_SCRIPT=$0
+source "$(dirname "$0")/lib/session.bash"
 
 run_session() {
-    unset QT_QPA_PLATFORM
-    export QT_QPA_PLATFORM=xcb
-    openbox >/dev/null 2>&1 &
-    local wm=$!
-    sleep 1
-    "$app/VoskFind" >"$work/first.log" 2>&1 &
-    local first=$!
-    local wid
-    wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vosk Find$' | head -1) || fail "no window"
+    e2e_start_program
+    local first=$prog
     sleep 1
 
     # Type a mask, choose "include subfolders", leave the mask field with Tab.
@@ -57,24 +47,7 @@ run_session() {
     [ "$(xdotool search --onlyvisible --name '^Vosk Find$' | wc -l)" -eq 1 ] || fail "a second window appeared"
     import -window root "$work/restored.png" 2>/dev/null || true
 
-    # ESC asks "Fermer le programme de recherche ?"; Enter answers with the default "Oui".
-    xdotool key --window "$wid" Escape
-    local dlg=""
-    for _ in $(seq 50); do
-        dlg=$(xdotool search --onlyvisible --pid "$first" '' 2>/dev/null | grep -v "^$wid$" | head -1 || true)
-        [ -n "$dlg" ] && break
-        sleep 0.1
-    done
-    [ -n "$dlg" ] || fail "no closing question"
-    sleep 0.5
-    xdotool key Return
-    for _ in $(seq 100); do
-        kill -0 "$first" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$first" 2>/dev/null; then kill "$first"; fail "program still running after Oui"; fi
-    wait "$first" || fail "program exited with $?"
-    kill "$wm" 2>/dev/null || true
+    e2e_close_with_esc_oui
 }
 # Inside the virtual screen: this script again, with the session's folders.
 if [ "${1:-}" = "--session" ]; then
@@ -84,14 +57,10 @@ if [ "${1:-}" = "--session" ]; then
     exit 0
 fi
 
-build=$(cd "${1:?build folder}" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/vosk-e2e.XXXXXX")
-app="$work/VoskFind"
-cp -r "$build/VoskFind" "$app"
-rm -rf "$app/Find" "$app/Vosk.Ini"
+e2e_fresh_program "$1"
 mkdir -p "$HOME/Documents/Projets"
 
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --session "$app" "$work"
+e2e_run_on_screen
 
 ini="$app/Vosk.Ini"
 [ -f "$ini" ] || fail "no settings file"
