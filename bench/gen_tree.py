@@ -4,7 +4,7 @@
     gen_tree.py DIR [--files N] [--dirs N] [--seed S] [--needle TEXT]
 
 Realistic names and extensions, a share of empty files, sizes from 0 to a few MB (most small), text files of
-which about 2 % hold the needle. The same arguments always give the same tree. A marker file DIR/.tree-spec
+which about 2 % hold the needle. The same arguments always give the same tree. A marker file DIR/.tree-params
 records them, so an existing identical tree is kept.
 """
 import argparse
@@ -30,10 +30,10 @@ def main():
     ap.add_argument("--seed", type=int, default=20240229)
     ap.add_argument("--needle", default="vosk-needle-7f3a")
     a = ap.parse_args()
-    spec = f"files={a.files} dirs={a.dirs} seed={a.seed} needle={a.needle} v1\n"
-    marker = os.path.join(a.dir, ".tree-spec")
-    if os.path.exists(marker) and open(marker).read() == spec:
-        print(f"tree {a.dir} already generated ({spec.strip()})")
+    params = f"files={a.files} dirs={a.dirs} seed={a.seed} needle={a.needle} v1\n"
+    marker = os.path.join(a.dir, ".tree-params")
+    if os.path.exists(marker) and open(marker).read() == params:
+        print(f"tree {a.dir} already generated ({params.strip()})")
         return
     if os.path.exists(a.dir):
         os.system(f"rm -rf '{a.dir}'")
@@ -90,7 +90,7 @@ def main():
                 f.write(body)
         total += size
     with open(marker, "w") as f:
-        f.write(spec)
+        f.write(params)
     print(f"tree {a.dir}: {a.files} files in {a.dirs} folders, {total / 1e6:.0f} MB, {needles} files hold the needle")
 
 
