@@ -3,6 +3,7 @@
 #include "ResultTable.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 // internalId of a group row; file and footer rows carry their group's id + 1, multiplied by an odd
@@ -27,6 +28,24 @@ constexpr quintptr ChildId(int groupId)
 constexpr int GroupIdOf(quintptr internalId)
 {
     return int(qint64(internalId * IdUnmix) - 1);
+}
+
+// The units a case-insensitive QString::compare compares: every UTF-16 unit case-folded, a low surrogate
+// that follows a high one standing for the folded code point of the pair. Comparing two such keys value by
+// value, then by length, orders as that compare does, without folding the same text again and again.
+std::u32string FoldKey(QStringView text)
+{
+    std::u32string key(size_t(text.size()), U'\0');
+    char32_t last = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char32_t unit = text[i].unicode();
+        char32_t ucs4 = unit;
+        if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(last))
+            ucs4 = QChar::surrogateToUcs4(char16_t(last), char16_t(unit));
+        last = unit;
+        key[size_t(i)] = QChar::toCaseFolded(ucs4);
+    }
+    return key;
 }
 } // namespace
 
@@ -125,8 +144,15 @@ void TResultsModel::Rebuild()
     FOrder.resize(FGroups.size());
     for (size_t i = 0; i < FGroups.size(); ++i)
         FOrder[i] = int(i);
-    std::sort(FOrder.begin(), FOrder.end(), [this](int a, int b) {
-        return GroupPathLess(FGroups[size_t(a)].Path, FGroups[size_t(b)].Path);
+    // The order of GroupPathLess, each path folded once.
+    std::vector<std::u32string> keys;
+    keys.reserve(FGroups.size());
+    for (const TGroup& g : FGroups)
+        keys.push_back(FoldKey(g.Path));
+    std::sort(FOrder.begin(), FOrder.end(), [&](int a, int b) {
+        const int c = keys[size_t(a)].compare(keys[size_t(b)]);
+        if (c != 0) return c < 0;
+        return FGroups[size_t(a)].Path < FGroups[size_t(b)].Path;
     });
     RenumberGroupPositions();
     for (size_t id = 0; id < FGroups.size(); ++id) {
