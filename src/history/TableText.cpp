@@ -144,16 +144,29 @@ QDateTime ParseDateTimeIn(QStringView text, const QString& order, const TFormatS
     return QDateTime(d, t);
 }
 
+// DateOrder of the pattern, worked out again only when the pattern changes: a search reads two dates
+// for every file it finds.
+const QString& CachedDateOrder(const QString& pattern)
+{
+    thread_local QString lastPattern;
+    thread_local QString lastOrder;
+    if (lastOrder.isEmpty() || pattern != lastPattern) {
+        lastOrder = DateOrder(pattern);
+        lastPattern = pattern;
+    }
+    return lastOrder;
+}
+
 } // namespace
 
 QDate ParseShortDate(QStringView text, const TFormatSettings& fs)
 {
-    return ParseShortDateIn(text, DateOrder(fs.ShortDateFormat), fs);
+    return ParseShortDateIn(text, CachedDateOrder(fs.ShortDateFormat), fs);
 }
 
 QDateTime ParseDateTimeText(QStringView text, const TFormatSettings& fs)
 {
-    return ParseDateTimeIn(text, DateOrder(fs.ShortDateFormat), fs);
+    return ParseDateTimeIn(text, CachedDateOrder(fs.ShortDateFormat), fs);
 }
 
 TMemDataTextFormat RegionalTextFormat(const TFormatSettings& fs)
