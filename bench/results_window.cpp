@@ -64,6 +64,20 @@ struct PaintCounter : QObject
     }
 };
 
+// What a window manager does when a window closes: the window below it is activated again.
+struct ActivationBack : QObject
+{
+    QWidget* Main;
+    explicit ActivationBack(QWidget* main) : Main(main) {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide && o != Main && o->isWidgetType() &&
+            static_cast<QWidget*>(o)->isWindow() && Main->isVisible())
+            Main->activateWindow();
+        return false;
+    }
+};
+
 // Processes events until the grid's viewport has been painted once more.
 double TimeToPaint(QWidget* viewport, PaintCounter& counter)
 {
@@ -189,6 +203,12 @@ int Search(const QString& folder, const QString& masks)
     TSearchRun run(host);
     window.resize(1000, 700);
     window.show();
+    // The user starts a search in the active window. Offscreen there is no window manager to give the
+    // activation back to the window when the wait window closes: do what one does, or the list cannot take
+    // the focus and the focus helper spends its ~210 ms of retries.
+    window.activateWindow();
+    ActivationBack wm(&window);
+    qApp->installEventFilter(&wm);
     PaintCounter counter;
     grid->viewport()->installEventFilter(&counter);
     QApplication::processEvents();
@@ -209,6 +229,7 @@ int Search(const QString& folder, const QString& masks)
     clock.start();
     run.Nbt_RechClick();
     const qint64 handler = clock.nsecsElapsed();
+    const bool focused = grid->hasFocus();
     const double paint = TimeToPaint(grid->viewport(), counter);
 
     Print("found", run.FoundCount(), "");
@@ -218,6 +239,7 @@ int Search(const QString& folder, const QString& masks)
     Print("walk_with_rows_ms", double(walkEnd - walkStart) / 1e6, "ms");
     Print("after_walk_ms", double(handler - walkEnd) / 1e6, "ms");
     Print("first_paint_after_ms", paint, "ms");
+    Print("list_focused", focused ? 1 : 0, "");
     Print("peak_rss_MiB", PeakMiB(), "MiB");
     return run.FoundCount() == table->RecordCount() ? 0 : 1;
 }
