@@ -78,6 +78,34 @@ void BuildSearchRequest(const TSearchCriteria& c, TFileGrep& grep)
     grep.SetRecurseSubDirs(c.Recurse);
 }
 
+namespace {
+
+// Index of the last `c` in `s`, -1 when none.
+qsizetype LastIndexOf(QStringView s, QChar c)
+{
+    for (qsizetype i = s.size() - 1; i >= 0; --i)
+        if (s[i] == c) return i;
+    return -1;
+}
+
+// The size field: the plain digits the search writes, read directly; any other text as toLongLong reads it.
+qint64 SizeValue(QStringView text, bool* ok)
+{
+    if (!text.isEmpty() && text.size() <= 18) {
+        qint64 value = 0;
+        qsizetype i = 0;
+        for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+            value = value * 10 + (text[i].unicode() - u'0');
+        if (i == text.size()) {
+            *ok = true;
+            return value;
+        }
+    }
+    return text.toLongLong(ok);
+}
+
+} // namespace
+
 bool SplitFoundString(QStringView found, TFoundFields& fields, QChar delimiter)
 {
     // Every field ends with the delimiter: drop the last one, then take the three fixed fields from the end.
@@ -85,18 +113,18 @@ bool SplitFoundString(QStringView found, TFoundFields& fields, QChar delimiter)
     QStringView rest = found.chopped(1);
     QStringView tail[3];
     for (int i = 2; i >= 0; --i) {
-        const qsizetype cut = rest.lastIndexOf(delimiter);
+        const qsizetype cut = LastIndexOf(rest, delimiter);
         if (cut < 0) return false;
         tail[i] = rest.mid(cut + 1);
         rest = rest.left(cut);
     }
     // rest is "folder/" + delimiter + "name"; a name never holds "/".
-    const qsizetype slash = rest.lastIndexOf(u'/');
+    const qsizetype slash = LastIndexOf(rest, u'/');
     if (slash < 0 || slash + 1 >= rest.size() || rest[slash + 1] != delimiter) return false;
     fields.Path = rest.left(slash + 1);
     fields.File = rest.mid(slash + 2);
     bool ok = false;
-    const qint64 size = tail[0].toLongLong(&ok);
+    const qint64 size = SizeValue(tail[0], &ok);
     fields.SizeBytes = ok ? size : 0;
     fields.Created = tail[1];
     fields.Modified = tail[2];
