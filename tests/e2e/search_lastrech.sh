@@ -36,12 +36,7 @@ run_session() {
     e2e_close_with_esc_oui
 }
 
-if [ "${1:-}" = "--session" ]; then
-    app=$2
-    work=$3
-    run_session
-    exit 0
-fi
+e2e_session_entry "$@"
 
 e2e_fresh_program "$1"
 

@@ -1,6 +1,6 @@
 # Shared steps of the end-to-end scripts: a fresh program folder, a virtual screen with a window
 # manager, the program's main window, and closing it with ESC and "Oui".
-# A script sets `work` and `app`, defines run_session, and calls e2e_main "$@" at its end.
+# A script defines run_session, calls e2e_session_entry "$@", then e2e_fresh_program and e2e_run_on_screen.
 
 fail() {
     echo "FAIL: $*" >&2
@@ -16,6 +16,16 @@ e2e_fresh_program() {
     app="$work/VoskFind"
     cp -r "$build/VoskFind" "$app"
     rm -rf "$app/Find" "$app/Vosk.Ini"
+}
+
+# Inside the virtual screen the script runs again as `SCRIPT --session APP WORK`: run its session, end.
+e2e_session_entry() {
+    if [ "${1:-}" = "--session" ]; then
+        app=$2
+        work=$3
+        run_session
+        exit 0
+    fi
 }
 
 # Runs `run_session` of the calling script on a virtual screen.
