@@ -137,8 +137,9 @@ bool TranslatorReady = false;
 QString SkinFile;
 QString ImgNotFoundFile;
 double ScreenCmPerPixel = 0;
-QString CopyNameSuffix;
-QString CopyNameSuffixN;
+// French until the layout is built, which takes them in the interface language.
+QString CopyNameSuffix = QStringLiteral(" - Copie");
+QString CopyNameSuffixN = QStringLiteral(" - Copie (§0)");
 
 QString ExecutableFile()
 {

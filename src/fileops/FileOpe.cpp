@@ -6,7 +6,6 @@
 #include "FormatText.h"
 #include "NameTools.h"
 
-#include <QCoreApplication>
 
 namespace {
 int g_ExtCaseMode = 2;
@@ -146,13 +145,12 @@ void SetExtCaseMode(int mode)
 
 QString CopySuffix()
 {
-    return CopyNameSuffix.isEmpty() ? QCoreApplication::translate("ZQTools", " - Copie") : CopyNameSuffix;
+    return CopyNameSuffix;
 }
 
 QString CopySuffixNumbered()
 {
-    return CopyNameSuffixN.isEmpty() ? QCoreApplication::translate("ZQTools", " - Copie (§0)")
-                                     : CopyNameSuffixN;
+    return CopyNameSuffixN;
 }
 
 QString ExtCase(const QString& fullName)
