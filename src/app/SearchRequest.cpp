@@ -80,14 +80,6 @@ void BuildSearchRequest(const TSearchCriteria& c, TFileGrep& grep)
 
 namespace {
 
-// Index of the last `c` in `s`, -1 when none.
-qsizetype LastIndexOf(QStringView s, QChar c)
-{
-    for (qsizetype i = s.size() - 1; i >= 0; --i)
-        if (s[i] == c) return i;
-    return -1;
-}
-
 // The size field: the plain digits the search writes, read directly; any other text as toLongLong reads it.
 qint64 SizeValue(QStringView text, bool* ok)
 {
@@ -113,13 +105,13 @@ bool SplitFoundString(QStringView found, TFoundFields& fields, QChar delimiter)
     QStringView rest = found.chopped(1);
     QStringView tail[3];
     for (int i = 2; i >= 0; --i) {
-        const qsizetype cut = LastIndexOf(rest, delimiter);
+        const qsizetype cut = rest.lastIndexOf(delimiter);
         if (cut < 0) return false;
         tail[i] = rest.mid(cut + 1);
         rest = rest.left(cut);
     }
     // rest is "folder/" + delimiter + "name"; a name never holds "/".
-    const qsizetype slash = LastIndexOf(rest, u'/');
+    const qsizetype slash = rest.lastIndexOf(u'/');
     if (slash < 0 || slash + 1 >= rest.size() || rest[slash + 1] != delimiter) return false;
     fields.Path = rest.left(slash + 1);
     fields.File = rest.mid(slash + 2);
