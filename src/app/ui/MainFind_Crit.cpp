@@ -4,24 +4,11 @@
 
 #include "ui_MainFind_Frm.h"
 
+#include "BusyHold.h"
 #include "SelDate_Frm.h"
 #include "WinTools.h"
 
 #include <QTimer>
-
-namespace {
-// Holds the busy flag for the length of a block and gives it back as it was.
-class TBusyHold
-{
-public:
-    explicit TBusyHold(bool& busy) : FBusy(busy), FWas(busy) { FBusy = true; }
-    ~TBusyHold() { FBusy = FWas; }
-
-private:
-    bool& FBusy;
-    bool FWas;
-};
-} // namespace
 
 void TFrm_MainFind::SetCaptionBold(QWidget* control, bool bold)
 {

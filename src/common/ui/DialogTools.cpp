@@ -1,0 +1,67 @@
+#include "DialogTools.h"
+
+#include "WinTools.h"
+
+#include <QDialog>
+#include <QKeyEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+// Turns F12 into accept() for the dialog it is installed on, whatever child has the focus.
+class TF12Filter : public QObject
+{
+public:
+    explicit TF12Filter(QDialog* dialog) : QObject(dialog), FDialog(dialog) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_F12 && key->modifiers() == Qt::NoModifier) {
+                if (event->type() == QEvent::KeyPress) FDialog->accept();
+                event->accept();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog* FDialog;
+};
+
+// Keeps `rect` inside the available area of the screen that holds its centre.
+QPoint KeptOnScreen(const QRect& rect)
+{
+    QScreen* screen = QGuiApplication::screenAt(rect.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return rect.topLeft();
+    const QRect area = screen->availableGeometry();
+    QPoint at = rect.topLeft();
+    at.setX(std::max(area.left(), std::min(at.x(), area.right() - rect.width())));
+    at.setY(std::max(area.top(), std::min(at.y(), area.bottom() - rect.height())));
+    return at;
+}
+} // namespace
+
+void PrepareDialog(QDialog* dialog, QWidget* owner, int offset, bool confirmOnF12)
+{
+    if (confirmOnF12) dialog->installEventFilter(new TF12Filter(dialog));
+    FitControlsToForm(dialog, 4);
+    dialog->adjustSize();
+    if (owner) {
+        const QRect frame = owner->window()->frameGeometry();
+        QRect placed = dialog->frameGeometry();
+        placed.moveCenter(frame.center() + QPoint(offset, 0));
+        dialog->move(KeptOnScreen(placed));
+    }
+}
+
+void ReactivateOwner(QWidget* owner)
+{
+    if (!owner) return;
+    owner->window()->raise();
+    owner->window()->activateWindow();
+}

@@ -1,0 +1,31 @@
+// Shared helpers of the Qt Test programs: finding controls by name and driving modal dialogs.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+// The child of `parent` with the object name `name`, or null.
+template <typename T> T* Child(const QObject* parent, const char* name)
+{
+    return parent ? parent->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+}
+
+// Runs `act` on the modal widget of type T once it is shown (polled every 10 ms, for at most
+// `timeoutMs`). `act` receives null when no such modal widget appeared in time, so a test can fail
+// instead of hanging. Call it just before the code that opens the dialog.
+template <typename T> void WhenModal(const std::function<void(T*)>& act, int timeoutMs = 5000)
+{
+    auto* timer = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, waited, timeoutMs]() {
+        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!modal && (*waited += 10) < timeoutMs) return;
+        timer->stop();
+        timer->deleteLater();
+        act(modal);
+    });
+    timer->start(10);
+}
