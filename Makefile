@@ -3,8 +3,16 @@
 BUILD  ?= build
 JOBS   ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The second build: every test program again under AddressSanitizer and UndefinedBehaviorSanitizer.
+SAN_BUILD ?= build-san
+SAN_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" \
+             -DCMAKE_CXX_COMPILER=clang++ -DVOSK_SANITIZE=ON \
+             -DVOSK_BUILD_BENCH=OFF
+# The libFuzzer targets (fuzz/): their own build, FUZZ_SECONDS of fuzzing per target.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test test-normal test-san build-san fuzz run bench clean
 
 all: build
 
@@ -19,8 +27,28 @@ configure: deps $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-test: build
+# `make test` runs the normal suite, then the sanitized one; each can run alone.
+test: test-normal test-san
+
+test-normal: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+$(SAN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(SAN_BUILD) $(SAN_FLAGS)
+
+build-san: deps $(SAN_BUILD)/CMakeCache.txt
+	cmake --build $(SAN_BUILD) -j$(JOBS)
+
+test-san: build-san
+	cd $(SAN_BUILD) && ctest --output-on-failure -j$(JOBS)
+
+$(FUZZ_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	      -DVOSK_FUZZ=ON -DVOSK_BUILD_BENCH=OFF -DBUILD_TESTING=OFF
+
+fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target vosk_fuzzers
+	@bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 run: build
 	@bash scripts/run.sh $(BUILD)
@@ -29,4 +57,4 @@ bench: build
 	@bash bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
