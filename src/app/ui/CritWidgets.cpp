@@ -1,6 +1,7 @@
 #include "CritWidgets.h"
 
 #include "MaskHistory.h"
+#include "WinTools.h"
 
 #include <cmath>
 #include <QAbstractItemView>
@@ -49,6 +50,11 @@ TSpinEditZQ::TSpinEditZQ(QWidget* parent) : QAbstractSpinBox(parent)
     setAccelerated(true);
     lineEdit()->setText(QStringLiteral("0"));
     connect(lineEdit(), &QLineEdit::textChanged, this, [this]() { emit Changed(); });
+}
+
+TSpinEditZQ::~TSpinEditZQ()
+{
+    CutChildSignals(this); // the inner line edit outlives this body
 }
 
 double TSpinEditZQ::Value() const
@@ -237,6 +243,11 @@ TDirTree::TDirTree(QWidget* parent) : QTreeView(parent)
         else
             RevealPending();
     });
+}
+
+TDirTree::~TDirTree()
+{
+    CutChildSignals(this); // the folder model, its selection and the timer outlive this body
 }
 
 bool TDirTree::SelectFolder(const QString& path)

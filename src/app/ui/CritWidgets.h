@@ -19,6 +19,7 @@ public:
     static constexpr double MaxValue = 9999999999.0;
 
     explicit TSpinEditZQ(QWidget* parent = nullptr);
+    ~TSpinEditZQ() override;
 
     double Value() const;
     void SetValue(double value);
@@ -81,6 +82,7 @@ class TDirTree : public QTreeView
     Q_OBJECT
 public:
     explicit TDirTree(QWidget* parent = nullptr);
+    ~TDirTree() override;
 
     // Selects, expands to and shows the folder. False when it does not exist (the selection stays).
     bool SelectFolder(const QString& path);

@@ -72,6 +72,7 @@ TFrm_MainFind::TFrm_MainFind(QWidget* parent, const QString& appDirForTests)
 
 TFrm_MainFind::~TFrm_MainFind()
 {
+    CutChildSignals(this);
     qApp->removeEventFilter(this);
     if (!FClosed) {
         // Destroyed without closing (tests, a failed start): free the modules all the same.

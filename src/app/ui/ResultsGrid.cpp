@@ -1,6 +1,7 @@
 #include "ResultsGrid.h"
 
 #include "ResultTable.h"
+#include "WinTools.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -265,7 +266,7 @@ TResultsGrid::TResultsGrid(TResultTable* table, QWidget* parent)
     connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, &TResultsGrid::RememberBeforeReset);
     connect(FModel, &QAbstractItemModel::modelReset, this, &TResultsGrid::RestoreAfterReset);
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(FModel, signal, FFooter, [this] { FFooter->update(); });
+        connect(FModel, signal, FFooter, [footer = FFooter] { footer->update(); });
     connect(FModel, &QAbstractItemModel::dataChanged, FFooter, qOverload<>(&QWidget::update));
     connect(FModel, &QAbstractItemModel::rowsRemoved, this, [this] {
         // Removed rows leave the selection without a selectionChanged signal.
@@ -278,7 +279,11 @@ TResultsGrid::TResultsGrid(TResultTable* table, QWidget* parent)
     PlaceFooter();
 }
 
-TResultsGrid::~TResultsGrid() = default;
+TResultsGrid::~TResultsGrid()
+{
+    // The header, the model and the scroll bars outlive this body; nothing of theirs may call back here.
+    CutChildSignals(this);
+}
 
 TResultTable* TResultsGrid::Table() const
 {

@@ -76,6 +76,7 @@ TFrm_SelDate::TFrm_SelDate(QWidget* parent) : QDialog(parent), ui(new Ui::TFrm_S
 
 TFrm_SelDate::~TFrm_SelDate()
 {
+    CutChildSignals(this);
     delete ui;
 }
 

@@ -177,6 +177,7 @@ TFrm_Dlg::TFrm_Dlg(QWidget* parent)
 
 TFrm_Dlg::~TFrm_Dlg()
 {
+    CutChildSignals(this);
     delete ui;
 }
 

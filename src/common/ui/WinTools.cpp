@@ -200,3 +200,9 @@ bool IsEditControlFocused()
            qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QCheckBox*>(w) ||
            qobject_cast<QRadioButton*>(w) || qobject_cast<QGroupBox*>(w);
 }
+
+void CutChildSignals(QObject* owner)
+{
+    for (QObject* child : owner->findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, owner, nullptr);
+}

@@ -6,6 +6,7 @@
 
 #include <QColor>
 
+class QObject;
 class QWidget;
 
 // Gives the focus to `control`, retrying up to 21 times with `pauseMs` between tries.
@@ -33,3 +34,9 @@ bool IsKeyDown(int key);
 bool WasKeyPressed(int key);
 // True when the focused widget is a text-entry-like control and neither Ctrl nor Alt is down.
 bool IsEditControlFocused();
+
+// Cuts every connection from the owner's descendants to the owner itself. Called first thing in a
+// widget's destructor: the children live on until the QObject base deletes them, and a signal they send
+// meanwhile (hidden with the window, a resized header, a focus change) must not reach a member function or
+// a lambda of an object whose destructor has already run.
+void CutChildSignals(QObject* owner);

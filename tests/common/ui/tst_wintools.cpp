@@ -9,6 +9,41 @@
 #include <QtTest>
 #include <QWidget>
 
+// A child that signals while it is being deleted, as a header or a line edit does when its window goes.
+class TNoisyChild : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~TNoisyChild() override { emit Noise(); }
+signals:
+    void Noise();
+};
+
+// A widget that listens to its child with a member function and a lambda, and cuts them (or not) first
+// thing in its destructor. Calls reaching it are counted.
+class TListeningOwner : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline int Calls = 0;
+    explicit TListeningOwner(bool cut) : FCut(cut)
+    {
+        Child = new TNoisyChild(this);
+        connect(Child, &TNoisyChild::Noise, this, &TListeningOwner::Heard);
+        connect(Child, &TNoisyChild::Noise, this, [this] { Heard(); });
+    }
+    ~TListeningOwner() override
+    {
+        if (FCut) CutChildSignals(this);
+    }
+    void Heard() { ++Calls; }
+    TNoisyChild* Child;
+
+private:
+    bool FCut;
+};
+
 class TestWinTools : public QObject
 {
     Q_OBJECT
@@ -190,6 +225,22 @@ private slots:
         FocusWithRetry(hidden, 5);
         QVERIFY(hidden->hasFocus());
         FocusWithRetry(nullptr, 1);
+    }
+
+    void cutChildSignals()
+    {
+        // The connections work up to the destructor; from its first line the dying child no longer
+        // reaches the half-destroyed owner, while a listener that is not the owner still hears it.
+        TListeningOwner::Calls = 0;
+        int outside = 0;
+        QObject listener;
+        auto* owner = new TListeningOwner(true);
+        connect(owner->Child, &TNoisyChild::Noise, &listener, [&outside] { ++outside; });
+        emit owner->Child->Noise();
+        QCOMPARE(TListeningOwner::Calls, 2);
+        delete owner;
+        QCOMPARE(TListeningOwner::Calls, 2);
+        QCOMPARE(outside, 2);
     }
 
     void waitKeepsEventsRunning()
