@@ -99,7 +99,7 @@ TTextSaveResult TMemData::SaveToTextFile(const QString& fileName) const
         result.RowsWritten = 0;
         return result;
     }
-    if (!file.commit()) {
+    if (!CommitSaveFile(file)) {
         result.Error = file.errorString();
         result.RowsWritten = 0;
         return result;

@@ -64,6 +64,15 @@ bool WriteFileAtomic(const QString& file, const QByteArray& bytes)
         out.cancelWriting();
         return false;
     }
+    return CommitSaveFile(out);
+}
+
+bool CommitSaveFile(QSaveFile& out)
+{
+    if (!out.flush() || out.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return false;
+    }
     return out.commit();
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QSaveFile;
+
 // One line of bytes as text: UTF-8 when valid, else Windows-1252.
 QString DecodeTextLine(QByteArrayView bytes);
 // The lines of a file (no line ends; a final empty line is not counted). False when it cannot be read.
@@ -15,3 +17,8 @@ bool ReadTextLines(const QString& file, QStringList& lines);
 bool WriteTextLines(const QString& file, const QStringList& lines);
 // Writes bytes atomically (temporary file + rename). False (the old file intact) on failure.
 bool WriteFileAtomic(const QString& file, const QByteArray& bytes);
+// Ends a write through a QSaveFile: the buffered bytes are flushed first and the target is replaced only
+// when every byte reached the temporary file; otherwise the temporary file is dropped and the target
+// stays as it was. (A bare commit() can report success after its own flush failed on a full disk,
+// replacing the target with a short or empty file.) False when the target was not replaced.
+bool CommitSaveFile(QSaveFile& out);

@@ -2,6 +2,7 @@
 
 #include "ResultList.h"
 #include "TableText.h"
+#include "TextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,7 +113,7 @@ bool TImgTools::WritePlaceholder(const QString& resource, const QString& folder,
         out.cancelWriting();
         return false;
     }
-    return out.commit();
+    return CommitSaveFile(out);
 }
 
 // ---- Prefix table
