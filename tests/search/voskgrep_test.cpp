@@ -3,8 +3,16 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,10 +29,13 @@ QString VoskGrep()
            QStringLiteral("/voskgrep");
 }
 
-TResult RunVoskGrep(const QStringList& args)
+TResult RunVoskGrep(const QStringList& args, const QStringList& prefix = {})
 {
     QProcess p;
-    p.start(VoskGrep(), args);
+    if (prefix.isEmpty())
+        p.start(VoskGrep(), args);
+    else
+        p.start(prefix.front(), prefix.mid(1) + QStringList{VoskGrep()} + args);
     TResult r;
     if (!p.waitForFinished(30000)) return r;
     r.Code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -112,5 +123,160 @@ TEST(VoskGrep, RequestsAndOutput)
         const TResult res = RunVoskGrep(c.args);
         EXPECT_EQ(res.Code, 0) << c.args.join(' ').toStdString() << res.Err.constData();
         EXPECT_EQ(res.Out, c.out) << c.args.join(' ').toStdString();
+    }
+}
+
+namespace {
+
+// A tree with every kind of entry a walk can trip on, in a folder any user can enter (the test's own
+// temporary folder is private to root). Names are raw bytes.
+class THostileTree
+{
+public:
+    THostileTree() : FDir(QStringLiteral("/tmp/vosk-hostile-XXXXXX"))
+    {
+        Root = QFile::encodeName(FDir.path());
+        ::chmod(Root.constData(), 0755);
+    }
+    ~THostileTree()
+    {
+        // The deep chain is longer than a path may be: remove it from the inside with folder handles.
+        RemoveDeep();
+    }
+    void File(const QByteArray& rel, const QByteArray& content = "needle")
+    {
+        const int fd = ::open((Root + '/' + rel).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << rel.constData();
+        ASSERT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
+        ::close(fd);
+    }
+    // `levels` folders of `width` bytes each, below "deep/", with `file` at the bottom; returns the
+    // folder of that file (longer than PATH_MAX).
+    QByteArray Deep(int levels, int width, const QByteArray& file)
+    {
+        QByteArray path = Root + "/deep";
+        ::mkdir(path.constData(), 0755);
+        int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const QByteArray name(width, 'd');
+        for (int i = 0; i < levels; ++i) {
+            ::mkdirat(fd, name.constData(), 0755);
+            const int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(fd);
+            fd = next;
+            path += '/' + name;
+        }
+        const int f = ::openat(fd, file.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ::write(f, "needle", 6);
+        ::close(f);
+        ::close(fd);
+        FDeepLevels = levels;
+        FDeepName = name;
+        FDeepFile = file;
+        return path;
+    }
+
+    QByteArray Root;
+
+private:
+    void RemoveDeep()
+    {
+        if (!FDeepLevels) return;
+        std::vector<int> fds{::open((Root + "/deep").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        for (int i = 0; i < FDeepLevels; ++i)
+            fds.push_back(::openat(fds.back(), FDeepName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ::unlinkat(fds.back(), FDeepFile.constData(), 0);
+        for (int i = FDeepLevels; i > 0; --i) {
+            ::close(fds[size_t(i)]);
+            ::unlinkat(fds[size_t(i - 1)], FDeepName.constData(), AT_REMOVEDIR);
+        }
+        ::close(fds[0]);
+    }
+
+    QTemporaryDir FDir;
+    int FDeepLevels = 0;
+    QByteArray FDeepName, FDeepFile;
+};
+
+QList<QByteArray> Records(const QByteArray& out)
+{
+    QList<QByteArray> records = out.split('\0');
+    if (!records.isEmpty() && records.back().isEmpty()) records.removeLast();
+    std::sort(records.begin(), records.end());
+    return records;
+}
+
+} // namespace
+
+// A folder path longer than PATH_MAX, a folder link that loops, a FIFO and a socket under a matching
+// name, a folder the user may not read, names with a line break, bytes that are not UTF-8 and names
+// of 255 bytes: the walk ends, finds what it should and prints every record exactly.
+TEST(VoskGrep, HostileTreeIsWalkedToTheEnd)
+{
+    THostileTree t;
+    const QByteArray r = t.Root;
+    const QByteArray longName = QByteArray(251, 'n') + ".txt";
+    ASSERT_EQ(longName.size(), 255);
+    t.File("a.txt");
+    t.File("new\nline.txt");
+    t.File("bad\xff\xfe.txt");
+    t.File(longName);
+    t.File("other.dat");
+    ASSERT_EQ(::mkfifo((r + "/pipe.txt").constData(), 0644), 0);
+    {
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray sock = r + "/sock.txt";
+        ASSERT_LT(size_t(sock.size()), sizeof(address.sun_path));
+        std::copy(sock.begin(), sock.end(), address.sun_path);
+        ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        ::close(s); // the socket file stays
+    }
+    ASSERT_EQ(::mkdir((r + "/loop").constData(), 0755), 0);
+    t.File("loop/in.txt");
+    ASSERT_EQ(::symlink("..", (r + "/loop/back").constData()), 0);
+    ASSERT_EQ(::mkdir((r + "/locked").constData(), 0700), 0);
+    t.File("locked/secret.txt");
+    const QByteArray deep = t.Deep(22, 200, "bottom.txt");
+    ASSERT_GT(deep.size(), 4096);
+
+    const QList<QByteArray> common = {
+        r + "/;" + longName + ";", r + "/;a.txt;",         r + "/;bad\xff\xfe.txt;",
+        r + "/;new\nline.txt;",    deep + "/;bottom.txt;", r + "/loop/;in.txt;",
+    };
+    const QList<QByteArray> special = {r + "/;pipe.txt;", r + "/;sock.txt;"};
+    // Root reads every folder; an ordinary user (here, or "nobody" below) does not see inside "locked".
+    const bool asRoot = ::geteuid() == 0;
+    const QList<QByteArray> secret =
+        asRoot ? QList<QByteArray>{r + "/locked/;secret.txt;"} : QList<QByteArray>{};
+
+    struct Case
+    {
+        const char* what;
+        QStringList args, prefix;
+        QList<QByteArray> expected;
+    };
+    const QString root = QFile::decodeName(r);
+    const QStringList nobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    QList<Case> cases = {
+        // Names only: the FIFO and the socket are entries like any other.
+        {"names", {"--null", root, "*.txt"}, {}, common + special + secret},
+        // Content: only regular files are read; the FIFO never blocks the walk.
+        {"content", {"--null", "--content", "needle", root, "*.txt"}, {}, common + secret},
+    };
+    if (asRoot) {
+        cases.append({"names, as nobody", {"--null", root, "*.txt"}, nobody, common + special});
+        cases.append(
+            {"content, as nobody", {"--null", "--content", "needle", root, "*.txt"}, nobody, common});
+    } else {
+        std::printf("not root: the unreadable folder is checked only when the test can switch user\n");
+    }
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TResult res = RunVoskGrep(c.args, c.prefix);
+        EXPECT_EQ(res.Code, 0) << res.Err.constData();
+        EXPECT_TRUE(res.Out.endsWith('\0'));
+        std::sort(c.expected.begin(), c.expected.end());
+        EXPECT_EQ(Records(res.Out), c.expected);
     }
 }
