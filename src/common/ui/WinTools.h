@@ -6,6 +6,7 @@
 
 #include <QColor>
 
+class QKeyEvent;
 class QWidget;
 
 // Gives the focus to `control`, retrying up to 21 times with `pauseMs` between tries.
@@ -33,3 +34,7 @@ bool IsKeyDown(int key);
 bool WasKeyPressed(int key);
 // True when the focused widget is a text-entry-like control and neither Ctrl nor Alt is down.
 bool IsEditControlFocused();
+// True when `event` is a key the focused editable text field handles itself, so a window-wide shortcut
+// must let it through: Delete (with any modifiers) and Ctrl+A (select the text) in a line edit (an
+// editable combo box's one included), a spin box or a text editor that is not read-only.
+bool IsTextFieldKey(const QKeyEvent* event);
