@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-// Identifiers of the special folders. The numbers are fixed: callers and stored settings use them.
+// Identifiers of the special folders, as GetSpecialFolder takes them; each keeps its fixed number.
 enum TSpecialFolder : int
 {
     CSIDL_DESKTOP = 0,
