@@ -25,28 +25,38 @@ bool TSingleInstance::IsListening() const
     return FServer && FServer->isListening();
 }
 
-bool TSingleInstance::AskRunningInstance(int timeoutMs)
+TSingleInstance::TAnswer TSingleInstance::AskRunningInstance(int timeoutMs)
 {
     QLocalSocket socket;
     socket.connectToServer(FServerName);
-    if (!socket.waitForConnected(timeoutMs)) return false;
-    socket.write(ShowCommand);
-    if (!socket.waitForBytesWritten(timeoutMs)) return false;
-    // Wait for the answer so that the running instance has really received the request; an instance
-    // that hangs is not counted as running.
-    while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(timeoutMs)) return false;
+    if (!socket.waitForConnected(timeoutMs)) {
+        // Only a refused connection or a missing socket prove that nobody runs; a connection that
+        // merely takes long (a full backlog) belongs to a live instance.
+        const QLocalSocket::LocalSocketError error = socket.error();
+        return error == QLocalSocket::ConnectionRefusedError || error == QLocalSocket::ServerNotFoundError
+                   ? Nobody
+                   : Slow;
     }
-    return socket.readLine() == ShowAnswer;
+    socket.write(ShowCommand);
+    if (!socket.waitForBytesWritten(timeoutMs)) return Slow;
+    // Wait for the answer so that the running instance has really received the request. The request
+    // stays queued on the connection when the answer is late: the instance still handles it once its
+    // event loop runs.
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(timeoutMs)) return Slow;
+    }
+    return socket.readLine() == ShowAnswer ? Answered : Slow;
 }
 
-bool TSingleInstance::Listen()
+bool TSingleInstance::Listen(bool removeStale)
 {
     FServer = new QLocalServer(this);
     FServer->setSocketOptions(QLocalServer::UserAccessOption);
     connect(FServer, &QLocalServer::newConnection, this, &TSingleInstance::OnNewConnection);
     if (FServer->listen(FServerName)) return true;
-    // Nobody answered on that name, so what is left is the socket file of an instance that crashed.
+    if (!removeStale) return false;
+    // Nobody accepted connections on that name: what is left is the socket file of an instance that
+    // crashed.
     QLocalServer::removeServer(FServerName);
     return FServer->listen(FServerName);
 }
@@ -57,8 +67,9 @@ bool TSingleInstance::FindInstance(int timeoutMs)
     FLock->setStaleLockTime(10000);
     // Waiting longer than a start takes means the holder is stuck: carry on without the lock.
     const bool locked = FLock->tryLock(timeoutMs * 2);
-    bool found = AskRunningInstance(timeoutMs);
-    if (!found) Listen();
+    const TAnswer answer = AskRunningInstance(timeoutMs);
+    const bool found = answer != Nobody;
+    if (!found) Listen(true);
     if (locked) FLock->unlock();
     FLock.reset();
     return found;
@@ -68,7 +79,7 @@ void TSingleInstance::OnNewConnection()
 {
     while (QLocalSocket* socket = FServer->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket]() {
+        auto serve = [this, socket]() {
             while (socket->canReadLine()) {
                 if (socket->readLine() == ShowCommand) {
                     socket->write(ShowAnswer);
@@ -76,6 +87,9 @@ void TSingleInstance::OnNewConnection()
                     emit ShowRequested();
                 }
             }
-        });
+        };
+        connect(socket, &QLocalSocket::readyRead, this, serve);
+        // A request sent while this instance was busy may already be waiting.
+        serve();
     }
 }

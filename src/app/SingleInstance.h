@@ -3,7 +3,8 @@
 //
 // The first instance listens on a local socket whose name carries the user id. A later start connects
 // to it, sends "show" and ends; the running instance then brings its window back. A socket left behind
-// by a crashed instance is removed before listening.
+// by a crashed instance (nobody accepts connections on it) is removed before listening; a socket whose
+// instance accepts the connection but is slow to answer is never removed.
 #include <memory>
 #include <QLockFile>
 #include <QObject>
@@ -22,10 +23,11 @@ public:
     // The socket name used by this user's instances.
     QString ServerName() const { return FServerName; }
 
-    // True when another instance of this user answered and was asked to show its window; this process
-    // should then end. False when no instance runs: this process becomes the one (it listens from now
-    // on). Holding a lock file around the check and the listen keeps two simultaneous starts from both
-    // believing they are the first one.
+    // True when another instance of this user runs: it answered and was asked to show its window, or
+    // it accepted the connection but did not answer in time (its window is still being built, or it is
+    // busy); this process should then end. False when no instance runs: this process becomes the one
+    // (it listens from now on). Holding a lock file around the check and the listen keeps two
+    // simultaneous starts from both believing they are the first one.
     bool FindInstance(int timeoutMs = 2000);
 
     // True once this process listens as the running instance.
@@ -36,8 +38,15 @@ signals:
     void ShowRequested();
 
 private:
-    bool AskRunningInstance(int timeoutMs);
-    bool Listen();
+    enum TAnswer
+    {
+        Answered, // the running instance confirmed the request
+        Slow,     // someone listens but did not answer (or accept) in time
+        Nobody,   // no socket, or nobody listening on it
+    };
+    TAnswer AskRunningInstance(int timeoutMs);
+    // Listens on the name; `removeStale`: the socket file left there is known to be dead.
+    bool Listen(bool removeStale);
     void OnNewConnection();
 
     QString FServerName;

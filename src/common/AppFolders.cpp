@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <sys/stat.h>
@@ -25,11 +26,17 @@ QString g_DesktopDir, g_CommonDesktopDir, g_DocumentsDir, g_PicturesDir, g_Music
     g_SysTempDir, g_SystemDir, g_WindowsDir, g_SystemDrive, g_SystemUsersDir, g_ComputerName;
 QStringList g_Protected;
 
-std::vector<std::function<void()>>& resetHandlers()
+struct TResetHandler
 {
-    static std::vector<std::function<void()>> handlers;
+    quint64 Id;
+    std::function<void()> Reset;
+};
+std::vector<TResetHandler>& resetHandlers()
+{
+    static std::vector<TResetHandler> handlers;
     return handlers;
 }
+quint64 g_LastResetHandlerId = 0;
 
 QString standardDir(QStandardPaths::StandardLocation location, const QString& sub = {})
 {
@@ -154,9 +161,24 @@ QString ExecutableDir()
     return exe.isEmpty() ? QString() : AddBackslash(QFileInfo(exe).absolutePath());
 }
 
-void AddAppFoldersResetHandler(std::function<void()> reset)
+quint64 AddAppFoldersResetHandler(std::function<void()> reset)
 {
-    if (reset) resetHandlers().push_back(std::move(reset));
+    if (!reset) return 0;
+    const quint64 id = ++g_LastResetHandlerId;
+    resetHandlers().push_back({id, std::move(reset)});
+    return id;
+}
+
+void RemoveAppFoldersResetHandler(quint64 id)
+{
+    if (id == 0) return;
+    auto& handlers = resetHandlers();
+    std::erase_if(handlers, [id](const TResetHandler& h) { return h.Id == id; });
+}
+
+int AppFoldersResetHandlerCount()
+{
+    return int(resetHandlers().size());
 }
 
 void BuildAppFolders(const QString& appDirForTests, const QString& prefix)
@@ -169,8 +191,18 @@ void BuildAppFolders(const QString& appDirForTests, const QString& prefix)
     CopyNameSuffix = QCoreApplication::translate("ZQTools", " - Copie");
     CopyNameSuffixN = QCoreApplication::translate("ZQTools", " - Copie (§0)");
     ResetDirStateCache();
-    for (const auto& reset : resetHandlers())
+    // By id, looked up each time: a handler may add or remove handlers while it runs.
+    std::vector<quint64> ids;
+    for (const TResetHandler& h : resetHandlers())
+        ids.push_back(h.Id);
+    for (const quint64 id : ids) {
+        const auto& handlers = resetHandlers();
+        const auto it = std::find_if(handlers.begin(), handlers.end(),
+                                     [id](const TResetHandler& h) { return h.Id == id; });
+        if (it == handlers.end()) continue;
+        const std::function<void()> reset = it->Reset; // stays valid if the handler removes itself
         reset();
+    }
 
     // 2. The program folder.
     g_AppDir.clear();

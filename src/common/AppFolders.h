@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-// Identifiers of the special folders (the values of the original design are kept).
+// Identifiers of the special folders, as GetSpecialFolder takes them; each keeps its fixed number.
 enum TSpecialFolder : int
 {
     CSIDL_DESKTOP = 0,
@@ -89,8 +89,30 @@ extern QString ImgNotFoundFile; // placeholder-image path
 extern double ScreenCmPerPixel; // screen calibration, 0 = unknown
 extern QString CopyNameSuffix;  // " - Copie"
 extern QString CopyNameSuffixN; // " - Copie (§0)"
-// Registers a reset run by every BuildAppFolders call (for state that lives in higher layers).
-void AddAppFoldersResetHandler(std::function<void()> reset);
+// Registers a reset run by every BuildAppFolders call (for state that lives in higher layers). The
+// returned id removes it again; 0 when `reset` is empty. A handler that captures anything shorter-lived
+// than the program must be removed before that goes (TAppFoldersResetScope does it on scope exit).
+quint64 AddAppFoldersResetHandler(std::function<void()> reset);
+// Removes a handler registered above; an unknown or 0 id is ignored.
+void RemoveAppFoldersResetHandler(quint64 id);
+// How many handlers are registered.
+int AppFoldersResetHandlerCount();
+
+// A reset handler registered for the lifetime of this object.
+class TAppFoldersResetScope
+{
+public:
+    explicit TAppFoldersResetScope(std::function<void()> reset)
+        : FId(AddAppFoldersResetHandler(std::move(reset)))
+    {
+    }
+    ~TAppFoldersResetScope() { RemoveAppFoldersResetHandler(FId); }
+    TAppFoldersResetScope(const TAppFoldersResetScope&) = delete;
+    TAppFoldersResetScope& operator=(const TAppFoldersResetScope&) = delete;
+
+private:
+    quint64 FId;
+};
 
 // Path helpers.
 QString AddBackslash(const QString& path);

@@ -33,7 +33,8 @@ bool probeFolder(const QString& folder)
         const bool written = probe.write("GetDirState\r\n") > 0 && probe.flush();
         probe.close();
         const bool closed = probe.error() == QFileDevice::NoError;
-        DeleteFileSafe(probe.fileName(), false, true);
+        // Created here a moment ago under whatever name was free: removed for good, never trashed.
+        QFile::remove(probe.fileName());
         return written && closed;
     }
     return false;

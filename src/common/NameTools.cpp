@@ -19,8 +19,8 @@ QString trimRight(const QString& text)
     return text.left(n);
 }
 
-// Characters the other platform's file system refuses in a name. They are refused here too: "?" and
-// "*" would make the name a mask for the file operations, the others break shell and list use.
+// Characters that make a name unusable even after ForbiddenChars went: "?" would make the name a mask
+// for the file operations; control characters, DEL, "<", ">" and "|" break shell and list use.
 bool hasUnsafeChar(const QString& name)
 {
     for (QChar c : name)

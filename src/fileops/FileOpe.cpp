@@ -6,6 +6,9 @@
 #include "FormatText.h"
 #include "NameTools.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
 
 namespace {
 int g_ExtCaseMode = 2;
@@ -34,10 +37,16 @@ QString WithSlash(const QString& folder)
 {
     return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
 }
-// Same full name, letter case ignored (the names the user sees as one file).
-bool SamePath(const QString& a, const QString& b)
+// The same file: the same full name, or two names of one file (same device and inode, links
+// followed). Names that differ only by case are different files on this file system.
+bool SameFile(const QString& a, const QString& b)
 {
-    return FileServiceAbsPath(a).compare(FileServiceAbsPath(b), Qt::CaseInsensitive) == 0;
+    const QString pa = FileServiceAbsPath(a), pb = FileServiceAbsPath(b);
+    if (pa == pb) return true;
+    struct stat sa, sb;
+    return ::stat(QFile::encodeName(pa).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(pb).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 bool InsideFolder(const QString& parent, const QString& folder)
 {
@@ -102,7 +111,10 @@ TFileOpeResult CopyOrMove(const QString& source, const QString& dest, bool makeC
             else if (name.isEmpty())
                 name = NamePart(FileServiceAbsPath(source));
             QString target = folder + name;
-            if (!makeCopy && !name.isEmpty() && SamePath(target, source)) return result;
+            // Onto itself, under the given name or the one its extension case gives it: nothing to do.
+            if (!makeCopy && !name.isEmpty() &&
+                (SameFile(target, source) || SameFile(ExtCase(target), source)))
+                return result;
             ApplyRecycleRule(folder, toRecycleBin, keep);
             if (!FileServiceMakePath(folder)) return result;
             if (!name.isEmpty() && makeCopy) target = UniqueCopyName(target);
@@ -155,6 +167,8 @@ QString CopySuffixNumbered()
 
 QString ExtCase(const QString& fullName)
 {
+    // A name whose only dot is its first character (".Xresources") has no extension.
+    if (NamePart(fullName).lastIndexOf(u'.') <= 0) return fullName;
     const QString ext = ExtensionOf(fullName);
     if (ext.size() <= 1) return fullName;
     QString cased;
@@ -210,7 +224,7 @@ bool RenameFileOpe(const QString& source, QString& dest, bool makeCopy, bool toR
         ApplyRecycleRule(folder, toRecycleBin, keep);
         const TShellOptions options = OptionsFor(folder, makeCopy, toRecycleBin);
         if (FileServiceExistingFile(source)) {
-            if (!makeCopy && SamePath(dest, source)) return false;
+            if (!makeCopy && (SameFile(dest, source) || SameFile(ExtCase(dest), source))) return false;
             QString target = makeCopy ? UniqueCopyName(dest) : dest;
             target = ExtCase(target);
             dest = target;

@@ -59,7 +59,8 @@ bool RenameFileOpe(const QString& source, QString& dest, bool makeCopy, bool toR
 // The first free name "base - Copie.ext", "base - Copie (2).ext" ... when `fullName` exists, else
 // `fullName`; passed through ExtCase.
 QString UniqueCopyName(const QString& fullName);
-// The name with its extension re-cased by the extension case mode.
+// The name with its extension re-cased by the extension case mode. A name whose only dot is its first
+// character (".Xresources") has no extension and is left as it is.
 QString ExtCase(const QString& fullName);
 
 // Extension case mode: 0 = ".Jpg", 1 = ".JPG", 2 = ".jpg" (default), other = unchanged.

@@ -47,10 +47,14 @@ void TGrepDateTime::SetDateTime(const QDateTime& local)
 
 namespace {
 // Releases the waiting search thread when the queued run is done or dropped (its receiver destroyed).
+// Only the one object held by the queued call may release it: it cannot be copied or moved.
 struct TRunDone
 {
-    std::shared_ptr<QSemaphore> Sem;
+    explicit TRunDone(std::shared_ptr<QSemaphore> sem) : Sem(std::move(sem)) {}
+    TRunDone(const TRunDone&) = delete;
+    TRunDone& operator=(const TRunDone&) = delete;
     ~TRunDone() { Sem->release(); }
+    std::shared_ptr<QSemaphore> Sem;
 };
 QMutex GThreadLock; // guards TSearchThread::FGrep between the component and its thread
 } // namespace
@@ -74,7 +78,7 @@ void TSearchThread::run()
         QMutexLocker lock(&GThreadLock);
         TFileGrep* grep = FGrep;
         if (!grep) return;
-        auto done = std::make_shared<TRunDone>(TRunDone{sem});
+        auto done = std::make_shared<TRunDone>(sem);
         QMetaObject::invokeMethod(
             grep, [grep, done] { grep->Execute(); }, Qt::QueuedConnection);
     }
@@ -280,15 +284,15 @@ bool TGrepWalker::Run()
         // taken for the root of the file system.
         if (dir.isEmpty()) continue;
         const QString path = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
-        const int fd = open(EncodeFileName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // Held by an object: the handle is closed however the walk ends (an event handler may throw).
+        TFileHandle folder;
+        folder.Fd = open(EncodeFileName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         FPathIds.clear();
-        if (fd >= 0) {
+        if (folder.Fd >= 0) {
             struct stat st;
-            if (fstat(fd, &st) == 0) FPathIds.emplace_back(st.st_dev, st.st_ino);
+            if (fstat(folder.Fd, &st) == 0) FPathIds.emplace_back(st.st_dev, st.st_ino);
         }
-        const bool alive = Walk(fd, path);
-        if (fd >= 0) close(fd);
-        if (!alive) return false;
+        if (!Walk(folder.Fd, path)) return false;
     }
     return true;
 }
@@ -364,20 +368,21 @@ bool TGrepWalker::Walk(int dirFd, const QString& path)
         if (e->Dot) continue;
         const bool maybeDir = e->Type == DT_DIR || e->Type == DT_LNK || e->Type == DT_UNKNOWN;
         if (maybeDir) {
-            const int sub = openat(dirFd, e->Raw, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-            if (sub >= 0) {
+            TFileHandle sub;
+            sub.Fd = openat(dirFd, e->Raw, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+            if (sub.Fd >= 0) {
                 struct stat st;
-                bool enter = fstat(sub, &st) == 0;
+                bool enter = fstat(sub.Fd, &st) == 0;
                 const std::pair<dev_t, ino_t> id(st.st_dev, st.st_ino);
                 // Never enter a folder that is already on the current path (a link cycle).
                 if (enter && std::find(FPathIds.begin(), FPathIds.end(), id) != FPathIds.end()) enter = false;
                 bool alive = true;
                 if (enter) {
                     FPathIds.push_back(id);
-                    alive = Walk(sub, path + e->Name() + QLatin1Char('/'));
+                    alive = Walk(sub.Fd, path + e->Name() + QLatin1Char('/'));
                     FPathIds.pop_back();
                 }
-                close(sub);
+                sub.Close();
                 if (!alive) return false;
             } else if (e->Type == DT_DIR && errno != ENOENT && errno != ENOTDIR) {
                 // A folder that cannot be opened is still entered: it has no entries. One that has
@@ -517,24 +522,39 @@ void TFileGrep::Start()
     t->start(QThread::Priority(int(FThreadPriority)));
 }
 
+void TFileGrep::ReleaseSearchThread()
+{
+    if (TSearchThread* t = FSearchThread.data()) {
+        t->requestInterruption();
+        FSearchThread = nullptr;
+    }
+}
+
 void TFileGrep::Execute()
 {
     if (FRunning) return;
     FRunning = true;
     std::shared_ptr<bool> alive = FAlive;
-    {
-        TGrepWalker walker(this);
-        if (!walker.Run()) return; // destroyed during the run
-    }
-    if (TSearchThread* t = FSearchThread.data()) {
-        t->requestInterruption();
-        FSearchThread = nullptr;
-    }
-    const bool cancelled = FCancel;
-    if (cancelled) {
-        if (OnCancel) OnCancel(this);
-    } else if (OnFinished) {
-        OnFinished(this);
+    try {
+        {
+            TGrepWalker walker(this);
+            if (!walker.Run()) return; // destroyed during the run
+        }
+        ReleaseSearchThread();
+        const bool cancelled = FCancel;
+        if (cancelled) {
+            if (OnCancel) OnCancel(this);
+        } else if (OnFinished) {
+            OnFinished(this);
+        }
+    } catch (...) {
+        // An event handler threw: the run is over all the same, and the next Start must work.
+        if (*alive) {
+            ReleaseSearchThread();
+            FCancel = false;
+            FRunning = false;
+        }
+        throw;
     }
     if (!*alive) return;
     FCancel = false;

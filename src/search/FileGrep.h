@@ -253,12 +253,15 @@ public:
     // The running search thread, or null.
     TSearchThread* SearchThread() const { return FSearchThread.data(); }
 
-    // Performs one run now (what Start does directly, or what the search thread hands over).
+    // Performs one run now (what Start does directly, or what the search thread hands over). An
+    // exception thrown by an event handler ends the run (the component is idle again) and is passed on.
     void Execute();
 
 private:
     friend class TGrepWalker;
     bool Aborted() const;
+    // Lets the search thread end and forgets it.
+    void ReleaseSearchThread();
 
     QString FDirs, FFileMasks;
     bool FRecurseSubDirs = true;

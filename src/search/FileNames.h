@@ -1,5 +1,5 @@
 // File names as the engine hands them around: byte names of the file system as text and back without
-// loss, the name order of folder listings, and the Windows mask rules.
+// loss, the name order of folder listings, and the mask rules.
 #pragma once
 
 #include <QByteArray>
@@ -8,7 +8,7 @@
 
 // The text of a file-system name. Valid UTF-8 decodes as such (as QFile::decodeName); every byte that is
 // not part of valid UTF-8 becomes the lone surrogate U+DC80 + byte, so that EncodeFileName gives the
-// original bytes back. Use EncodeFileName (not QFile::encodeName) to reach such a file again.
+// name's exact bytes back. Use EncodeFileName (not QFile::encodeName) to reach such a file again.
 QString DecodeFileName(const char* bytes, qsizetype len);
 inline QString DecodeFileName(const QByteArray& bytes)
 {
@@ -20,7 +20,7 @@ QByteArray EncodeFileName(const QString& name);
 // names that differ only in case in the order of their exact text. Negative, 0 or positive.
 int CompareEntryNames(const QString& a, const QString& b);
 
-// One file-name mask with the Windows rules: letter case ignored (Unicode), "*" any run of characters,
+// One file-name mask: letter case ignored (Unicode), "*" any run of characters,
 // "?" one character, a mask ending in ".*" also matches the name without that ending (so "*.*" matches
 // every name, with or without a dot); an empty mask matches nothing.
 class TFileMask

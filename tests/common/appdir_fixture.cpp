@@ -13,6 +13,7 @@ void AppDirTest::SetUp()
     ASSERT_TRUE(qEnvironmentVariable("HOME").contains(QLatin1String("vosk-test")))
         << "run the tests through tests/isolated.sh";
     ASSERT_TRUE(Root.isValid());
+    FResetHandlers = AppFoldersResetHandlerCount();
     App = MakeDir(QStringLiteral("app/"));
     User = MakeDir(QStringLiteral("user/"));
     for (const char* sub : {"Datas/", "Find/", "Help/", "Desktop/"})
@@ -23,6 +24,8 @@ void AppDirTest::SetUp()
 
 void AppDirTest::TearDown()
 {
+    // A handler left registered would run in every later test, long after what it captured is gone.
+    EXPECT_EQ(AppFoldersResetHandlerCount(), FResetHandlers) << "a layout reset handler was left registered";
     BuildAppFolders(); // back to the executable's own folder
     if (!Mounted.isEmpty()) ::umount2(QFile::encodeName(Mounted).constData(), MNT_DETACH);
     QDirIterator it(Root.path(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,

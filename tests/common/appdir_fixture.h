@@ -36,4 +36,7 @@ protected:
     QString App;        // Root + "/app/"
     QString User;       // Root + "/user/"
     QString Mounted;    // the tmpfs of ReadOnlyArea, unmounted by TearDown
+
+private:
+    int FResetHandlers = 0; // registered layout reset handlers when the test began
 };

@@ -74,7 +74,7 @@ TEST_F(AppFoldersTest, SharedStateIsResetAndHandlersRun)
     ImgNotFoundFile = QStringLiteral("x.jpg");
     ScreenCmPerPixel = 0.03;
     int resets = 0;
-    AddAppFoldersResetHandler([&resets] { ++resets; });
+    const TAppFoldersResetScope handler([&resets] { ++resets; });
     BuildAppFolders(App);
     EXPECT_FALSE(TranslatorReady);
     EXPECT_TRUE(SkinFile.isEmpty());
@@ -83,7 +83,40 @@ TEST_F(AppFoldersTest, SharedStateIsResetAndHandlersRun)
     EXPECT_EQ(CopyNameSuffix, QStringLiteral(" - Copie"));
     EXPECT_EQ(CopyNameSuffixN, QStringLiteral(" - Copie (§0)"));
     EXPECT_EQ(resets, 1);
-    AddAppFoldersResetHandler([] {}); // leaves the counter alone for later runs
+}
+
+TEST_F(AppFoldersTest, ResetHandlersCanBeRemoved)
+{
+    const int registered = AppFoldersResetHandlerCount();
+    QStringList calls;
+    {
+        const TAppFoldersResetScope first([&calls] { calls << "first"; });
+        const quint64 second = AddAppFoldersResetHandler([&calls] { calls << "second"; });
+        // A handler that removes itself and a later one while the resets run.
+        quint64 third = 0, fourth = 0;
+        third = AddAppFoldersResetHandler([&] {
+            calls << "third";
+            RemoveAppFoldersResetHandler(third);
+            RemoveAppFoldersResetHandler(fourth);
+        });
+        fourth = AddAppFoldersResetHandler([&calls] { calls << "fourth"; });
+        EXPECT_EQ(AppFoldersResetHandlerCount(), registered + 4);
+        RemoveAppFoldersResetHandler(second);
+        BuildAppFolders(App);
+        EXPECT_EQ(calls, QStringList({"first", "third"}));
+        calls.clear();
+        BuildAppFolders(App);
+        EXPECT_EQ(calls, QStringList({"first"}));
+        RemoveAppFoldersResetHandler(fourth); // gone already, or an unknown id: nothing happens
+        RemoveAppFoldersResetHandler(0);
+        EXPECT_EQ(AddAppFoldersResetHandler({}), 0u); // an empty handler is not registered
+        EXPECT_EQ(AppFoldersResetHandlerCount(), registered + 1);
+    }
+    // The scope removed its handler: the captured list is never touched again.
+    EXPECT_EQ(AppFoldersResetHandlerCount(), registered);
+    calls.clear();
+    BuildAppFolders(App);
+    EXPECT_TRUE(calls.isEmpty());
 }
 
 TEST_F(AppFoldersTest, ProtectedFoldersInTheirOrderAndExactMembership)

@@ -4,7 +4,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using DirStateTest = AppDirTest;
 
@@ -81,6 +85,30 @@ TEST_F(DirStateTest, ProbeNeverTouchesAUserFileOfTheSameName)
     EXPECT_TRUE(s.Writable);
     EXPECT_EQ(ReadAll(mine), QByteArray("my notes"));
     EXPECT_EQ(QDir(User).entryList(QDir::Files | QDir::Hidden), QStringList{"GetDirState.txt"});
+}
+
+TEST_F(DirStateTest, ProbeUnderAnotherNameIsRemovedForGood)
+{
+    // A folder with a very short path, where deletions of user files always go to the trash: only
+    // root can make one (at the top of the file system).
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a folder with a short path";
+    QString shortDir;
+    for (char c = '0'; c <= '9' && shortDir.isEmpty(); ++c) {
+        const QByteArray path = QByteArray("/v") + c;
+        if (::mkdir(path.constData(), 0700) == 0) shortDir = QString::fromLatin1(path) + u'/';
+    }
+    if (shortDir.isEmpty()) GTEST_SKIP() << "no free short folder name";
+    const auto removeShortDir = qScopeGuard([&] { QDir(shortDir).removeRecursively(); });
+    // Someone's file holds the usual probe name: the probe takes another one.
+    QFile mine(shortDir + "GetDirState.txt");
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("my notes");
+    mine.close();
+    const QStringList trashBefore = TrashedNames();
+    EXPECT_TRUE(GetDirState(shortDir).Writable);
+    EXPECT_EQ(QDir(shortDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"GetDirState.txt"});
+    EXPECT_EQ(TrashedNames(), trashBefore);
 }
 
 TEST_F(DirStateTest, FileDeletionGoesToTheTrashOrForGood)

@@ -116,6 +116,10 @@ TEST_F(FileOpeTest, ExtCaseModes)
         {2, "/d/a.b/c.TXT", "/d/a.b/c.txt"},
         {2, "/d/x.y/", "/d/x.y/"},
         {2, "/d/photo.JPG.JPG", "/d/photo.JPG.jpg"},
+        {2, "/d/.Xresources", "/d/.Xresources"}, // a dot-file's name is no extension
+        {1, "/d/.bashrc", "/d/.bashrc"},
+        {0, "/d/.X.d/.Xdefaults", "/d/.X.d/.Xdefaults"},
+        {2, "/d/.config.JSON", "/d/.config.json"},
     };
     for (const auto& c : cases) {
         SetExtCaseMode(c.mode);
@@ -192,7 +196,8 @@ TEST_F(FileOpeTest, CopyNamesAndExtensionModes)
         {2, "s/photo.jpg", "d/newfolder", false, {}, "d/newfolder/photo.jpg"},       // no extension: a folder
         {2, "s/photo.jpg", "s/photo.jpg", false, {}, ""},                            // onto itself
         {2, "s/photo.jpg", "s/photo.jpg", true, {}, "s/photo - Copie.jpg"},
-        {2, "s/photo.jpg", "s/PHOTO.JPG", false, {}, ""}, // the same name to the user
+        {2, "s/photo.jpg", "s/PHOTO.JPG", false, {}, "s/PHOTO.jpg"}, // another name: another file
+        {2, "s/photo.jpg", "s/photo.JPG", false, {}, ""},            // its extension case makes it the source
     };
     int i = 0;
     for (const auto& c : cases) {
@@ -272,6 +277,39 @@ TEST_F(FileOpeTest, MoveNamesAndRename)
     QString missing = Root + "d/y.jpg";
     EXPECT_FALSE(RenameFileOpe(Root + "d/nothing.jpg", missing, false, true, false));
     EXPECT_EQ(Names("d"), (QStringList{"photo - Copie (2).jpg", "photo.jpg"}));
+}
+
+TEST_F(FileOpeTest, NamesDifferingByCaseAreDifferentFiles)
+{
+    // Copy onto a different file whose name differs only by case: it is replaced (and trashed).
+    const QString upper = Write("s/Report.txt", "new");
+    const QString lower = Write("s/report.txt", "old");
+    const TFileOpeResult r = CopyFileOpe(upper, lower, false, true, false);
+    ASSERT_TRUE(r.Ok);
+    EXPECT_EQ(r.Target, lower);
+    EXPECT_EQ(Read(lower), "new");
+    EXPECT_EQ(Read(upper), "new");
+    EXPECT_EQ(Trashed(), QStringList{"report.txt"});
+    EXPECT_EQ(TrashedContent("report.txt"), "old");
+
+    // A rename that only changes the case.
+    QString dest = Root + "r/NOTES.txt";
+    const QString notes = Write("r/Notes.txt", "notes");
+    ASSERT_TRUE(RenameFileOpe(notes, dest, false, true, false));
+    EXPECT_EQ(dest, Root + "r/NOTES.txt");
+    EXPECT_EQ(Names("r"), QStringList{"NOTES.txt"});
+    EXPECT_EQ(Read(dest), "notes");
+    // ... but not one that the extension case turns back into the same name.
+    QString same = Root + "r/NOTES.TXT";
+    EXPECT_FALSE(RenameFileOpe(dest, same, false, true, false));
+    EXPECT_EQ(Names("r"), QStringList{"NOTES.txt"});
+
+    // Two names of one file are the file itself.
+    const QString linked = Root + "r/linked.txt";
+    ASSERT_EQ(::link(QFile::encodeName(dest).constData(), QFile::encodeName(linked).constData()), 0);
+    EXPECT_FALSE(CopyFileOpe(dest, linked, false, true, false).Ok);
+    EXPECT_EQ(Read(linked), "notes");
+    EXPECT_EQ(Trashed(), QStringList{"report.txt"});
 }
 
 TEST_F(FileOpeTest, MaskSourceMovesEveryMatch)

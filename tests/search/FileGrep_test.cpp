@@ -4,6 +4,7 @@
 #include "search_fixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +24,13 @@ void Prepare(TFileGrep& g, const TTree& t, const QString& masks)
     g.SetThreadedSearch(false);
     g.SetDirs(t.Root());
     g.SetFileMasks(masks);
+}
+
+// The handles this process has open.
+int OpenHandles()
+{
+    return int(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
 }
 
 QStringList Names(const QStringList& found)
@@ -472,6 +481,38 @@ TEST(FileGrep, CancelDuringAndBeforeARun)
     }
 }
 
+TEST(FileGrep, HandlerExceptionEndsTheRunAndLeavesNothingOpen)
+{
+    TTree t;
+    for (const char* n : {"a/b/c/1.txt", "a/b/c/2.txt", "d/3.txt"})
+        t.File(QString::fromUtf8(n));
+    TFileGrep g;
+    Prepare(g, t, QStringLiteral("*.txt"));
+    TRecorder r(g, t.Root(), false);
+    const auto record = g.OnFound;
+    const int handles = OpenHandles();
+    // Thrown deep in the tree, with a handle open on every folder of the path and on the file.
+    g.OnFound = [](TFileGrep*, const QString&) { throw std::runtime_error("handler failed"); };
+    EXPECT_THROW(g.Start(), std::runtime_error);
+    EXPECT_FALSE(g.Running());
+    EXPECT_EQ(OpenHandles(), handles);
+    // A cancel pending when the handler threw does not stop the next run either.
+    g.OnFound = [](TFileGrep* s, const QString&) {
+        s->Cancel();
+        throw std::runtime_error("handler failed");
+    };
+    EXPECT_THROW(g.Start(), std::runtime_error);
+    EXPECT_FALSE(g.Running());
+
+    g.OnFound = record;
+    r.Events.clear();
+    g.Start();
+    EXPECT_EQ(Names(r.Found()), QStringList({"1.txt", "2.txt", "3.txt"}));
+    ASSERT_GE(r.Events.size(), 2);
+    EXPECT_EQ(r.Events.last(2), QStringList({"FINISHED", "END"}));
+    EXPECT_EQ(OpenHandles(), handles);
+}
+
 TEST(FileGrep, OutStringListModelIsFilledAndForgotten)
 {
     TTree t;
@@ -573,4 +614,31 @@ TEST(FileGrep, ThreadedStartHandsTheRunToTheEventLoop)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(ran);
     EXPECT_TRUE(thread.isNull()); // the thread ended and destroyed itself
+
+    // The thread lasts as long as its run: a threaded run cancelled in its first starting folder
+    // enters none of the others.
+    TFileGrep cancelled;
+    cancelled.SetDirs(t.Root() + "/a;" + t.Root() + "/b");
+    cancelled.SetFileMasks(QStringLiteral("*.txt"));
+    TRecorder events(cancelled, t.Root(), false);
+    bool threadRan = false;
+    auto recordDir = cancelled.OnDirChange;
+    cancelled.OnDirChange = [&](TFileGrep* s, const QString& dir) {
+        recordDir(s, dir);
+        threadRan = s->SearchThread() && s->SearchThread()->isRunning();
+        s->Cancel();
+    };
+    ended = false;
+    cancelled.OnEnd = [&](TFileGrep*) {
+        events.Events << QStringLiteral("END");
+        ended = true;
+    };
+    cancelled.Start();
+    timer.restart();
+    while (!ended && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(threadRan);
+    EXPECT_EQ(events.Events, QStringList({"DIR <root>/a/", "CANCEL", "END"}));
+    EXPECT_FALSE(cancelled.Running());
 }

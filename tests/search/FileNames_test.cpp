@@ -33,7 +33,7 @@ TEST(FileNames, EntryOrderIsUpperCaseCodeUnitsThenExactText)
     EXPECT_LT(CompareEntryNames(QString::fromUtf8("\xc3\xa9"), QString::fromUtf8("\xc3\x89z")), 0); // é < Éz
 }
 
-TEST(FileNames, MasksFollowTheWindowsRules)
+TEST(FileNames, MaskMatchingRules)
 {
     struct Case
     {

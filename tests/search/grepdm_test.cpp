@@ -1,11 +1,14 @@
 // The folder listing service on a small real folder tree.
 #include "Grep_Dm.h"
 
+#include "FileGrep.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <new>
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -100,3 +103,14 @@ TEST_F(GrepDmTest, MissingFolderListsNothing)
     EXPECT_TRUE(list.isEmpty());
 }
 } // namespace
+
+TEST_F(GrepDmTest, AFailedListingLeavesTheServiceUsable)
+{
+    const auto found = Dm.Grep_1->OnFound;
+    Dm.Grep_1->OnFound = [](TFileGrep*, const QString&) { throw std::bad_alloc(); };
+    QStringList list;
+    EXPECT_FALSE(Dm.ListFiles(list, Root, "*.txt", false));
+    Dm.Grep_1->OnFound = found;
+    EXPECT_TRUE(Dm.ListFiles(list, Root, "*.txt", false));
+    EXPECT_EQ(list, Paths({"c.txt"}));
+}

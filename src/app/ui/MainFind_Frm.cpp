@@ -41,7 +41,8 @@ const QString SectionFind = QStringLiteral("FIND");
 const QString SectionConfig = QStringLiteral("CONFIG");
 const QString SectionGeneral = QStringLiteral("GENERAL");
 
-// The files of `folder` whose names match `mask`, letter case ignored as on the original file system.
+// The files of `folder` whose names match `mask`, letter case ignored (the program's own files may be
+// spelled in any case).
 QStringList MatchingFiles(const QString& folder, const QString& mask)
 {
     QDir dir(folder);
@@ -74,13 +75,11 @@ TFrm_MainFind::~TFrm_MainFind()
 {
     CutChildSignals(this);
     qApp->removeEventFilter(this);
-    if (!FClosed) {
-        // Destroyed without closing (tests, a failed start): free the modules all the same.
-        delete Dm_Grep;
-        Dm_Grep = nullptr;
-        delete ImgTools;
-        ImgTools = nullptr;
-    }
+    // Destroyed without closing (tests, a failed start): free the modules all the same.
+    delete Dm_Grep;
+    Dm_Grep = nullptr;
+    delete ImgTools;
+    ImgTools = nullptr;
     delete ui;
 }
 
@@ -90,7 +89,7 @@ TFrm_MainFind::~TFrm_MainFind()
 void TFrm_MainFind::BuildComponents()
 {
     setWindowIcon(VoskFindIcon());
-    // No default context menu on the window and the tree (an empty popup in the original design).
+    // No default context menu on the window and the tree: it would only show an empty popup.
     setContextMenuPolicy(Qt::PreventContextMenu);
 
     Dxb_Dir = new QLabel(ui->Bma_Main);
@@ -422,6 +421,9 @@ void TFrm_MainFind::FormClose()
     if (Dm_Grep) Dm_Grep->ReleaseListing();
     delete Dm_Grep;
     Dm_Grep = nullptr;
+    if (ImgTools) ImgTools->Close();
+    delete ImgTools;
+    ImgTools = nullptr;
 
     if (DialogShown()) CloseWait(nullptr, 0);
 }
@@ -464,6 +466,9 @@ bool TFrm_MainFind::FormKeyDown(QKeyEvent* event)
         if (AskYesNo(this, tr("Fermer le programme de recherche ?"), QString(), 1)) Nbt_ExitClick();
         return false;
     }
+    // Delete and Ctrl+A edit the text field being typed in (mask, content text, size); elsewhere they
+    // act on the results list.
+    if (IsTextFieldKey(event)) return false;
     TResultsKeyActions keys;
     keys.Search = [this] { Nbt_RechClick(); };
     keys.SelectAll = [this] { Nbt_SelallClick(); };

@@ -3,8 +3,8 @@
 #include <QColor>
 #include <QIcon>
 
-// Shifts the lightness of a colour on the 0-240 hue/lightness/saturation scale of the Windows colour
-// dialog; each channel of the result is rounded and kept within 0-255.
+// Shifts the lightness of a colour on a 0-240 hue/lightness/saturation scale (each unit is 1/240 of the
+// full lightness range); each channel of the result is rounded and kept within 0-255.
 QColor ShiftLightness(const QColor& color, int amount);
 
 // The colours the main window derives from the theme colour (see TFrm_MainFind::ApplyThemeColors).

@@ -146,12 +146,13 @@ bool AskDateCriterion(QWidget* owner, int kind, QDate& day, int& mode, QString& 
 {
     TFrm_SelDate dialog(owner);
     caption.clear();
-    if (mode < 0 || mode > 2) mode = 0;
-    // A day in the future is forgotten: the dialog then opens on today.
-    if (day.isValid() && day > QDate::currentDate()) day = QDate();
-    dialog.ui->Chp_Date->setDate(day.isValid() ? day : QDate::currentDate());
+    const int shownMode = mode < 0 || mode > 2 ? 0 : mode;
+    // The picker opens on the day, or on today for no day or a day in the future. The criterion
+    // itself changes only when the user confirms: a cancelled dialog leaves it exactly as it was.
+    const bool usable = day.isValid() && day <= QDate::currentDate();
+    dialog.ui->Chp_Date->setDate(usable ? day : QDate::currentDate());
     dialog.SetKind(kind);
-    dialog.SetMode(mode);
+    dialog.SetMode(shownMode);
     FitControlsToForm(&dialog, 4);
     if (owner) {
         const QRect frame = owner->window()->frameGeometry();

@@ -39,7 +39,8 @@ private:
 // The entry of the dialog. kind: 0 creation, 1 modification. day (a null date = no day) and mode
 // (0 none, 1 before, 2 after) are read and, when the user confirms, replaced by the choice; caption
 // then describes it ("Fichier créé avant le : 31/05/2009") and the result is true. Cancelling leaves
-// day and mode as they were and returns false.
+// day and mode as they were and returns false. The picker opens on today when the day is in the
+// future or null.
 bool AskDateCriterion(QWidget* owner, int kind, QDate& day, int& mode, QString& caption);
 
 // The caption of a date criterion: the item text of the mode, " : ", then the day ("Fichier créé avant

@@ -163,6 +163,7 @@ TFrm_Dlg::TFrm_Dlg(QWidget* parent)
       ui(new Ui::TFrm_Dlg), Tmr_Delai(new QTimer(this))
 {
     ui->setupUi(this);
+    FShownClock.start();
     Tmr_Delai->setObjectName(QStringLiteral("Tmr_Delai"));
     connect(Tmr_Delai, &QTimer::timeout, this, &TFrm_Dlg::Tmr_DelaiTimer);
     connect(ui->Nbt_0, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
@@ -230,8 +231,10 @@ void TFrm_Dlg::RetranslateTexts()
 {
     switch (FKind) {
     case dkQuestion:
-        ui->Nbt_1->setText(tr("Oui"));
-        ui->Nbt_0->setText(tr("Non"));
+        // Each answer has its Alt mnemonic ("&" marks it; a translation places its own), so a question
+        // can be answered from the keyboard whichever button has the focus.
+        ui->Nbt_1->setText(tr("&Oui"));
+        ui->Nbt_0->setText(tr("&Non"));
         break;
     case dkNotice:
         ui->Nbt_0->setText(tr("Ok"));
@@ -648,7 +651,7 @@ void CloseWait(QWidget* owner, int minimumMs)
         TFrm_Dlg* dlg = g_Dialog;
         dlg->Tmr_Delai->stop();
         if (minimumMs != 0) {
-            const qint64 elapsed = dlg->Created().msecsTo(QDateTime::currentDateTime());
+            const qint64 elapsed = dlg->ShownMs();
             if (elapsed < minimumMs) QThread::msleep(static_cast<unsigned long>(minimumMs - elapsed));
         }
         g_Abandon = false;

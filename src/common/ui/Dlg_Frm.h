@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 
 class QTimer;
@@ -33,8 +34,12 @@ public:
                      int top, int left);
 
     int Kind() const { return FKind; }
+    // The moment it was opened, on the wall clock (information only).
     QDateTime Created() const { return FCreated; }
     void SetCreated(const QDateTime& moment) { FCreated = moment; }
+    // Milliseconds since it was created, on a monotonic clock: minimum display times are counted with
+    // it, so a step of the system clock never shortens or stretches them.
+    qint64 ShownMs() const { return FShownClock.elapsed(); }
     void RemoveCloseBox();
     void SetupBand();
     // The notice's band: "Ok" centred over an empty band, or the press-a-key text without "Ok".
@@ -72,6 +77,7 @@ private:
 
     int FKind = dkQuestion;
     QDateTime FCreated;
+    QElapsedTimer FShownClock;
     QString FTitle;
     QString FGivenTitle;
     int FBaseHeight = 45;

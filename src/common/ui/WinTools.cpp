@@ -206,3 +206,20 @@ void CutChildSignals(QObject* owner)
     for (QObject* child : owner->findChildren<QObject*>())
         QObject::disconnect(child, nullptr, owner, nullptr);
 }
+
+bool IsTextFieldKey(const QKeyEvent* event)
+{
+    if (!event) return false;
+    const bool del = event->key() == Qt::Key_Delete;
+    const bool selectAll = event->key() == Qt::Key_A && (event->modifiers() & Qt::ControlModifier) &&
+                           !(event->modifiers() & (Qt::AltModifier | Qt::MetaModifier));
+    if (!del && !selectAll) return false;
+    QWidget* w = QApplication::focusWidget();
+    if (!w) return false;
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return !edit->isReadOnly();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) return !spin->isReadOnly();
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->isEditable();
+    if (auto* text = qobject_cast<QTextEdit*>(w)) return !text->isReadOnly();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) return !plain->isReadOnly();
+    return false;
+}

@@ -7,6 +7,7 @@
 #include <QColor>
 
 class QObject;
+class QKeyEvent;
 class QWidget;
 
 // Gives the focus to `control`, retrying up to 21 times with `pauseMs` between tries.
@@ -40,3 +41,7 @@ bool IsEditControlFocused();
 // meanwhile (hidden with the window, a resized header, a focus change) must not reach a member function or
 // a lambda of an object whose destructor has already run.
 void CutChildSignals(QObject* owner);
+// True when `event` is a key the focused editable text field handles itself, so a window-wide shortcut
+// must let it through: Delete (with any modifiers) and Ctrl+A (select the text) in a line edit (an
+// editable combo box's one included), a spin box or a text editor that is not read-only.
+bool IsTextFieldKey(const QKeyEvent* event);

@@ -1,7 +1,11 @@
 // The rules of the criteria panel: each optional criterion is checked and bold exactly when it will
 // take part in the search; the date boxes only change through their dialog; the mask field's history.
 #include "CritWidgets.h"
+#include "FileGrep.h"
 #include "MainFind_Frm.h"
+#include "ResultsGrid.h"
+#include "ResultTable.h"
+#include "SearchRequest.h"
 #include "SelDate_Frm.h"
 
 #include <functional>
@@ -32,9 +36,13 @@ private slots:
     void ContentCriterion();
     void RecursionCaption();
     void DateCriterionThroughItsDialog();
+    void FutureDayKeptWhenReopenedAndCancelled();
     void HandlersAreInertWhileBusy();
     void MaskFieldHistory();
     void SpinFieldValues();
+    void TextFieldsKeepDeleteAndSelectAll_data();
+    void TextFieldsKeepDeleteAndSelectAll();
+    void SelectAllElsewhereSelectsTheList();
 
 private:
     template <typename T> T* Child(const char* name) const
@@ -239,6 +247,38 @@ void TestCritPanel::DateCriterionThroughItsDialog()
     QCOMPARE(FWindow->CreaMode, 0);
 }
 
+void TestCritPanel::FutureDayKeptWhenReopenedAndCancelled()
+{
+    auto* crea = Child<TDateCheckBox>("Chp_Crea");
+    const QDate future = QDate::currentDate().addDays(5);
+    AnswerDateDialog([future](TFrm_SelDate* d) {
+        d->Rgr_DGroup->button(1)->click();
+        d->findChild<QDateEdit*>(QStringLiteral("Chp_Date"))->setDate(future);
+        d->accept();
+    });
+    crea->click();
+    QVERIFY(crea->isChecked());
+
+    QDate shownDay;
+    AnswerDateDialog([&](TFrm_SelDate* d) {
+        shownDay = d->findChild<QDateEdit*>(QStringLiteral("Chp_Date"))->date();
+        d->reject();
+    });
+    crea->click();
+    QCOMPARE(shownDay, QDate::currentDate()); // the picker opens on today
+    // What the panel shows is what the search uses: still checked and bold, with the same day.
+    QVERIFY(crea->isChecked());
+    QVERIFY(Bold(crea));
+    const TSearchCriteria c = FWindow->SearchCriteria();
+    QVERIFY(c.CreaChecked);
+    QCOMPARE(c.CreaMode, 1);
+    QCOMPARE(c.CreaDay, future);
+    TFileGrep grep;
+    BuildSearchRequest(c, grep);
+    QVERIFY(grep.LookForDates().contains(lfCreateBefore));
+    QCOMPARE(grep.CreatedBefore().DateTime(), QDateTime(future, QTime(0, 0)));
+}
+
 void TestCritPanel::HandlersAreInertWhileBusy()
 {
     FWindow->Busy = true;
@@ -334,6 +374,56 @@ void TestCritPanel::SpinFieldValues()
     QCOMPARE(spin->WholeNumber(), 0);
     spin->stepBy(3);
     QCOMPARE(spin->WholeNumber(), 3);
+}
+
+void TestCritPanel::TextFieldsKeepDeleteAndSelectAll_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("mask") << "Chp_Crit"
+                          << "*.txt";
+    QTest::newRow("content text") << "Chp_Content"
+                                  << "texte";
+    QTest::newRow("size") << "Chp_Poids"
+                          << "123";
+}
+
+void TestCritPanel::TextFieldsKeepDeleteAndSelectAll()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+    // A row in the list: the list keys would have something to act on.
+    FWindow->Memd_F->AppendFile(QStringLiteral("/data/"), QStringLiteral("f.txt"), 1, QDate(2020, 1, 2),
+                                QDate(2021, 3, 4));
+    auto* control = FWindow->findChild<QWidget*>(field);
+    QVERIFY(control);
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    if (!edit) edit = control->findChild<QLineEdit*>();
+    QVERIFY(edit);
+    control->setFocus();
+    QTRY_VERIFY(control->hasFocus() || edit->hasFocus());
+    edit->setText(text);
+    edit->setCursorPosition(0);
+    QWidget* target = QApplication::focusWidget();
+    QTest::keyClick(target, Qt::Key_Delete);
+    QCOMPARE(edit->text(), text.mid(1));
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(edit->selectedText(), text.mid(1));
+    QCOMPARE(FWindow->Dbg_F->SelectedCount(), 0); // the list was left alone
+}
+
+void TestCritPanel::SelectAllElsewhereSelectsTheList()
+{
+    QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+    for (int i = 0; i < 3; ++i)
+        FWindow->Memd_F->AppendFile(QStringLiteral("/data/"), QStringLiteral("f%1.txt").arg(i), 1,
+                                    QDate(2020, 1, 2), QDate(2021, 3, 4));
+    auto* recurse = Child<QCheckBox>("Chp_Recurse");
+    recurse->setFocus();
+    QTRY_VERIFY(recurse->hasFocus());
+    QTest::keyClick(recurse, Qt::Key_A, Qt::ControlModifier);
+    QTRY_COMPARE(FWindow->Dbg_F->SelectedCount(), 3);
 }
 
 QTEST_MAIN(TestCritPanel)

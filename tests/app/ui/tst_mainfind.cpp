@@ -5,6 +5,7 @@
 #include "MainFind_Frm.h"
 #include "ResultTable.h"
 #include "TextFile.h"
+#include "ToolsImg.h"
 
 #include <memory>
 #include <QAction>
@@ -294,8 +295,13 @@ void TestMainFind::ClosingWritesTheSettings()
     QVERIFY(FWindow->SelectFolder(folder));
     Child<TSpinEditZQ>("Chp_Poids")->SetValue(25);
 
+    QVERIFY(FWindow->Dm_Grep && FWindow->ImgTools);
+    QCOMPARE(::ImgTools, FWindow->ImgTools);
     QVERIFY(FWindow->close());
     QVERIFY(!FWindow->Ready());
+    // Both helper modules are closed and freed: the shared tables module is no longer reachable.
+    QVERIFY(!FWindow->Dm_Grep && !FWindow->ImgTools);
+    QVERIFY(!::ImgTools);
     // Leaving the field put the typed text on top of the history.
     QStringList saved;
     QVERIFY(ReadTextLines(FApp + QStringLiteral("Find/Criteres.txt"), saved));
@@ -305,9 +311,10 @@ void TestMainFind::ClosingWritesTheSettings()
     QCOMPARE(Ini(QStringLiteral("POIDS")), QStringLiteral("25"));
     QCOMPARE(Ini(QStringLiteral("PATH")), folder + QStringLiteral("/"));
 
-    // The next start shows the same criteria.
+    // The next start shows the same criteria, and its own tables module is the one reachable.
     FWindow.reset();
     Start();
+    QCOMPARE(::ImgTools, FWindow->ImgTools);
     QCOMPARE(Child<TMaskCombo>("Chp_Crit")->currentText(), QStringLiteral("*.jpg;*.png"));
     QVERIFY(Child<QCheckBox>("Chp_Recurse")->isChecked());
     QCOMPARE(FWindow->SearchFolder(), folder);

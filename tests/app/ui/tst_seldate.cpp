@@ -157,7 +157,7 @@ void TestSelDate::OpensOnTheGivenDayOrToday()
     const Case cases[] = {
         {"earlier choice shown again", QDate(2009, 5, 31), 2, QDate(2009, 5, 31), 2},
         {"no day: today", QDate(), 0, today, 0},
-        {"day in the future forgotten, mode kept", today.addDays(3), 1, today, 1},
+        {"day in the future: opens on today, mode kept", today.addDays(3), 1, today, 1},
         {"mode out of range becomes none", QDate(2009, 5, 31), 7, QDate(2009, 5, 31), 0},
         {"negative mode becomes none", QDate(2009, 5, 31), -1, QDate(2009, 5, 31), 0},
     };
@@ -169,6 +169,9 @@ void TestSelDate::OpensOnTheGivenDayOrToday()
         RunDialog(0, day, mode, caption, shown, [](TFrm_SelDate* d) { d->reject(); });
         QCOMPARE(shown.Date, c.ShownDate);
         QVERIFY2(shown.Mode == c.ShownMode, c.Name);
+        // Cancelled: the criterion is left exactly as it was.
+        QVERIFY2(day == c.Day, c.Name);
+        QVERIFY2(mode == c.Mode, c.Name);
     }
 }
 

@@ -1,10 +1,12 @@
 // One running program per user: the second start finds the first one and asks it to show itself; a
-// socket left behind by a crash does not stop the next start.
+// socket left behind by a crash does not stop the next start; a running instance that is slow to
+// answer keeps its socket.
 #include "SingleInstance.h"
 
 #include <future>
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QtTest>
@@ -19,6 +21,7 @@ private slots:
     void SecondStartFindsTheFirstAndAsksItToShow();
     void StaleSocketOfACrashedInstanceIsReplaced();
     void OtherUsersKeyIsNotFound();
+    void SlowInstanceKeepsItsSocket();
 };
 
 namespace {
@@ -81,6 +84,33 @@ void TestSingleInstance::OtherUsersKeyIsNotFound()
     TSingleInstance other(QStringLiteral("VoskFindTwo"));
     QVERIFY(!other.FindInstance(500));
     QVERIFY(other.IsListening());
+}
+
+void TestSingleInstance::SlowInstanceKeepsItsSocket()
+{
+    // A running instance still building its window: it listens, but its event loop does not run yet,
+    // so connections wait in the backlog and nobody answers.
+    TSingleInstance probe(QStringLiteral("VoskFindSlow"));
+    QLocalServer busy;
+    QVERIFY(busy.listen(probe.ServerName()));
+
+    TSingleInstance second(QStringLiteral("VoskFindSlow"));
+    QVERIFY(second.FindInstance(200)); // an instance runs: this start ends
+    QVERIFY(!second.IsListening());
+
+    // The busy instance still owns the name, and the request of the second start waits for it.
+    QVERIFY(busy.waitForNewConnection(2000));
+    QLocalSocket* request = busy.nextPendingConnection();
+    QVERIFY(request);
+    QTRY_VERIFY(request->bytesAvailable() > 0 || request->waitForReadyRead(100));
+    QCOMPARE(request->readAll(), QByteArray("show\n"));
+    // A later start reaches the same instance too.
+    std::future<bool> third = std::async(std::launch::async, []() {
+        TSingleInstance other(QStringLiteral("VoskFindSlow"));
+        return other.FindInstance(200);
+    });
+    QVERIFY(third.get());
+    QVERIFY(busy.waitForNewConnection(2000));
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

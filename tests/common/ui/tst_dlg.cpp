@@ -3,10 +3,12 @@
 #include "Dlg_Frm.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -132,6 +134,11 @@ private slots:
         QTest::newRow("click Non") << 1 << "non" << false;
         QTest::newRow("Enter on default Oui") << 1 << "enter" << true;
         QTest::newRow("Enter on default Non") << 0 << "enter" << false;
+        // The mnemonics answer whichever button has the focus.
+        QTest::newRow("Alt+O, focus on Non") << 0 << "alt+o" << true;
+        QTest::newRow("Alt+N, focus on Oui") << 1 << "alt+n" << false;
+        QTest::newRow("Alt+O, focus on Oui") << 1 << "alt+o" << true;
+        QTest::newRow("Alt+N, focus on Non") << 0 << "alt+n" << false;
     }
     void questionAnswers()
     {
@@ -139,6 +146,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(bool, expected);
         QString title, oui, non;
+        bool closedByKey = false;
         WhenModal([&](TFrm_Dlg* d) {
             title = d->windowTitle();
             oui = Ctl<QPushButton>(d, "Nbt_1")->text();
@@ -148,11 +156,21 @@ private slots:
             if (action == "oui") QTest::mouseClick(Ctl<QPushButton>(d, "Nbt_1"), Qt::LeftButton);
             if (action == "non") QTest::mouseClick(Ctl<QPushButton>(d, "Nbt_0"), Qt::LeftButton);
             if (action == "enter") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            if (action.startsWith("alt+")) {
+                const Qt::Key key = action == "alt+o" ? Qt::Key_O : Qt::Key_N;
+                QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+                // A mnemonic presses its button visibly: the click follows a moment later.
+                QPointer<TFrm_Dlg> dialog(d);
+                closedByKey = QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 2000);
+                if (!dialog) return;
+                if (!closedByKey) d->close(); // never left waiting for an answer
+            }
         });
         QCOMPARE(AskYesNo(Owner, "Supprimer les fichiers ?", QString(), defaultButton), expected);
         QCOMPARE(title, QString("  Confirmation..."));
-        QCOMPARE(oui, QString("Oui"));
-        QCOMPARE(non, QString("Non"));
+        QCOMPARE(oui, QString("&Oui"));
+        QCOMPARE(non, QString("&Non"));
+        if (action.startsWith("alt+")) QVERIFY(closedByKey);
         QCOMPARE(CurrentDialogKind(), -1);
     }
 
@@ -319,6 +337,32 @@ private slots:
         closing.start();
         CloseWait(Owner, 1000); // already shown long enough: no sleep
         QVERIFY2(closing.elapsed() < 500, qPrintable(QString::number(closing.elapsed())));
+        QVERIFY(Owner->isEnabled());
+    }
+
+    void closeWaitIgnoresClockSteps_data()
+    {
+        QTest::addColumn<int>("stepSeconds");
+        QTest::newRow("clock set back an hour") << -3600;
+        QTest::newRow("clock set forward an hour") << 3600;
+    }
+    void closeWaitIgnoresClockSteps()
+    {
+        QFETCH(int, stepSeconds);
+        QElapsedTimer clock;
+        clock.start();
+        ShowWait(Owner, "Recherche en cours...");
+        // The wall clock jumps while the wait is shown: seen from now, the opening moment moved.
+        CurrentDialog()->SetCreated(QDateTime::currentDateTime().addSecs(-stepSeconds));
+        const qint64 sinceOpen = clock.elapsed();
+        QElapsedTimer closing;
+        closing.start();
+        CloseWait(Owner, 1000);
+        const qint64 slept = closing.elapsed();
+        // Neither frozen for the hour nor cut short: the minimum counts from the real opening.
+        QVERIFY2(slept < 5000, qPrintable(QString::number(slept)));
+        QVERIFY2(clock.elapsed() >= 1000 - 20, qPrintable(QString("%1 after %2").arg(slept).arg(sinceOpen)));
+        QCOMPARE(CurrentDialogKind(), -1);
         QVERIFY(Owner->isEnabled());
     }
 
