@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 // Like WhenModal, but the dialog is rejected after `act` when it is still open (a failed check inside
 // `act` returns early: the test then fails instead of hanging on the open dialog). `act` is not run
@@ -46,14 +48,37 @@ struct TNoticeSeen
     bool Shown = false;
     QString Text;
     int Kind = -1;
+    int DelayMs = -1; // the delay of a notice that closes by itself, -1 for none
 };
+inline void RecordNotice(TFrm_Dlg* dialog, TNoticeSeen* seen)
+{
+    seen->Shown = true;
+    seen->Kind = dialog->Kind();
+    if (auto* text = Child<QTextEdit>(dialog, "Chp_Text")) seen->Text = text->toPlainText();
+    if (dialog->Tmr_Delai && dialog->Tmr_Delai->isActive()) seen->DelayMs = dialog->Tmr_Delai->interval();
+}
 inline void CloseNextNotice(TNoticeSeen* seen)
 {
     WhenModal<TFrm_Dlg>([seen](TFrm_Dlg* dialog) {
         if (!dialog) return;
-        seen->Shown = true;
-        seen->Kind = dialog->Kind();
-        if (auto* text = Child<QTextEdit>(dialog, "Chp_Text")) seen->Text = text->toPlainText();
+        RecordNotice(dialog, seen);
+        dialog->ForceClose();
+    });
+}
+
+// Waits for the next question of the message dialog, records it and answers "Oui" or "Non" with its
+// button.
+inline void AnswerNextQuestion(bool yes, TNoticeSeen* seen)
+{
+    WhenModal<TFrm_Dlg>([yes, seen](TFrm_Dlg* dialog) {
+        if (!dialog) return;
+        RecordNotice(dialog, seen);
+        const QString answer = yes ? QStringLiteral("Oui") : QStringLiteral("Non");
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->isVisible() && b->text().remove(u'&') == answer) {
+                b->click();
+                return;
+            }
         dialog->ForceClose();
     });
 }
