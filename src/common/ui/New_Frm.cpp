@@ -14,6 +14,7 @@ TFrm_New::TFrm_New(QWidget* parent) : QDialog(parent), ui(new Ui::TFrm_New)
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     TintPanel(ui->Pan_BB);
+    setMinimumWidth(420);
     FilterNameField(ui->Chp_Nom);
     connect(ui->Chp_Nom, &QLineEdit::textChanged, this, &TFrm_New::Chp_NomChange);
     connect(ui->Nbt_Ok, &QPushButton::clicked, this, &TFrm_New::Nbt_OkClick);
@@ -33,6 +34,7 @@ void TFrm_New::SetName(const QString& name, bool mustDiffer)
     FMustDiffer = mustDiffer;
     FInitialName = name;
     ui->Chp_Nom->setText(name);
+    ui->Chp_Nom->setFocus();
     FReady = true;
     Chp_NomChange();
 }
