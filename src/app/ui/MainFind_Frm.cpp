@@ -9,6 +9,7 @@
 #include "Grep_Dm.h"
 #include "IniFile.h"
 #include "Language.h"
+#include "ListRun.h"
 #include "MaskHistory.h"
 #include "ResultList.h"
 #include "ResultsGrid.h"
@@ -163,6 +164,7 @@ void TFrm_MainFind::BuildComponents()
     Memd_F = new TResultTable(this);
     Dbg_FFileCaption = QStringLiteral(" ") + tr("Fichiers trouvés");
     BuildResultsList();
+    BuildListRun();
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         Tray_Main = new QSystemTrayIcon(VoskFindIcon(), this);
@@ -475,6 +477,8 @@ bool TFrm_MainFind::FormKeyDown(QKeyEvent* event)
     keys.Collapse = [this] { Nbt_CollapseClick(); };
     keys.Expand = [this] { Nbt_ExpandClick(); };
     keys.Deselect = [this] { Nbt_DeselAllClick(); };
+    keys.History = [this] { Dxb_ExClick(); };
+    keys.SaveList = [this] { Nbt_SaveListClick(); };
     return ResultsKeyDown(event, keys);
 }
 
@@ -704,4 +708,62 @@ void TFrm_MainFind::Dbg_FMouseUp(const QPoint& globalPos)
     // The file-operation commands' menu, when the window has one.
     if (!Idle() || GridRowCount() == 0) return;
     if (auto* pop = findChild<QMenu*>(QStringLiteral("Pop_Dbg"))) pop->popup(globalPos);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Result lists and folder history
+
+void TFrm_MainFind::BuildListRun()
+{
+    TListHost host;
+    host.Window = this;
+    host.Memd_F = Memd_F;
+    host.Dbg_F = Dbg_F;
+    host.Nbt_Rech = ui->Nbt_Rech;
+    host.Tmr_Sel = Tmr_Sel;
+    host.Dxb_HistoDirRech = ui->Dxb_HistoDirRech;
+    host.Dxb_Last = ui->Dxb_Last;
+    host.Nbt_SaveList = ui->Nbt_SaveList;
+    host.Dxb_Ex = ui->Dxb_Ex;
+    host.Busy = &Busy;
+    host.Ready = [this] { return Ready(); };
+    host.RefreshListButtons = [this] { RefreshListButtons(); };
+    host.DropFocus = [this] { DropFocus(); };
+    host.SelectedCount = [this] { return Dbg_F->SelectedCount(); };
+    host.SetFileCaption = [this](const QString& caption) { Dbg_F->SetFileCaption(caption); };
+    host.ShowFirstFile = [this] {
+        Dbg_F->ExpandAll();
+        Dbg_F->FocusFirstFileRow();
+    };
+    host.SelectSearchFolder = [this](const QString& folder) { return SelectFolder(folder); };
+    host.FocusTree = [this] { FocusTree(); };
+    Lists = new TListRun(host, this);
+
+    connect(ui->Dxb_Histo, &QMenu::aboutToShow, this, &TFrm_MainFind::Dxb_HistoPopup);
+    connect(ui->Dxb_HistoDirRech, &QAction::triggered, this, &TFrm_MainFind::Nbt_HistoClick);
+    connect(ui->Nbt_Histo, &QPushButton::clicked, this, &TFrm_MainFind::Nbt_HistoClick);
+    connect(ui->Dxb_Last, &QAction::triggered, this, &TFrm_MainFind::Dxb_LastClick);
+    connect(ui->Nbt_SaveList, &QAction::triggered, this, &TFrm_MainFind::Nbt_SaveListClick);
+    connect(ui->Dxb_Ex, &QAction::triggered, this, &TFrm_MainFind::Dxb_ExClick);
+}
+
+void TFrm_MainFind::Dxb_LastClick()
+{
+    Lists->Dxb_LastClick();
+}
+void TFrm_MainFind::Nbt_SaveListClick()
+{
+    Lists->Nbt_SaveListClick();
+}
+void TFrm_MainFind::Dxb_ExClick()
+{
+    Lists->Dxb_ExClick();
+}
+void TFrm_MainFind::Dxb_HistoPopup()
+{
+    Lists->Dxb_HistoPopup();
+}
+void TFrm_MainFind::Nbt_HistoClick()
+{
+    Lists->Nbt_HistoClick();
 }

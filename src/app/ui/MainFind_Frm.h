@@ -18,6 +18,7 @@ class QTimer;
 class QTranslator;
 class TDm_Grep;
 class TImgTools;
+class TListRun;
 class TResultTable;
 class TResultsGrid;
 class TSearchRun;
@@ -72,6 +73,7 @@ public:
     TResultTable* Memd_F = nullptr; // the found files shown by the results list
     TResultsGrid* Dbg_F = nullptr;  // the results list (grouped by folder)
     TSearchRun* Search = nullptr;   // the search from the window: Grep_1, Tmr_Esc and their handlers
+    TListRun* Lists = nullptr;      // result lists and folder history: their commands and the load
     // The two helper modules, from the creation to the closing.
     TImgTools* ImgTools = nullptr;
     TDm_Grep* Dm_Grep = nullptr;
@@ -118,6 +120,12 @@ public:
     void Tray_MainMinimizeApp();
     void Tray_MainRestoreApp();
     void Dxb_BullesClick();
+    // Result lists and folder history.
+    void Dxb_LastClick();
+    void Nbt_SaveListClick();
+    void Dxb_ExClick();
+    void Dxb_HistoPopup();
+    void Nbt_HistoClick();
 
     // Criteria panel.
     void Chp_CreaClick();
@@ -143,6 +151,7 @@ protected:
 private:
     void FormCreate(const QString& appDirForTests);
     void BuildResultsList();
+    void BuildListRun();
     void ListButtonClick(void (TResultsGrid::*action)());
     void BuildComponents();
     void ConnectHandlers();

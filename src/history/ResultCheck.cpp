@@ -1,0 +1,96 @@
+#include "ResultCheck.h"
+
+#include "FileNames.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int ChunkRows = 2048;
+
+// Checks the rows [first, last) and marks the missing ones.
+void CheckRange(const TResultTable& table, int first, int last, std::vector<char>& missing)
+{
+    const QChar* folderKey = nullptr; // folders are shared texts: equal texts have the same data
+    int folderLength = -1;
+    int dirFd = -1;
+    bool folderOk = false;
+    struct stat st
+    {
+    };
+    for (int row = first; row < last; ++row) {
+        const QStringView folder = table.StringView(row, TResultTable::FPath);
+        if (folder.data() != folderKey || folder.size() != folderLength) {
+            if (dirFd >= 0) ::close(dirFd);
+            folderKey = folder.data();
+            folderLength = int(folder.size());
+            const QByteArray path = EncodeFileName(folder.toString());
+            dirFd = path.isEmpty() ? -1 : ::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            folderOk = dirFd >= 0;
+        }
+        const QStringView name = table.StringView(row, TResultTable::FFile);
+        bool exists = false;
+        if (folderOk && !name.isEmpty() && !name.contains(u'/')) {
+            const QByteArray bytes = EncodeFileName(name.toString());
+            exists = ::fstatat(dirFd, bytes.constData(), &st, 0) == 0 && !S_ISDIR(st.st_mode);
+        }
+        missing[size_t(row)] = exists ? 0 : 1;
+    }
+    if (dirFd >= 0) ::close(dirFd);
+}
+
+} // namespace
+
+QList<int> MissingFileRows(const TResultTable& table, const std::function<void()>& whileWaiting, int threads)
+{
+    const int rows = table.RecordCount();
+    QList<int> result;
+    if (rows == 0) return result;
+    std::vector<char> missing(size_t(rows), 0);
+    const int chunks = (rows + ChunkRows - 1) / ChunkRows;
+    int workers = threads > 0 ? threads : int(std::thread::hardware_concurrency());
+    workers = std::max(1, std::min({workers, 8, chunks}));
+
+    std::atomic<int> nextChunk{0};
+    std::atomic<int> running{workers};
+    std::mutex lock;
+    std::condition_variable done;
+    auto work = [&] {
+        for (int c = nextChunk++; c < chunks; c = nextChunk++)
+            CheckRange(table, c * ChunkRows, std::min(rows, (c + 1) * ChunkRows), missing);
+        if (--running == 0) {
+            std::lock_guard<std::mutex> guard(lock);
+            done.notify_all();
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(size_t(workers));
+    for (int i = 0; i < workers; ++i)
+        pool.emplace_back(work);
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        while (running > 0) {
+            done.wait_for(guard, std::chrono::milliseconds(40), [&] { return running == 0; });
+            if (running > 0 && whileWaiting) {
+                guard.unlock();
+                whileWaiting();
+                guard.lock();
+            }
+        }
+    }
+    for (std::thread& t : pool)
+        t.join();
+
+    for (int row = 0; row < rows; ++row)
+        if (missing[size_t(row)]) result.append(row);
+    return result;
+}

@@ -1,0 +1,191 @@
+#include "ListRun.h"
+
+#include "AppFolders.h"
+#include "BusyHold.h"
+#include "DirState.h"
+#include "Dlg_Frm.h"
+#include "ExFind_Frm.h"
+#include "FormatText.h"
+#include "HistoDirs_Frm.h"
+#include "NameTools.h"
+#include "New_Frm.h"
+#include "ResultCheck.h"
+#include "ResultList.h"
+#include "ResultTable.h"
+#include "WinTools.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+// The wait window stays up at least this long before the list is read, so that its text can be read,
+// and at least this long in all.
+constexpr int ReadableWaitMs = 1500;
+constexpr int MinimumWaitMs = 1000;
+
+// Restores the cursor set for a load, whatever way the load ends.
+struct TWaitCursor
+{
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+} // namespace
+
+TListRun::TListRun(const TListHost& host, QObject* parent) : QObject(parent), FHost(host)
+{
+    Q_ASSERT(FHost.Window && FHost.Memd_F && FHost.Dbg_F && FHost.Busy && FHost.Ready);
+    Q_ASSERT(FHost.RefreshListButtons && FHost.DropFocus && FHost.SelectedCount && FHost.SetFileCaption);
+    Q_ASSERT(FHost.ShowFirstFile && FHost.SelectSearchFolder && FHost.FocusTree);
+}
+
+QString TListRun::LoadWaitText()
+{
+    return tr("Chargement du résultat de l'historique recherche\n\nCette liste est automatiquement "
+              "contrôlée\nafin d'en retirer les fichiers supprimés ou déplacés");
+}
+
+QString TListRun::EmptyListNotice()
+{
+    return tr("Cet historique de recherche est vide...\nLes fichiers qui étaient référencés par cette "
+              "liste\nont été déplacés ou supprimés...\n\n( Historique automatiquement supprimé par le "
+              "programme )");
+}
+
+QString TListRun::LastResultCaption()
+{
+    return tr("Résultat de la recherche précédente");
+}
+
+QString TListRun::SaveCaption()
+{
+    return tr("Enregistrer la liste des fichiers...");
+}
+
+bool TListRun::Idle() const
+{
+    return FHost.Ready() && !*FHost.Busy;
+}
+
+QString TListRun::LastResultFile()
+{
+    return FindFileIgnoringCase(FindDir, LastResultFileName);
+}
+
+bool TListRun::HasSavedLists()
+{
+    if (FindDir.isEmpty()) return false;
+    QDir dir(FindDir);
+    dir.setNameFilters({u'*' + SavedListExtension});
+    dir.setFilter(QDir::Files | QDir::Hidden);
+    return !dir.entryList().isEmpty(); // name filters ignore case
+}
+
+bool TListRun::LoadResultList(const QString& file, const QString& caption)
+{
+    TResultTable* table = FHost.Memd_F;
+    int rows = 0;
+    bool read = false;
+    {
+        TWaitCursor cursor;
+        {
+            TBusyHold busy(*FHost.Busy);
+            ShowWait(FHost.Window, LoadWaitText());
+            WaitWithMessages(ReadableWaitMs);
+            if (FHost.Nbt_Rech) FHost.Nbt_Rech->setEnabled(false);
+            if (FHost.Tmr_Sel) FHost.Tmr_Sel->stop();
+
+            // A fresh table in the program's regional text form; the list neither repaints nor follows
+            // the table until the check is done.
+            table->Empty();
+            SuspendRedraw(FHost.Dbg_F);
+            table->DisableControls();
+            read = ReadResultList(*table, file).Opened;
+            // The check lets window events run while it waits: the wait window stays alive.
+            table->DeleteRows(MissingFileRows(*table, [] { QCoreApplication::processEvents(); }));
+            table->First();
+            table->EnableControls();
+
+            rows = table->RecordCount();
+            FHost.SetFileCaption(u' ' + (rows > 0 ? caption : tr("Fichiers trouvés")));
+            FHost.ShowFirstFile();
+            ResumeRedraw(FHost.Dbg_F);
+        }
+        CloseWait(FHost.Window, MinimumWaitMs);
+        if (FHost.Tmr_Sel) FHost.Tmr_Sel->start();
+        FHost.RefreshListButtons();
+        if (FHost.Nbt_Rech) FHost.Nbt_Rech->setEnabled(true);
+        FocusWithRetry(FHost.Dbg_F, 10);
+    }
+    if (!read) {
+        // A list that could not be read is not an empty one: it stays on disk.
+        ShowInfo(FHost.Window, FormatText(tr("Cette liste de fichiers n'a pas pu être lue...\n\n§0"), file));
+    } else if (rows == 0) {
+        // The list lies in the program's find folder: it is removed for good.
+        DeleteFileSafe(file, false, true);
+        ShowInfo(FHost.Window, EmptyListNotice(), 4);
+    }
+    return rows > 0;
+}
+
+void TListRun::Dxb_LastClick()
+{
+    if (!Idle()) return;
+    const QString file = LastResultFile();
+    if (!QFileInfo(file).isFile()) return;
+    LoadResultList(file, LastResultCaption());
+}
+
+void TListRun::Nbt_SaveListClick()
+{
+    if (!Idle() || FHost.Memd_F->RecordCount() == 0 || FHost.SelectedCount() == 0) return;
+    FHost.DropFocus();
+    QCoreApplication::processEvents();
+    QString name;
+    if (AskName(FHost.Window, name, SaveCaption(), 0, true)) {
+        TTextSaveResult saved;
+        {
+            TBusyHold busy(*FHost.Busy);
+            TWaitCursor cursor;
+            saved = SaveResultList(*FHost.Memd_F, SavedListFileName(FindDir, name));
+        }
+        // A list that could not be written is said so: the user would count on it later.
+        if (!saved.Ok)
+            ShowInfo(
+                FHost.Window,
+                FormatText(tr("La liste des fichiers n'a pas pu être enregistrée...\n\n§0"), saved.Error));
+    }
+    FocusWithRetry(FHost.Dbg_F, 10);
+}
+
+void TListRun::Dxb_ExClick()
+{
+    if (!Idle() || !HasSavedLists()) return;
+    QString file;
+    if (!AskSavedResult(FHost.Window, file)) return;
+    LoadResultList(file, FileBaseName(file));
+}
+
+void TListRun::Dxb_HistoPopup()
+{
+    if (!Idle()) return;
+    if (FHost.Dxb_HistoDirRech) FHost.Dxb_HistoDirRech->setEnabled(true);
+    if (FHost.Dxb_Last) FHost.Dxb_Last->setEnabled(QFileInfo(LastResultFile()).isFile());
+    if (FHost.Dxb_Ex) FHost.Dxb_Ex->setEnabled(HasSavedLists());
+    if (FHost.Nbt_SaveList) FHost.Nbt_SaveList->setEnabled(FHost.Memd_F->RecordCount() > 0);
+    QCoreApplication::processEvents();
+}
+
+void TListRun::Nbt_HistoClick()
+{
+    if (!Idle()) return;
+    FHost.DropFocus();
+    QString folder;
+    if (ShowFolderHistory(FHost.Window, QStringLiteral("VOSKFINDDIR"), folder))
+        FHost.SelectSearchFolder(folder);
+    FHost.FocusTree();
+}

@@ -1,0 +1,346 @@
+// The result-list commands of the window through a stand-in host: the load with its check, its wait
+// window and its ending, the last result, saving under a name, reopening a saved list, the folder history
+// and the enabling of the "Historiques" menu.
+#include "AppFolders.h"
+#include "DialogTestTools.h"
+#include "ExFind_Frm.h"
+#include "HistoDirs_Frm.h"
+#include "IniFile.h"
+#include "ListRun.h"
+#include "New_Frm.h"
+#include "ResultList.h"
+#include "ResultTable.h"
+#include "TextFile.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// What the window hands over, with a record of the calls.
+struct Harness
+{
+    QWidget Window;
+    QWidget* Dbg_F = new QWidget(&Window);
+    QPushButton* Nbt_Rech = new QPushButton(&Window);
+    QTimer* Tmr_Sel = new QTimer(&Window);
+    TResultTable* Memd_F = new TResultTable(&Window);
+    QAction Dxb_HistoDirRech{nullptr}, Dxb_Last{nullptr}, Nbt_SaveList{nullptr}, Dxb_Ex{nullptr};
+    bool Busy = false;
+    int Selected = 1;
+    QString Caption;
+    int ShownFirst = 0;
+    int Refreshes = 0;
+    int TreeFocus = 0;
+    QStringList SelectedFolders;
+    TListRun* Run = nullptr;
+
+    Harness()
+    {
+        TListHost host;
+        host.Window = &Window;
+        host.Memd_F = Memd_F;
+        host.Dbg_F = Dbg_F;
+        host.Nbt_Rech = Nbt_Rech;
+        host.Tmr_Sel = Tmr_Sel;
+        host.Dxb_HistoDirRech = &Dxb_HistoDirRech;
+        host.Dxb_Last = &Dxb_Last;
+        host.Nbt_SaveList = &Nbt_SaveList;
+        host.Dxb_Ex = &Dxb_Ex;
+        host.Busy = &Busy;
+        host.Ready = [] { return true; };
+        host.RefreshListButtons = [this] { ++Refreshes; };
+        host.DropFocus = [] {};
+        host.SelectedCount = [this] { return Selected; };
+        host.SetFileCaption = [this](const QString& c) { Caption = c; };
+        host.ShowFirstFile = [this] { ++ShownFirst; };
+        host.SelectSearchFolder = [this](const QString& f) {
+            SelectedFolders << f;
+            return true;
+        };
+        host.FocusTree = [this] { ++TreeFocus; };
+        Run = new TListRun(host, &Window);
+        Window.resize(400, 300);
+        Window.show();
+    }
+};
+
+// Samples the message dialog while a load runs: the wait window's text and how long it stayed.
+struct WaitWatch : QObject
+{
+    QString Text;
+    QElapsedTimer Clock;
+    qint64 ShownMs = -1;
+    QTimer Timer;
+    WaitWatch()
+    {
+        Clock.start();
+        Timer.setInterval(20);
+        QObject::connect(&Timer, &QTimer::timeout, this, [this] {
+            if (CurrentDialogKind() == dkWait) {
+                if (auto* text = Child<QTextEdit>(CurrentDialog(), "Chp_Text")) Text = text->toPlainText();
+                ShownMs = Clock.elapsed();
+            }
+        });
+        Timer.start();
+    }
+};
+
+} // namespace
+
+class TestListRun : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir FRoot;
+    QString FFiles; // user files named by the lists
+
+    // A list file in FindDir naming `names` (relative to FFiles), each created on disk.
+    QString MakeList(const QString& fileName, const QStringList& names)
+    {
+        TResultTable t;
+        for (const QString& n : names) {
+            const QString full = FFiles + n;
+            QDir().mkpath(QFileInfo(full).path());
+            QFile f(full);
+            f.open(QIODevice::WriteOnly);
+            t.AppendFile(QFileInfo(full).path() + u'/', QFileInfo(full).fileName(), 1, QDate(2024, 1, 2),
+                         QDate(2024, 1, 3));
+        }
+        const QString file = FindDir + fileName;
+        SaveResultList(t, file);
+        return file;
+    }
+    static int LineCount(const QString& file)
+    {
+        QStringList lines;
+        ReadTextLines(file, lines);
+        return int(lines.size());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FRoot.isValid());
+        QDir(FRoot.path()).mkpath(QStringLiteral("app/Find"));
+        QDir(FRoot.path()).mkpath(QStringLiteral("app/Datas"));
+        BuildAppFolders(FRoot.path() + QStringLiteral("/app/"));
+        SetIniFileName(AppDir + QStringLiteral("Vosk.Ini"));
+        FFiles = FRoot.path() + QStringLiteral("/files/");
+    }
+
+    void init()
+    {
+        for (const QString& f : QDir(FindDir).entryList(QDir::Files))
+            QFile::remove(FindDir + f);
+    }
+
+    void LoadDropsMissingFilesAndKeepsTheListFile()
+    {
+        const QString list = MakeList("photos.Txf", {"p/a.jpg", "p/b.jpg", "q/c.jpg"});
+        QVERIFY(QFile::remove(FFiles + "p/b.jpg"));
+        Harness h;
+        h.Tmr_Sel->setInterval(50);
+        WaitWatch watch;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(h.Run->LoadResultList(list, QStringLiteral("photos")));
+        const qint64 took = clock.elapsed();
+        QCOMPARE(h.Memd_F->RecordCount(), 2);
+        QCOMPARE(h.Memd_F->FullName(0), FFiles + "p/a.jpg");
+        QCOMPARE(h.Memd_F->FullName(1), FFiles + "q/c.jpg");
+        QCOMPARE(h.Caption, QStringLiteral(" photos"));
+        // The file on disk is not rewritten.
+        QCOMPARE(LineCount(list), 4);
+        // The wait window with its text, readable for 1.5 s before the list is read.
+        QCOMPARE(watch.Text, TListRun::LoadWaitText());
+        QVERIFY2(took >= 1500, qPrintable(QString::number(took)));
+        QCOMPARE(CurrentDialogKind(), -1);
+        // The window is back: idle, search enabled, selection timer running, list shown from its top.
+        QVERIFY(!h.Busy);
+        QVERIFY(h.Nbt_Rech->isEnabled());
+        QVERIFY(h.Tmr_Sel->isActive());
+        QCOMPARE(h.ShownFirst, 1);
+        QVERIFY(h.Refreshes >= 1);
+    }
+
+    void ListLeftEmptyIsDeletedWithANotice_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: a list whose files are all gone
+        QTest::newRow("all files gone") << QByteArray();
+        QTest::newRow("empty file") << QByteArray("");
+        QTest::newRow("garbage lines only")
+            << QByteArray("Path;File;Size;Created;Modified\r\nno;t;x;y;z\r\n");
+    }
+
+    void ListLeftEmptyIsDeletedWithANotice()
+    {
+        QFETCH(QByteArray, content);
+        QString list;
+        if (QTest::currentDataTag() == QByteArray("all files gone")) {
+            list = MakeList("gone.Txf", {"g/a.txt", "g/b.txt"});
+            QVERIFY(QDir(FFiles + "g").removeRecursively());
+        } else {
+            list = FindDir + "gone.Txf";
+            QFile f(list);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        Harness h;
+        h.Memd_F->AppendFile(u"/old/", u"row", 1, {}, {}); // the list shown before goes
+        TNoticeSeen notice;
+        CloseNextNotice(&notice);
+        QVERIFY(!h.Run->LoadResultList(list, QStringLiteral("gone")));
+        QCOMPARE(h.Memd_F->RecordCount(), 0);
+        QCOMPARE(h.Caption, QStringLiteral(" Fichiers trouvés"));
+        QVERIFY(!QFileInfo::exists(list));
+        QVERIFY(notice.Shown);
+        QCOMPARE(notice.Text, TListRun::EmptyListNotice());
+        QCOMPARE(notice.DelayMs, 4000);
+        QVERIFY(!h.Busy);
+        QVERIFY(h.Nbt_Rech->isEnabled());
+    }
+
+    void UnreadableListStaysOnDisk()
+    {
+        // A folder in place of the list file: it cannot be read, and nothing is deleted.
+        const QString list = FindDir + "odd.Txf";
+        QVERIFY(QDir().mkpath(list));
+        Harness h;
+        TNoticeSeen notice;
+        CloseNextNotice(&notice);
+        QVERIFY(!h.Run->LoadResultList(list, QStringLiteral("odd")));
+        QVERIFY(QFileInfo(list).isDir());
+        QVERIFY(notice.Shown);
+        QVERIFY(notice.Text.contains(list));
+        QVERIFY(!h.Busy);
+        QCOMPARE(CurrentDialogKind(), -1);
+        QDir(list).removeRecursively();
+    }
+
+    void LastResultIsReloadedUnderItsCaption()
+    {
+        Harness h;
+        h.Run->Dxb_LastClick(); // no last result: nothing
+        QCOMPARE(h.ShownFirst, 0);
+        MakeList("lastrech.txt", {"l/one.txt"}); // names compared ignoring case
+        h.Run->Dxb_LastClick();
+        QCOMPARE(h.Memd_F->RecordCount(), 1);
+        QCOMPARE(h.Caption, QStringLiteral(" Résultat de la recherche précédente"));
+        // Nothing while the window is busy.
+        h.Busy = true;
+        h.Memd_F->Empty();
+        h.Run->Dxb_LastClick();
+        QCOMPARE(h.Memd_F->RecordCount(), 0);
+    }
+
+    void MenuEnabling_data()
+    {
+        QTest::addColumn<bool>("last");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("rows");
+        QTest::newRow("nothing") << false << false << false;
+        QTest::newRow("last result only") << true << false << false;
+        QTest::newRow("saved list and rows") << false << true << true;
+    }
+
+    void MenuEnabling()
+    {
+        QFETCH(bool, last);
+        QFETCH(bool, saved);
+        QFETCH(bool, rows);
+        if (last) MakeList("LastRech.Txt", {"m/x"});
+        if (saved) MakeList("kept.TXF", {"m/x"});
+        Harness h;
+        if (rows) h.Memd_F->AppendFile(u"/m/", u"x", 1, {}, {});
+        for (QAction* a : {&h.Dxb_Last, &h.Dxb_Ex, &h.Nbt_SaveList, &h.Dxb_HistoDirRech})
+            a->setEnabled(!a->isEnabled());
+        h.Run->Dxb_HistoPopup();
+        QCOMPARE(h.Dxb_Last.isEnabled(), last);
+        QCOMPARE(h.Dxb_Ex.isEnabled(), saved);
+        QCOMPARE(h.Nbt_SaveList.isEnabled(), rows);
+        QVERIFY(h.Dxb_HistoDirRech.isEnabled());
+        // While busy the items keep their state.
+        h.Busy = true;
+        h.Dxb_Last.setEnabled(!last);
+        h.Run->Dxb_HistoPopup();
+        QCOMPARE(h.Dxb_Last.isEnabled(), !last);
+    }
+
+    void SaveListNamesTheFilesInTurn()
+    {
+        Harness h;
+        h.Memd_F->AppendFile(u"/a/", u"one.jpg", 1, {}, {});
+        h.Memd_F->AppendFile(u"/a/", u"two.jpg", 2, {}, {});
+        // No selected row: no dialog, no file.
+        h.Selected = 0;
+        bool asked = false;
+        DriveModal<TFrm_New>([](TFrm_New*) {}, &asked, 200);
+        h.Run->Nbt_SaveListClick();
+        QTest::qWait(300);
+        QVERIFY(!asked);
+        QVERIFY(QDir(FindDir).entryList(QDir::Files).isEmpty());
+
+        h.Selected = 1;
+        const QStringList expected = {"photos.Txf", "photos ( 1 ) .Txf", "photos ( 2 ) .Txf"};
+        for (const QString& name : expected) {
+            DriveModal<TFrm_New>([](TFrm_New* d) {
+                QCOMPARE(d->windowTitle(), QStringLiteral("Enregistrer la liste des fichiers..."));
+                QTest::keyClicks(Child<QLineEdit>(d, "Chp_Nom"), QStringLiteral("photos"));
+                PressKey(d, Qt::Key_F12);
+            });
+            h.Run->Nbt_SaveListClick();
+            QVERIFY2(QFileInfo(FindDir + name).isFile(), qPrintable(name));
+            // Every row, not only the selected one.
+            QCOMPARE(LineCount(FindDir + name), 3);
+        }
+        // Cancelled: nothing more.
+        DriveModal<TFrm_New>([](TFrm_New* d) { PressKey(d, Qt::Key_Escape); });
+        h.Run->Nbt_SaveListClick();
+        QCOMPARE(QDir(FindDir).entryList(QDir::Files).size(), 3);
+        QVERIFY(!h.Busy);
+    }
+
+    void SavedListIsReopenedUnderItsName()
+    {
+        Harness h;
+        bool shown = false;
+        DriveModal<TFrm_ExFind>([](TFrm_ExFind*) {}, &shown, 200);
+        h.Run->Dxb_ExClick(); // no saved list: no dialog
+        QTest::qWait(300);
+        QVERIFY(!shown);
+
+        MakeList("photos ( 1 ) .Txf", {"s/a.jpg", "s/b.jpg"});
+        DriveModal<TFrm_ExFind>([](TFrm_ExFind* d) { PressKey(d, Qt::Key_F12); }, &shown);
+        h.Run->Dxb_ExClick();
+        QVERIFY(shown);
+        QCOMPARE(h.Memd_F->RecordCount(), 2);
+        QCOMPARE(h.Caption, QStringLiteral(" photos ( 1 )"));
+    }
+
+    void FolderHistorySelectsTheSearchFolder()
+    {
+        Harness h;
+        TNoticeSeen notice;
+        CloseNextNotice(&notice);
+        h.Run->Nbt_HistoClick(); // no history: the notice, the tree gets the focus
+        QVERIFY(notice.Shown);
+        QCOMPARE(h.TreeFocus, 1);
+        QVERIFY(h.SelectedFolders.isEmpty());
+
+        const QString folder = FRoot.path() + QStringLiteral("/searched/");
+        QDir().mkpath(folder);
+        QVERIFY(AddFolderHistory(QStringLiteral("VOSKFINDDIR"), folder));
+        DriveModal<TFrm_HistoDirs>([](TFrm_HistoDirs* d) { PressKey(d, Qt::Key_F12); });
+        h.Run->Nbt_HistoClick();
+        QCOMPARE(h.SelectedFolders, QStringList{folder});
+        QCOMPARE(h.TreeFocus, 2);
+    }
+};
+
+QTEST_MAIN(TestListRun)
+#include "tst_listrun.moc"
