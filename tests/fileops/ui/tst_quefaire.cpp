@@ -40,7 +40,8 @@ private slots:
         int choice = incoming;
         QVERIFY(AskConflict(nullptr, "/d/A/photo.jpg", choice));
         QCOMPARE(focused, button);
-        QCOMPARE(message, QString("Le fichier \" photo.jpg \" \nexiste déjà dans le dossier de destination..."));
+        QCOMPARE(message,
+                 QString("Le fichier \" photo.jpg \" \nexiste déjà dans le dossier de destination..."));
         QCOMPARE(status, QString("  Confirmation..."));
         QCOMPARE(choice, incoming == 1 || incoming == 2 ? incoming : 3);
     }
