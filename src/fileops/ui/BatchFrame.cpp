@@ -57,6 +57,7 @@ void TBatchFrame::OpenProgress(int percent)
 {
     ShowProgress(FHost.Window, ProgressText(), QString(), 0, 0, true);
     SetProgress(percent);
+    FPercent = percent;
     FShown = true;
     FShownClock.start();
     FPumped.invalidate();
@@ -87,7 +88,9 @@ bool TBatchFrame::Step(int done, int total)
 {
     const int percent = BatchPercent(done, total);
     if (!FShown) OpenProgress(percent);
-    SetProgress(percent);
+    // The bar repaints at once when set: only when its value changes.
+    if (percent != FPercent) SetProgress(percent);
+    FPercent = percent;
     KeepAlive();
     if (AbandonFlag() && CurrentDialogKind() == dkProgress) return true;
     // A key was pressed in the progress window (or it was closed): ask before going on.
