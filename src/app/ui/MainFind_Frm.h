@@ -17,6 +17,7 @@ class QSystemTrayIcon;
 class QTimer;
 class QTranslator;
 class TDm_Grep;
+class TFileOpsRun;
 class TImgTools;
 class TListRun;
 class TResultTable;
@@ -74,6 +75,7 @@ public:
     TResultsGrid* Dbg_F = nullptr;  // the results list (grouped by folder)
     TSearchRun* Search = nullptr;   // the search from the window: Grep_1, Tmr_Esc and their handlers
     TListRun* Lists = nullptr;      // result lists and folder history: their commands and the load
+    TFileOpsRun* FileOps = nullptr; // the file commands on the selected rows and their two menus
     // The two helper modules, from the creation to the closing.
     TImgTools* ImgTools = nullptr;
     TDm_Grep* Dm_Grep = nullptr;
@@ -126,6 +128,14 @@ public:
     void Dxb_ExClick();
     void Dxb_HistoPopup();
     void Nbt_HistoClick();
+    // File commands on the selected rows.
+    void Dxb_CopyClick();
+    void Dxb_MoveClick();
+    void Dxb_DeleteClick();
+    void Dxb_ExecClick();
+    void Dbg_FDblClick();
+    void Dxb_ToolPopup();
+    void Dir_TChange();
 
     // Criteria panel.
     void Chp_CreaClick();
@@ -152,6 +162,7 @@ private:
     void FormCreate(const QString& appDirForTests);
     void BuildResultsList();
     void BuildListRun();
+    void BuildFileOps();
     void ListButtonClick(void (TResultsGrid::*action)());
     void BuildComponents();
     void ConnectHandlers();
