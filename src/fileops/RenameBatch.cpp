@@ -5,6 +5,8 @@
 #include "IniFile.h"
 #include "ToolsImg.h"
 
+#include <QFileInfo>
+
 const QString DefaultPrefix = QStringLiteral("Prefix");
 
 namespace {
@@ -37,6 +39,11 @@ TRenameItem Rename(const QString& source, const QString& target)
     if (RenameFileOpe(source, written, true, true, false)) {
         item.Target = written;
         item.Outcome = roRenamed;
+    } else if (FileServiceSourceLocked(source)) {
+        item.Reason = frUnreadable;
+    } else {
+        const QFileInfo folder(FolderOf(source));
+        item.Reason = folder.isDir() && !folder.isWritable() ? frNoRights : frOther;
     }
     return item;
 }
@@ -89,7 +96,7 @@ TRenameItem RenameWithPrefix(const QString& file, const QString& prefix, TImgToo
     const QString ext = ExtensionOf(file);
     QString target;
     for (int tried = 0;; ++tried) {
-        if (tried == MaxNumbersTried) return {file, target, roFailed};
+        if (tried == MaxNumbersTried) return {file, target, roFailed, frOther};
         target = folder + prefixes.NextPrefixName(prefix) + ext; // each call uses a number up
         if (!FileServiceExistingFile(target) && !FileServiceExistingFile(ExtCase(target))) break;
     }
@@ -114,8 +121,10 @@ TRenameResult RenameFiles(const TRenameRequest& request, TImgTools& prefixes, co
     for (const QString& file : request.Files)
         result.Items.append({file, {}, roNotReached});
     if (!UsableRenameName(request.Name)) {
-        for (TRenameItem& item : result.Items)
+        for (TRenameItem& item : result.Items) {
             item.Outcome = roFailed;
+            item.Reason = frOther;
+        }
         return result;
     }
     for (int i = 0; i < total; ++i) {

@@ -3,6 +3,8 @@
 // file into words.
 #pragma once
 
+#include "FileBatch.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,6 +40,7 @@ struct TRenameItem
     QString Source;
     QString Target; // the full name written (roRenamed), or the name tried (roTaken, roFailed)
     TRenameOutcome Outcome = roNotReached;
+    TFailReason Reason = frNone; // roFailed: the likely cause (frUnreadable: locked; frNoRights: folder)
 };
 
 struct TRenameResult

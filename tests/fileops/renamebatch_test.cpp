@@ -147,6 +147,7 @@ TEST_F(RenameBatchTest, MissingAndRefusedFilesKeepTheirPlaceInTheOutcome)
     EXPECT_EQ(ReadAll(locked), "held");
     EXPECT_EQ(PrefixText(), "Pref;Idx\r\nP;3\r\n");
     EXPECT_EQ(r.NotRenamed(), QStringList{locked});
+    EXPECT_EQ(r.Items[2].Reason, frUnreadable);
 }
 
 TEST_F(RenameBatchTest, StoppingLeavesTheRestAsTheyWere)

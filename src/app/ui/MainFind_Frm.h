@@ -18,6 +18,7 @@ class QTimer;
 class QTranslator;
 class TDm_Grep;
 class TFileOpsRun;
+class TRenameRun;
 class TImgTools;
 class TResultTable;
 class TResultsGrid;
@@ -74,6 +75,7 @@ public:
     TResultsGrid* Dbg_F = nullptr;  // the results list (grouped by folder)
     TSearchRun* Search = nullptr;   // the search from the window: Grep_1, Tmr_Esc and their handlers
     TFileOpsRun* FileOps = nullptr; // the file commands on the selected rows and their two menus
+    TRenameRun* Rename = nullptr;   // renaming the selected files
     // The two helper modules, from the creation to the closing.
     TImgTools* ImgTools = nullptr;
     TDm_Grep* Dm_Grep = nullptr;
@@ -124,6 +126,7 @@ public:
     void Dxb_CopyClick();
     void Dxb_MoveClick();
     void Dxb_DeleteClick();
+    void Dxb_RenameClick();
     void Dxb_ExecClick();
     void Dbg_FDblClick();
     void Dxb_ToolPopup();
@@ -154,6 +157,7 @@ private:
     void FormCreate(const QString& appDirForTests);
     void BuildResultsList();
     void BuildFileOps();
+    void BuildRename();
     void ListButtonClick(void (TResultsGrid::*action)());
     void BuildComponents();
     void ConnectHandlers();
