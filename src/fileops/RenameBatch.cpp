@@ -5,7 +5,10 @@
 #include "IniFile.h"
 #include "ToolsImg.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 const QString DefaultPrefix = QStringLiteral("Prefix");
 
@@ -30,6 +33,40 @@ QString ExtensionOf(const QString& path)
     return dot < 0 ? QString() : name.mid(dot);
 }
 
+QString NameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+// The names found in the folders a prefix batch writes into, case-folded: read once per folder and
+// kept up to date with the batch's own renames. Prefixes ignore letter case, so a number counts as
+// taken when a file carries it in any letter case (Vacances_00004.jpg takes vacances_00004.jpg).
+class TFolderNames
+{
+public:
+    bool Holds(const QString& fullName)
+    {
+        const QString folder = FolderOf(fullName);
+        auto it = FNames.find(folder);
+        if (it == FNames.end()) {
+            QSet<QString> names;
+            for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+                names.insert(name.toCaseFolded());
+            it = FNames.insert(folder, names);
+        }
+        return it->contains(NameOf(fullName).toCaseFolded());
+    }
+    void Renamed(const QString& from, const QString& to)
+    {
+        if (auto it = FNames.find(FolderOf(from)); it != FNames.end())
+            it->remove(NameOf(from).toCaseFolded());
+        if (auto it = FNames.find(FolderOf(to)); it != FNames.end()) it->insert(NameOf(to).toCaseFolded());
+    }
+
+private:
+    QHash<QString, QSet<QString>> FNames;
+};
+
 TRenameItem Rename(const QString& source, const QString& target)
 {
     TRenameItem item{source, target, roFailed};
@@ -47,6 +84,24 @@ TRenameItem Rename(const QString& source, const QString& target)
     }
     return item;
 }
+TRenameItem PrefixRename(const QString& file, const QString& prefix, TImgTools& prefixes, TFolderNames& names)
+{
+    if (!FileServiceExistingFile(file)) return {file, {}, roMissing};
+    const QString folder = FolderOf(file);
+    const QString ext = ExtensionOf(file);
+    QString target;
+    for (int tried = 0;; ++tried) {
+        if (tried == MaxNumbersTried) return {file, target, roFailed, frOther};
+        target = folder + prefixes.NextPrefixName(prefix) + ext; // each call uses a number up
+        if (!FileServiceExistingFile(target) && !FileServiceExistingFile(ExtCase(target)) &&
+            !names.Holds(target))
+            break;
+    }
+    TRenameItem item = Rename(file, target);
+    if (item.Outcome == roRenamed) names.Renamed(file, item.Target);
+    return item;
+}
+
 } // namespace
 
 int TRenameResult::Count(TRenameOutcome outcome) const
@@ -81,26 +136,18 @@ bool ExactNameTaken(const QString& file, const QString& name)
     return FileServiceExistingFile(target) || FileServiceExistingFile(ExtCase(target));
 }
 
+TRenameItem RenameWithPrefix(const QString& file, const QString& prefix, TImgTools& prefixes)
+{
+    TFolderNames names;
+    return PrefixRename(file, prefix, prefixes, names);
+}
+
 bool UsableRenameName(const QString& name)
 {
     if (name.trimmed().isEmpty() || name == u"." || name == u"..") return false;
     for (QChar c : name)
         if (c == u'/' || c < u' ' || c == QChar(0x7F)) return false;
     return true;
-}
-
-TRenameItem RenameWithPrefix(const QString& file, const QString& prefix, TImgTools& prefixes)
-{
-    if (!FileServiceExistingFile(file)) return {file, {}, roMissing};
-    const QString folder = FolderOf(file);
-    const QString ext = ExtensionOf(file);
-    QString target;
-    for (int tried = 0;; ++tried) {
-        if (tried == MaxNumbersTried) return {file, target, roFailed, frOther};
-        target = folder + prefixes.NextPrefixName(prefix) + ext; // each call uses a number up
-        if (!FileServiceExistingFile(target) && !FileServiceExistingFile(ExtCase(target))) break;
-    }
-    return Rename(file, target);
 }
 
 TRenameItem RenameToName(const QString& file, const QString& name)
@@ -127,9 +174,10 @@ TRenameResult RenameFiles(const TRenameRequest& request, TImgTools& prefixes, co
         }
         return result;
     }
+    TFolderNames names;
     for (int i = 0; i < total; ++i) {
         const QString& file = request.Files.at(i);
-        result.Items[i] = request.Mode == rmPrefix ? RenameWithPrefix(file, request.Name, prefixes)
+        result.Items[i] = request.Mode == rmPrefix ? PrefixRename(file, request.Name, prefixes, names)
                                                    : RenameToName(file, request.Name);
         if (progress && !progress(i + 1, total, file) && i + 1 < total) {
             result.Stopped = true;

@@ -71,7 +71,7 @@ bool UsableRenameName(const QString& name);
 
 // Renames one file with the prefix: the next number of the prefix is taken from `prefixes` (and used
 // up, "Prefix.txt" written); while a file of the file's folder + that indexed name + the file's
-// extension exists (as given or re-cased by ExtCase), the next number is taken again. The file is then
+// extension exists (in any letter case, since prefixes ignore it), the next number is taken again. The file is then
 // renamed with its extension re-cased by ExtCase. A failed rename keeps its number used. A missing
 // file uses no number.
 TRenameItem RenameWithPrefix(const QString& file, const QString& prefix, TImgTools& prefixes);

@@ -95,21 +95,21 @@ TEST_F(RenameBatchTest, PrefixNumbersFollowOnFromOneRunToTheNext)
     EXPECT_EQ(PrefixText(), "Pref;Idx\r\nvacances;4\r\n");
 }
 
-TEST_F(RenameBatchTest, NumbersTakenOnDiskAreUsedUpAndSkipped)
+TEST_F(RenameBatchTest, NumbersTakenOnDiskInAnyLetterCaseAreUsedUpAndSkipped)
 {
     ASSERT_TRUE(WriteAll(Datas + "Prefix.txt", "Pref;Idx\r\nVacances;3\r\n"));
     Restart();
     Make("Vacances_00004.jpg", "old4");
-    Make("Vacances_00005.JPG", "old5"); // taken also under the name ExtCase would give
+    Make("VACANCES_00005.JPG", "old5");
     Make("e.JPG", "E");
     Make("g.png", "G");
-    const TRenameResult r = Run({"e.JPG", "g.png"}, "Vacances");
+    const TRenameResult r = Run({"e.JPG", "g.png"}, "vacances");
     EXPECT_EQ(r.Count(roRenamed), 2);
-    EXPECT_EQ(OnDisk(), (QStringList{"Vacances_00004.jpg", "Vacances_00005.JPG", "Vacances_00006.jpg",
-                                     "Vacances_00007.png"}));
+    EXPECT_EQ(OnDisk(), (QStringList{"VACANCES_00005.JPG", "Vacances_00004.jpg", "vacances_00006.jpg",
+                                     "vacances_00007.png"}));
     EXPECT_EQ(ReadAll(Root + "f/Vacances_00004.jpg"), "old4");
-    EXPECT_EQ(ReadAll(Root + "f/Vacances_00006.jpg"), "E");
-    EXPECT_EQ(PrefixText(), "Pref;Idx\r\nVacances;7\r\n");
+    EXPECT_EQ(ReadAll(Root + "f/vacances_00006.jpg"), "E");
+    EXPECT_EQ(PrefixText(), "Pref;Idx\r\nvacances;7\r\n");
 }
 
 TEST_F(RenameBatchTest, TheFourCharacterNumberWrapsOnDiskAsInTheTable)
