@@ -10,6 +10,20 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace {
+int g_PumpEveryMs = 40;
+} // namespace
+
+int TBatchFrame::PumpEveryMs()
+{
+    return g_PumpEveryMs;
+}
+
+void TBatchFrame::SetPumpEveryMs(int ms)
+{
+    g_PumpEveryMs = ms;
+}
+
 QString TBatchFrame::ProgressText()
 {
     return QCoreApplication::translate("TBatchFrame", "Travail en cours...\nESC pour abandonner");
@@ -64,7 +78,7 @@ QWidget* TBatchFrame::DialogOwner() const
 
 void TBatchFrame::KeepAlive()
 {
-    if (FPumped.isValid() && FPumped.elapsed() < PumpEveryMs) return;
+    if (FPumped.isValid() && FPumped.elapsed() < g_PumpEveryMs) return;
     FPumped.start();
     QCoreApplication::processEvents();
 }
@@ -86,6 +100,9 @@ bool TBatchFrame::Step(int done, int total)
         return false;
     }
     OpenProgress(percent);
+    // The bar shows the percentage reached before the next item starts.
+    QCoreApplication::processEvents();
+    FPumped.start();
     return true;
 }
 

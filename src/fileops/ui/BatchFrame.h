@@ -65,7 +65,10 @@ public:
     static QString ProgressText();    // "Travail en cours...\nESC pour abandonner"
     static QString AbandonQuestion(); // "\nAbandonner le travail en cours ?..."
     static constexpr int MinimumShowMs = 1000;
-    static constexpr int PumpEveryMs = 40;
+    // Pending events run at most this often during the loop (40 ms); tests set 0 to let them run after
+    // every item.
+    static int PumpEveryMs();
+    static void SetPumpEveryMs(int ms);
 
 private:
     void OpenProgress(int percent);
