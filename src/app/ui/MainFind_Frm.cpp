@@ -12,6 +12,7 @@
 #include "Language.h"
 #include "ListRun.h"
 #include "MaskHistory.h"
+#include "RenameRun.h"
 #include "ResultList.h"
 #include "ResultsGrid.h"
 #include "ResultTable.h"
@@ -168,6 +169,7 @@ void TFrm_MainFind::BuildComponents()
     BuildResultsList();
     BuildListRun();
     BuildFileOps();
+    BuildRename();
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         Tray_Main = new QSystemTrayIcon(VoskFindIcon(), this);
@@ -486,6 +488,7 @@ bool TFrm_MainFind::FormKeyDown(QKeyEvent* event)
     keys.Move = [this] { Dxb_MoveClick(); };
     keys.Exec = [this] { Dxb_ExecClick(); };
     keys.Copy = [this] { Dxb_CopyClick(); };
+    keys.Rename = [this] { Dxb_RenameClick(); };
     return ResultsKeyDown(event, keys);
 }
 
@@ -750,6 +753,26 @@ void TFrm_MainFind::BuildFileOps()
     connect(FileOps->Dxb_SaveList2, &QAction::triggered, ui->Nbt_SaveList, &QAction::trigger);
     connect(Dbg_F, &QAbstractItemView::doubleClicked, this, &TFrm_MainFind::Dbg_FDblClick);
     connect(ui->Dir_T, &TDirTree::FolderChanged, this, &TFrm_MainFind::Dir_TChange);
+}
+
+void TFrm_MainFind::BuildRename()
+{
+    TRenameHost host;
+    host.Window = this;
+    host.Memd_F = Memd_F;
+    host.Ready = [this] { return Ready(); };
+    host.Busy = [this] { return Busy; };
+    host.SelectedCount = [this] { return Dbg_F->SelectedCount(); };
+    host.SelectedRows = [this] { return Dbg_F->SelectedTableRows(); };
+    host.FrameHost = [this] { return FileOps->FrameHost(); };
+    Rename = new TRenameRun(host, this);
+    connect(ui->Dxb_Rename, &QAction::triggered, this, &TFrm_MainFind::Dxb_RenameClick);
+    connect(FileOps->Dxb_Rename2, &QAction::triggered, this, &TFrm_MainFind::Dxb_RenameClick);
+}
+
+void TFrm_MainFind::Dxb_RenameClick()
+{
+    Rename->Dxb_RenameClick();
 }
 
 void TFrm_MainFind::Dxb_CopyClick()

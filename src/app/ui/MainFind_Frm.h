@@ -18,6 +18,7 @@ class QTimer;
 class QTranslator;
 class TDm_Grep;
 class TFileOpsRun;
+class TRenameRun;
 class TImgTools;
 class TListRun;
 class TResultTable;
@@ -76,6 +77,7 @@ public:
     TSearchRun* Search = nullptr;   // the search from the window: Grep_1, Tmr_Esc and their handlers
     TListRun* Lists = nullptr;      // result lists and folder history: their commands and the load
     TFileOpsRun* FileOps = nullptr; // the file commands on the selected rows and their two menus
+    TRenameRun* Rename = nullptr;   // renaming the selected files
     // The two helper modules, from the creation to the closing.
     TImgTools* ImgTools = nullptr;
     TDm_Grep* Dm_Grep = nullptr;
@@ -132,6 +134,7 @@ public:
     void Dxb_CopyClick();
     void Dxb_MoveClick();
     void Dxb_DeleteClick();
+    void Dxb_RenameClick();
     void Dxb_ExecClick();
     void Dbg_FDblClick();
     void Dxb_ToolPopup();
@@ -163,6 +166,7 @@ private:
     void BuildResultsList();
     void BuildListRun();
     void BuildFileOps();
+    void BuildRename();
     void ListButtonClick(void (TResultsGrid::*action)());
     void BuildComponents();
     void ConnectHandlers();

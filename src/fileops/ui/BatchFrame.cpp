@@ -35,13 +35,13 @@ QString TBatchFrame::AbandonQuestion()
            QCoreApplication::translate("TBatchFrame", "Abandonner le travail en cours ?...");
 }
 
-TBatchFrame::TBatchFrame(const TBatchFrameHost& host) : FHost(host)
+TBatchFrame::TBatchFrame(const TBatchFrameHost& host, bool withProgress) : FHost(host)
 {
     Q_ASSERT(FHost.Window && FHost.Grid && FHost.SetBusy && FHost.RemoveRows && FHost.RefreshListButtons);
     if (FHost.Tmr_Sel) FHost.Tmr_Sel->stop();
     SuspendRedraw(FHost.Grid);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    OpenProgress(0);
+    if (withProgress) OpenProgress(0);
     FHost.SetBusy(true);
     // A long copy lets the window repaint and notice the abandon key between its blocks; the answer
     // is given after that file.

@@ -39,7 +39,8 @@ struct TBatchFrameHost
 class TBatchFrame
 {
 public:
-    explicit TBatchFrame(const TBatchFrameHost& host);
+    // withProgress false: no progress window until a Step (a single quick operation).
+    explicit TBatchFrame(const TBatchFrameHost& host, bool withProgress = true);
     ~TBatchFrame();
     TBatchFrame(const TBatchFrame&) = delete;
     TBatchFrame& operator=(const TBatchFrame&) = delete;
