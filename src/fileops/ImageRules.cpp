@@ -3,6 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+// Integer part of a product that is whole in exact arithmetic but may land a hair below in floating
+// point (1280 * 100 / 6000 * 6000 / 100 gives 1279.999...).
+double Whole(double value)
+{
+    return std::floor(value + 1e-9);
+}
+} // namespace
+
 double ClampImageZoom(double zoom)
 {
     if (!(zoom == zoom)) return 100.0; // NaN
@@ -17,7 +26,7 @@ double FitZoomValue(QSize image, QSize view, double maximum)
     if (fit > FitZoomCap) {
         zoom = FitZoomCap;
     } else {
-        const double fittedWidth = std::floor(image.width() * fit / 100.0);
+        const double fittedWidth = Whole(image.width() * fit / 100.0);
         const double narrowed = (fittedWidth - 10.0) * 100.0 / image.width();
         // A sliver of an image cannot give up 10 pixels: a zoom of 0 or less would hide it.
         if (narrowed > 0.0) zoom = narrowed;
@@ -29,8 +38,7 @@ double FitZoomValue(QSize image, QSize view, double maximum)
 QSize DisplayedSize(QSize image, double zoom)
 {
     if (image.width() <= 0 || image.height() <= 0) return QSize(0, 0);
-    return QSize(int(std::floor(image.width() * zoom / 100.0)),
-                 int(std::floor(image.height() * zoom / 100.0)));
+    return QSize(int(Whole(image.width() * zoom / 100.0)), int(Whole(image.height() * zoom / 100.0)));
 }
 
 double PrintSizeZoom(QSize image, double imageDpi, double screenCmPerPixel)
@@ -39,7 +47,7 @@ double PrintSizeZoom(QSize image, double imageDpi, double screenCmPerPixel)
     if (side <= 0) return 100.0;
     if (screenCmPerPixel <= 0.0 || imageDpi <= 0.0) return 0.0;
     const double sideCm = side / imageDpi * 2.54;
-    const double screenPixels = std::trunc(sideCm / screenCmPerPixel);
+    const double screenPixels = Whole(sideCm / screenCmPerPixel);
     return screenPixels * 100.0 / side;
 }
 

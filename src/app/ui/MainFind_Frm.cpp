@@ -11,6 +11,7 @@
 #include "IniFile.h"
 #include "Language.h"
 #include "MaskHistory.h"
+#include "PreviewRun.h"
 #include "ResultList.h"
 #include "ResultsGrid.h"
 #include "ResultTable.h"
@@ -164,6 +165,7 @@ void TFrm_MainFind::BuildComponents()
     Memd_F = new TResultTable(this);
     Dbg_FFileCaption = QStringLiteral(" ") + tr("Fichiers trouvés");
     BuildResultsList();
+    BuildPreview();
     BuildFileOps();
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -735,6 +737,7 @@ void TFrm_MainFind::BuildFileOps()
     host.Dxb_Delete = ui->Dxb_Delete;
     host.Dxb_Exec = ui->Dxb_Exec;
     host.Dxb_Preview = ui->Dxb_Preview;
+    host.Preview = [this] { Dxb_PreviewClick(); };
     FileOps = new TFileOpsRun(host, this);
     connect(FileOps->Dxb_SaveList2, &QAction::triggered, ui->Nbt_SaveList, &QAction::trigger);
     connect(Dbg_F, &QAbstractItemView::doubleClicked, this, &TFrm_MainFind::Dbg_FDblClick);
@@ -760,6 +763,25 @@ void TFrm_MainFind::Dxb_ExecClick()
 void TFrm_MainFind::Dbg_FDblClick()
 {
     FileOps->Dbg_FDblClick();
+}
+void TFrm_MainFind::Dxb_PreviewClick()
+{
+    Preview->Dxb_PreviewClick();
+}
+
+void TFrm_MainFind::BuildPreview()
+{
+    TPreviewHost host;
+    host.Window = this;
+    host.Ready = [this] { return Ready(); };
+    host.Busy = [this] { return Busy; };
+    host.SetBusy = [this](bool busy) { Busy = busy; };
+    host.FocusedFile = [this] {
+        const int row = Dbg_F->FocusedTableRow();
+        return row >= 0 ? Memd_F->FullName(row) : QString();
+    };
+    host.ExecFile = [this] { Dxb_ExecClick(); };
+    Preview = new TPreviewRun(host, this);
 }
 void TFrm_MainFind::Dxb_ToolPopup()
 {

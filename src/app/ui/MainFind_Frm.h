@@ -18,6 +18,7 @@ class QTimer;
 class QTranslator;
 class TDm_Grep;
 class TFileOpsRun;
+class TPreviewRun;
 class TImgTools;
 class TResultTable;
 class TResultsGrid;
@@ -74,6 +75,7 @@ public:
     TResultsGrid* Dbg_F = nullptr;  // the results list (grouped by folder)
     TSearchRun* Search = nullptr;   // the search from the window: Grep_1, Tmr_Esc and their handlers
     TFileOpsRun* FileOps = nullptr; // the file commands on the selected rows and their two menus
+    TPreviewRun* Preview = nullptr; // the full-screen image preview of the focused file
     // The two helper modules, from the creation to the closing.
     TImgTools* ImgTools = nullptr;
     TDm_Grep* Dm_Grep = nullptr;
@@ -126,6 +128,7 @@ public:
     void Dxb_DeleteClick();
     void Dxb_ExecClick();
     void Dbg_FDblClick();
+    void Dxb_PreviewClick();
     void Dxb_ToolPopup();
     void Dir_TChange();
 
@@ -154,6 +157,7 @@ private:
     void FormCreate(const QString& appDirForTests);
     void BuildResultsList();
     void BuildFileOps();
+    void BuildPreview();
     void ListButtonClick(void (TResultsGrid::*action)());
     void BuildComponents();
     void ConnectHandlers();

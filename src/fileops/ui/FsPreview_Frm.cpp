@@ -105,10 +105,10 @@ TFrm_FSPreview::TFrm_FSPreview(QWidget* owner)
 
     ui->Img_1->installEventFilter(this);
     ui->Image2->installEventFilter(this);
-    for (QWidget* w : {static_cast<QWidget*>(ui->Pan_Kit), static_cast<QWidget*>(ui->Pan_Dims),
-                       static_cast<QWidget*>(ui->Lab_Quit), static_cast<QWidget*>(ui->Lab_Tailles),
-                       static_cast<QWidget*>(ui->Lab_Pix), static_cast<QWidget*>(ui->Lab_Cm),
-                       static_cast<QWidget*>(ui->Lab_Zoom), static_cast<QWidget*>(ui->Rgr_Mode)})
+    // The panel and its labels can be dragged.
+    FKitParts = {ui->Pan_Kit, ui->Pan_Dims, ui->Lab_Quit, ui->Lab_Tailles,
+                 ui->Lab_Pix, ui->Lab_Cm,   ui->Lab_Zoom, ui->Rgr_Mode};
+    for (QWidget* w : FKitParts)
         w->installEventFilter(this);
     // The window sees every key first, whichever control has the focus.
     qApp->installEventFilter(this);
@@ -117,7 +117,15 @@ TFrm_FSPreview::TFrm_FSPreview(QWidget* owner)
 
 TFrm_FSPreview::~TFrm_FSPreview()
 {
+    // Hiding the window on its way out moves the focus and sends events: none may reach the handlers
+    // once the controls are gone.
+    FClosing = true;
+    FBusy = true;
     qApp->removeEventFilter(this);
+    for (QObject* child : findChildren<QObject*>()) {
+        child->removeEventFilter(this);
+        disconnect(child, nullptr, this, nullptr);
+    }
     Tmr_S->stop();
     Tmr_Z->stop();
     Tmr_AfterZ->stop();
@@ -375,7 +383,9 @@ bool TFrm_FSPreview::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease)
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+         type == QEvent::MouseButtonRelease) &&
+        FKitParts.contains(qobject_cast<QWidget*>(watched)))
         return KitMouse(watched, event);
     return false;
 }

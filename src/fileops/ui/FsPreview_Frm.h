@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QPoint>
 #include <QSize>
 
@@ -83,6 +84,7 @@ private:
     double FShownZoom = -1.0; // the value last put into Chp_Zoom
     QString FPixText;
     QString FCmText;
+    QList<QWidget*> FKitParts; // Pan_Kit and the parts of it that drag it
     bool FKitDragging = false;
     QPoint FKitGrab;
 };

@@ -402,7 +402,9 @@ void TImageView::mouseMoveEvent(QMouseEvent* event)
     if (FMouseMode == mmScroll) {
         SetScrollPos(FScrollStart - QPointF(pos - FDragStart));
     } else {
-        FBand = QRect(FDragStart, pos).normalized();
+        // The band covers exactly the pixels dragged over.
+        FBand = QRect(QPoint(std::min(FDragStart.x(), pos.x()), std::min(FDragStart.y(), pos.y())),
+                      QSize(std::abs(pos.x() - FDragStart.x()), std::abs(pos.y() - FDragStart.y())));
         update();
     }
 }
