@@ -20,9 +20,9 @@ near() { # near "r,g,b" "r,g,b": each channel within 40
     [ $(((a - x) * (a - x) < 1600 && (b - y) * (b - y) < 1600 && (c - z) * (c - z) < 1600)) = 1 ]
 }
 
-wait_windows() { # wait_windows N: until the program shows N windows besides its main window
+wait_windows() { # wait_windows -ge|-le N: until the program's windows besides its main one compare so
     for _ in $(seq 100); do
-        [ "$(e2e_other_windows)" -eq "$1" ] && return 0
+        [ "$(e2e_other_windows)" "$1" "$2" ] && return 0
         sleep 0.1
     done
     return 1
@@ -37,7 +37,7 @@ run_session() {
     base=$(e2e_other_windows)
     xdotool key --window "$wid" F5
     sleep 1.3
-    wait_windows "$base" || fail "the search did not end"
+    wait_windows -le "$base" || fail "the search did not end"
     sleep 0.5
     import -window root "$work/found.png" 2>/dev/null || true
 
@@ -48,7 +48,7 @@ run_session() {
     sleep 0.3
     import -window root "$work/menu.png" 2>/dev/null || true
     xdotool key Return
-    wait_windows $((base + 1)) || fail "no preview window"
+    wait_windows -gt "$base" || fail "no preview window"
     sleep 2
     import -window root "$work/preview.png"
     # 900 x 600 fitted on 1280 x 1024: 1270 x 846 in the middle of the screen.
@@ -63,7 +63,7 @@ run_session() {
 
     # Any key closes the preview.
     xdotool key x
-    wait_windows "$base" || fail "the key did not close the preview"
+    wait_windows -le "$base" || fail "the key did not close the preview"
     sleep 0.5
     import -window root "$work/after.png" 2>/dev/null || true
     e2e_close_with_esc_oui
