@@ -58,10 +58,13 @@ void InitMagick()
     static std::once_flag once;
     std::call_once(once, [] {
         Magick::InitializeMagick(nullptr);
-        // A damaged header must not make the reader reserve an absurd canvas.
-        Magick::ResourceLimits::width(200000);
-        Magick::ResourceLimits::height(200000);
-        Magick::ResourceLimits::area(qint64(2) * 1024 * 1024 * 1024);
+        // A damaged or hostile header must not make the reader reserve an absurd canvas: past these
+        // limits the reading fails instead of filling memory and disk.
+        Magick::ResourceLimits::width(65535);
+        Magick::ResourceLimits::height(65535);
+        Magick::ResourceLimits::area(qint64(1) << 30);
+        Magick::ResourceLimits::memory(qint64(1) << 30);
+        Magick::ResourceLimits::disk(qint64(2) << 30);
     });
 }
 
@@ -88,6 +91,8 @@ const TChainTables& Tables()
 {
     static const TChainTables tables = [] {
         TChainTables t;
+        // Photographs of 100 megapixels and more are common: Qt's default ceiling (256 MB) is too low.
+        QImageReader::setAllocationLimit(1024);
         for (const QByteArray& f : QImageReader::supportedImageFormats())
             t.Qt.insert(QString::fromLatin1(f).toLower());
         for (const char* x : QtExcluded)
@@ -180,6 +185,7 @@ TDecodedImage ReadWithLibRaw(const QString& fileName, QSize fitInto)
     if (raw->open_file(QFile::encodeName(fileName).constData()) != LIBRAW_SUCCESS) return out;
     const libraw_image_sizes_t& sizes = raw->imgdata.sizes;
     const bool turned = sizes.flip & 4;
+    // The sensor's size, near enough to choose the reduction.
     const QSize full = turned ? QSize(sizes.height, sizes.width) : QSize(sizes.width, sizes.height);
     raw->imgdata.params.use_camera_wb = 1;
     raw->imgdata.params.output_bps = 8;
@@ -191,7 +197,8 @@ TDecodedImage ReadWithLibRaw(const QString& fileName, QSize fitInto)
     if (mem->type == LIBRAW_IMAGE_BITMAP && mem->colors == 3 && mem->bits == 8) {
         QImage image(mem->data, mem->width, mem->height, int(mem->width) * 3, QImage::Format_RGB888);
         out.Image = image.convertToFormat(QImage::Format_RGB32); // a copy: the buffer is freed below
-        out.FullSize = full.isEmpty() ? out.Image.size() : full;
+        // The processed size can differ a little from the sensor's (pixel aspect, rotated sensors).
+        out.FullSize = raw->imgdata.params.half_size ? out.Image.size() * 2 : out.Image.size();
         out.Reader = rkRaw;
     }
     LibRaw::dcraw_clear_mem(mem);

@@ -124,12 +124,16 @@ void TImageView::StartFullLoad()
     FPool.start([this, fileName, expected, generation, current] {
         if (current->load() != generation) return;
         TDecodedImage whole = ReadImageFile(fileName);
-        if (!whole.Ok() || whole.FullSize != expected || whole.Reduced()) return;
+        // The same picture: its size may differ by a pixel from the one a half-size reading gave.
+        if (!whole.Ok() || whole.Reduced() || std::abs(whole.FullSize.width() - expected.width()) > 2 ||
+            std::abs(whole.FullSize.height() - expected.height()) > 2)
+            return;
         QMetaObject::invokeMethod(
             this,
             [this, whole, generation] {
                 if (FGeneration->load() != generation) return;
                 FImage = whole.Image;
+                FFullSize = whole.FullSize;
                 FWantFull = false;
                 FLoadingFull = false;
                 Changed();
