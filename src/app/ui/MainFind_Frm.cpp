@@ -17,6 +17,7 @@
 #include "ResultTable.h"
 #include "SearchRun.h"
 #include "SelDate_Frm.h"
+#include "SelDir_Frm.h"
 #include "TextFile.h"
 #include "ToolsImg.h"
 #include "WinTools.h"
@@ -729,7 +730,7 @@ void TFrm_MainFind::BuildFileOps()
     host.ShowsSearchResult = [this] { return ListShowsSearchResult(); };
     host.TreeFolder = [this] { return SearchFolder(); };
     host.StoreDirState = [this](const TDirState& state) { DirState = state; };
-    host.SelectFolder = [](QWidget*, QString&, const QString&, const QString&, int, bool) { return false; };
+    host.SelectFolder = ::SelectFolder;
     host.Dxb_Tool = ui->Dxb_Tool;
     host.Dxb_Copy = ui->Dxb_Copy;
     host.Dxb_Move = ui->Dxb_Move;

@@ -27,7 +27,7 @@ QIcon AppIcon(const TDesktopApp& app)
 QListWidgetItem* SectionItem(const QString& text)
 {
     auto* item = new QListWidgetItem(text);
-    item->setFlags(Qt::NoItemFlags);
+    item->setFlags(Qt::ItemIsEnabled);
     QFont bold = item->font();
     bold.setBold(true);
     item->setFont(bold);

@@ -10,6 +10,20 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace {
+int g_PumpEveryMs = 40;
+} // namespace
+
+int TBatchFrame::PumpEveryMs()
+{
+    return g_PumpEveryMs;
+}
+
+void TBatchFrame::SetPumpEveryMs(int ms)
+{
+    g_PumpEveryMs = ms;
+}
+
 QString TBatchFrame::ProgressText()
 {
     return QCoreApplication::translate("TBatchFrame", "Travail en cours...\nESC pour abandonner");
@@ -43,6 +57,7 @@ void TBatchFrame::OpenProgress(int percent)
 {
     ShowProgress(FHost.Window, ProgressText(), QString(), 0, 0, true);
     SetProgress(percent);
+    FPercent = percent;
     FShown = true;
     FShownClock.start();
     FPumped.invalidate();
@@ -64,7 +79,7 @@ QWidget* TBatchFrame::DialogOwner() const
 
 void TBatchFrame::KeepAlive()
 {
-    if (FPumped.isValid() && FPumped.elapsed() < PumpEveryMs) return;
+    if (FPumped.isValid() && FPumped.elapsed() < g_PumpEveryMs) return;
     FPumped.start();
     QCoreApplication::processEvents();
 }
@@ -73,7 +88,9 @@ bool TBatchFrame::Step(int done, int total)
 {
     const int percent = BatchPercent(done, total);
     if (!FShown) OpenProgress(percent);
-    SetProgress(percent);
+    // The bar repaints at once when set: only when its value changes.
+    if (percent != FPercent) SetProgress(percent);
+    FPercent = percent;
     KeepAlive();
     if (AbandonFlag() && CurrentDialogKind() == dkProgress) return true;
     // A key was pressed in the progress window (or it was closed): ask before going on.
@@ -86,6 +103,9 @@ bool TBatchFrame::Step(int done, int total)
         return false;
     }
     OpenProgress(percent);
+    // The bar shows the percentage reached before the next item starts.
+    QCoreApplication::processEvents();
+    FPumped.start();
     return true;
 }
 

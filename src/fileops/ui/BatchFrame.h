@@ -64,7 +64,10 @@ public:
     static QString ProgressText();    // "Travail en cours...\nESC pour abandonner"
     static QString AbandonQuestion(); // "\nAbandonner le travail en cours ?..."
     static constexpr int MinimumShowMs = 1000;
-    static constexpr int PumpEveryMs = 40;
+    // Pending events run at most this often during the loop (40 ms); tests set 0 to let them run after
+    // every item.
+    static int PumpEveryMs();
+    static void SetPumpEveryMs(int ms);
 
 private:
     void OpenProgress(int percent);
@@ -74,6 +77,7 @@ private:
     bool FFinished = false;
     bool FAbandoned = false;
     bool FShown = false;
+    int FPercent = -1;         // the value the bar shows
     qint64 FShownMs = 0;       // time the progress window was visible before its current opening
     QElapsedTimer FShownClock; // since its current opening
     QElapsedTimer FPumped;     // since events last ran; invalid: run them at the next step
