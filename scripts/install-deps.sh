@@ -8,7 +8,7 @@ PACKAGES=(
   clang libclang-rt-14-dev llvm
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   qt6-image-formats-plugins libqt6svg6
-  libmagick++-dev libraw-dev
+  libmagick++-dev libraw-dev libswscale-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils openbox
   fonts-liberation2 xdg-utils

@@ -13,6 +13,7 @@
 #include "ListRun.h"
 #include "MaskHistory.h"
 #include "RenameRun.h"
+#include "PreviewRun.h"
 #include "ResultList.h"
 #include "ResultsGrid.h"
 #include "ResultTable.h"
@@ -168,6 +169,7 @@ void TFrm_MainFind::BuildComponents()
     Dbg_FFileCaption = QStringLiteral(" ") + tr("Fichiers trouvés");
     BuildResultsList();
     BuildListRun();
+    BuildPreview();
     BuildFileOps();
     BuildRename();
 
@@ -749,6 +751,7 @@ void TFrm_MainFind::BuildFileOps()
     host.Dxb_Delete = ui->Dxb_Delete;
     host.Dxb_Exec = ui->Dxb_Exec;
     host.Dxb_Preview = ui->Dxb_Preview;
+    host.Preview = [this] { Dxb_PreviewClick(); };
     FileOps = new TFileOpsRun(host, this);
     connect(FileOps->Dxb_SaveList2, &QAction::triggered, ui->Nbt_SaveList, &QAction::trigger);
     connect(Dbg_F, &QAbstractItemView::doubleClicked, this, &TFrm_MainFind::Dbg_FDblClick);
@@ -794,6 +797,25 @@ void TFrm_MainFind::Dxb_ExecClick()
 void TFrm_MainFind::Dbg_FDblClick()
 {
     FileOps->Dbg_FDblClick();
+}
+void TFrm_MainFind::Dxb_PreviewClick()
+{
+    Preview->Dxb_PreviewClick();
+}
+
+void TFrm_MainFind::BuildPreview()
+{
+    TPreviewHost host;
+    host.Window = this;
+    host.Ready = [this] { return Ready(); };
+    host.Busy = [this] { return Busy; };
+    host.SetBusy = [this](bool busy) { Busy = busy; };
+    host.FocusedFile = [this] {
+        const int row = Dbg_F->FocusedTableRow();
+        return row >= 0 ? Memd_F->FullName(row) : QString();
+    };
+    host.ExecFile = [this] { Dxb_ExecClick(); };
+    Preview = new TPreviewRun(host, this);
 }
 void TFrm_MainFind::Dxb_ToolPopup()
 {

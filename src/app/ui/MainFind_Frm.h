@@ -19,6 +19,7 @@ class QTranslator;
 class TDm_Grep;
 class TFileOpsRun;
 class TRenameRun;
+class TPreviewRun;
 class TImgTools;
 class TListRun;
 class TResultTable;
@@ -78,6 +79,7 @@ public:
     TListRun* Lists = nullptr;      // result lists and folder history: their commands and the load
     TFileOpsRun* FileOps = nullptr; // the file commands on the selected rows and their two menus
     TRenameRun* Rename = nullptr;   // renaming the selected files
+    TPreviewRun* Preview = nullptr; // the full-screen image preview of the focused file
     // The two helper modules, from the creation to the closing.
     TImgTools* ImgTools = nullptr;
     TDm_Grep* Dm_Grep = nullptr;
@@ -137,6 +139,7 @@ public:
     void Dxb_RenameClick();
     void Dxb_ExecClick();
     void Dbg_FDblClick();
+    void Dxb_PreviewClick();
     void Dxb_ToolPopup();
     void Dir_TChange();
 
@@ -167,6 +170,7 @@ private:
     void BuildListRun();
     void BuildFileOps();
     void BuildRename();
+    void BuildPreview();
     void ListButtonClick(void (TResultsGrid::*action)());
     void BuildComponents();
     void ConnectHandlers();

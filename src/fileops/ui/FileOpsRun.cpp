@@ -374,5 +374,8 @@ void TFileOpsRun::Dbg_FDblClick()
 {
     if (!Idle() || FHost.FocusedRow() < 0) return;
     QCoreApplication::processEvents();
-    Dxb_ExecClick();
+    if (FHost.Preview)
+        FHost.Preview();
+    else
+        Dxb_ExecClick();
 }

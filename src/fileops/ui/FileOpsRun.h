@@ -54,6 +54,9 @@ struct TFileOpsHost
     QAction* Dxb_Delete = nullptr;
     QAction* Dxb_Exec = nullptr;
     QAction* Dxb_Preview = nullptr;
+    // The image preview of the focused file, run by the double click and the preview items; when unset
+    // they open the file instead.
+    std::function<void()> Preview;
 };
 
 class TFileOpsRun : public QObject

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# End to end: the real program on a virtual screen finds a generated image (left half red, right half
+# blue) with F5, opens its full-screen preview from the "Outils" menu, and the screen shows the image
+# fitted; a key closes the preview, and the program is closed.
+# Argument 1: the build folder. Runs inside tests/isolated.sh (fresh HOME and temporary folder).
+set -euo pipefail
+
+E2E_SCRIPT=$0
+source "$(dirname "$0")/lib/session.bash"
+
+# The colour of the screen at x, y as "r,g,b".
+screen_colour() {
+    convert "$1" -crop "1x1+$2+$3" -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:
+}
+
+near() { # near "r,g,b" "r,g,b": each channel within 40
+    local IFS=,
+    read -r a b c <<< "$1"
+    read -r x y z <<< "$2"
+    [ $(((a - x) * (a - x) < 1600 && (b - y) * (b - y) < 1600 && (c - z) * (c - z) < 1600)) = 1 ]
+}
+
+wait_windows() { # wait_windows -ge|-le N: until the program's windows besides its main one compare so
+    for _ in $(seq 100); do
+        [ "$(e2e_other_windows)" "$1" "$2" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+run_session() {
+    e2e_start_program
+    sleep 1.5
+    xdotool windowactivate --sync "$wid"
+    sleep 0.5
+    local base
+    base=$(e2e_other_windows)
+    xdotool key --window "$wid" F5
+    sleep 1.3
+    wait_windows -le "$base" || fail "the search did not end"
+    sleep 0.5
+    import -window root "$work/found.png" 2>/dev/null || true
+
+    # Outils, then up twice from the first item (wrapping past "Quitter"): the preview item.
+    xdotool key --window "$wid" alt+o
+    sleep 0.5
+    xdotool key Up Up
+    sleep 0.3
+    import -window root "$work/menu.png" 2>/dev/null || true
+    xdotool key Return
+    wait_windows -gt "$base" || fail "no preview window"
+    sleep 2
+    import -window root "$work/preview.png"
+    # 900 x 600 fitted on 1280 x 1024: 1270 x 846 in the middle of the screen.
+    local left right top
+    left=$(screen_colour "$work/preview.png" 300 512)
+    right=$(screen_colour "$work/preview.png" 980 512)
+    top=$(screen_colour "$work/preview.png" 640 60)
+    near "$left" "255,0,0" || fail "the left of the screen is $left, not the image's red"
+    near "$right" "0,0,255" || fail "the right of the screen is $right, not the image's blue"
+    near "$top" "255,0,0" && fail "the image is not fitted with its margin (red at the top)"
+    near "$top" "0,0,255" && fail "the image is not fitted with its margin (blue at the top)"
+
+    # Any key closes the preview.
+    xdotool key x
+    wait_windows -le "$base" || fail "the key did not close the preview"
+    sleep 0.5
+    import -window root "$work/after.png" 2>/dev/null || true
+    e2e_close_with_esc_oui
+}
+
+e2e_session_entry "$@"
+
+e2e_fresh_program "$1"
+
+fx="$work/fixture"
+mkdir -p "$fx/pictures"
+convert -size 450x600 xc:red -size 450x600 xc:blue +append "$fx/pictures/photo.png"
+mkdir -p "$app/Find"
+printf '*.png\r\n' > "$app/Find/Criteres.txt"
+printf '[FIND]\r\nCRITERE=*.png\r\nRECURSE=1\r\nPATH=%s/\r\nPOIDS=0\r\n' "$fx" > "$app/Vosk.Ini"
+
+e2e_run_on_screen || fail "session failed"
+echo "PASS"
+rm -rf "$work"
