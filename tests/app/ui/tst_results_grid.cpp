@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(g.SelectedCount(), 0);
         g.Tmr_SelTimer();
         QCOMPARE(g.SelectedCount(), 1);
-        QCOMPARE(g.Footer()->CellText(TResultsModel::ColFile), "4 Fichiers ( 1 sélectionnés )");
+        QCOMPARE(g.Footer()->CellText(TResultsModel::ColFile), "4 Fichiers ( 1 sélectionné )");
 
         // Select-all takes every file row of folded folders too, never a group or footer row.
         g.collapse(q);
@@ -280,7 +280,7 @@ private slots:
             QVERIFY(g.header()->sectionSize(TResultsModel::ColFile) >= 195);
         }
         QCOMPARE(g.Footer()->CellText(TResultsModel::ColSize), "10.00");
-        QCOMPARE(g.Footer()->CellText(TResultsModel::ColFile), "4 Fichiers ( 0 sélectionnés )");
+        QCOMPARE(g.Footer()->CellText(TResultsModel::ColFile), "4 Fichiers ( 0 sélectionné )");
     }
 
     void rowsLookAndHeaderRule()
@@ -344,7 +344,7 @@ private slots:
         QVERIFY(g.isExpanded(m->GroupIndex(1)));
         QVERIFY(!g.isExpanded(m->GroupIndex(2)));
         QCOMPARE(t.RecId(g.FocusedTableRow()), rec);
-        QCOMPARE(g.Footer()->CellText(TResultsModel::ColFile), "19 Fichiers ( 0 sélectionnés )");
+        QCOMPARE(g.Footer()->CellText(TResultsModel::ColFile), "19 Fichiers ( 0 sélectionné )");
     }
 };
 
