@@ -127,3 +127,11 @@ bool IsDevMachine()
 {
     return AppDir.toUpper().startsWith(QLatin1String("/DEVZQ/"));
 }
+
+bool ForceFolder(const QString& folder)
+{
+    const QString f = folder.trimmed().isEmpty() ? QString() : QDir::cleanPath(folder);
+    if (f.isEmpty() || QFileInfo(f).isRelative()) return false;
+    if (!QFileInfo(f).isDir()) QDir().mkpath(f);
+    return QFileInfo(f).isDir();
+}

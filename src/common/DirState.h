@@ -23,3 +23,6 @@ bool DeleteFolderSafe(const QString& folder, bool toTrash = false, bool permanen
 
 // True when the program runs from the development folder (AppDir under "/devzq/", any case).
 bool IsDevMachine();
+
+// Creates the folder `folder` with every missing parent folder; true when it is a folder afterwards.
+bool ForceFolder(const QString& folder);

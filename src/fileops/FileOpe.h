@@ -73,3 +73,7 @@ QString CopySuffixNumbered();
 // Fault injection for tests: called before every block written by a copy with the target file name and
 // the bytes written so far; returning false makes that write fail as a full disk would. Empty = none.
 void SetFileOpeWriteFault(std::function<bool(const QString& target, qint64 written)> fault);
+// Called after every block a copy writes (a block is 1 MiB), so that a caller on the window's thread
+// can keep its window repainting during a long copy. The hook must not start another file operation.
+// Empty = none.
+void SetFileOpeBlockHook(std::function<void()> hook);

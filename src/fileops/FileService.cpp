@@ -30,6 +30,7 @@
 
 namespace {
 std::function<bool(const QString&, qint64)> g_WriteFault;
+std::function<void()> g_BlockHook;
 
 constexpr qsizetype CopyBlock = 1 << 20;
 
@@ -283,6 +284,7 @@ bool CopyRegularFile(const QString& src, const QString& target, bool replace, bo
         }
         ok = WriteAll(out, buffer.constData(), n);
         written += n;
+        if (g_BlockHook) g_BlockHook();
     }
     if (ok) ok = ::fchmod(out, st.st_mode & 0777) == 0;
     if (ok) {
@@ -534,6 +536,16 @@ QString FileServiceAbsPath(const QString& path)
 void SetFileOpeWriteFault(std::function<bool(const QString& target, qint64 written)> fault)
 {
     g_WriteFault = std::move(fault);
+}
+
+void SetFileOpeBlockHook(std::function<void()> hook)
+{
+    g_BlockHook = std::move(hook);
+}
+
+bool FileServiceSourceLocked(const QString& path)
+{
+    return IsSourceLocked(AbsPath(path));
 }
 
 bool ShellFileOpe(const QString& source, const QString& dest, TShellOpeKind kind, TShellOptions options)

@@ -12,3 +12,5 @@ bool FileServiceExistingFolder(const QString& name);
 bool FileServiceMakePath(const QString& folder);
 // The absolute, clean form of a path, without trailing "/" (the root stays "/").
 QString FileServiceAbsPath(const QString& path);
+// True when another program holds the file locked against readers.
+bool FileServiceSourceLocked(const QString& name);

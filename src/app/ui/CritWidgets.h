@@ -1,14 +1,12 @@
 #pragma once
 // The input controls of the criteria panel: the mask field with its history, the numeric field that
-// may stay blank, the date check boxes that never toggle on a click, and the folder tree.
+// may stay blank, the date check boxes that never toggle on a click, and the folder tree (DirTree.h).
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QStringList>
-#include <QTreeView>
 
-class QFileSystemModel;
-class QTimer;
+#include "DirTree.h"
 
 // A numeric field holding 0 to 9 999 999 999, which may be blank (a blank field counts as 0). Changed()
 // is emitted on every change of its text, typed or stepped.
@@ -72,35 +70,4 @@ public:
 
 protected:
     void nextCheckState() override {}
-};
-
-// The tree of the system's folders, from the root: read-only, whole-row selection, no tool tips and no
-// context menu. The program selects a folder by its path and reads the selected folder's path.
-class TDirTree : public QTreeView
-{
-    Q_OBJECT
-public:
-    explicit TDirTree(QWidget* parent = nullptr);
-
-    // Selects, expands to and shows the folder. False when it does not exist (the selection stays).
-    bool SelectFolder(const QString& path);
-    // The absolute path of the selected folder ("/" for the root, no trailing "/" otherwise); empty
-    // when nothing is selected.
-    QString SelectedFolder() const;
-
-signals:
-    void FolderChanged(const QString& path);
-
-protected:
-    bool viewportEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-
-private:
-    void RevealPending();
-    QFileSystemModel* FModel;
-    QString FPendingScroll;
-    QTimer* FRevealTimer = nullptr;
-    int FRevealTicks = 0;
 };

@@ -6,6 +6,7 @@
 #include "DateText.h"
 #include "Dlg_Frm.h"
 #include "FileOpe.h"
+#include "FileOpsRun.h"
 #include "Grep_Dm.h"
 #include "IniFile.h"
 #include "Language.h"
@@ -15,6 +16,7 @@
 #include "ResultTable.h"
 #include "SearchRun.h"
 #include "SelDate_Frm.h"
+#include "SelDir_Frm.h"
 #include "TextFile.h"
 #include "ToolsImg.h"
 #include "WinTools.h"
@@ -163,6 +165,7 @@ void TFrm_MainFind::BuildComponents()
     Memd_F = new TResultTable(this);
     Dbg_FFileCaption = QStringLiteral(" ") + tr("Fichiers trouvés");
     BuildResultsList();
+    BuildFileOps();
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         Tray_Main = new QSystemTrayIcon(VoskFindIcon(), this);
@@ -472,6 +475,10 @@ bool TFrm_MainFind::FormKeyDown(QKeyEvent* event)
     keys.Collapse = [this] { Nbt_CollapseClick(); };
     keys.Expand = [this] { Nbt_ExpandClick(); };
     keys.Deselect = [this] { Nbt_DeselAllClick(); };
+    keys.Delete = [this] { Dxb_DeleteClick(); };
+    keys.Move = [this] { Dxb_MoveClick(); };
+    keys.Exec = [this] { Dxb_ExecClick(); };
+    keys.Copy = [this] { Dxb_CopyClick(); };
     return ResultsKeyDown(event, keys);
 }
 
@@ -698,7 +705,71 @@ void TFrm_MainFind::Dbg_FChangeNode()
 
 void TFrm_MainFind::Dbg_FMouseUp(const QPoint& globalPos)
 {
-    // The file-operation commands' menu, when the window has one.
+    // The file commands' menu; none on an empty list.
     if (!Idle() || GridRowCount() == 0) return;
-    if (auto* pop = findChild<QMenu*>(QStringLiteral("Pop_Dbg"))) pop->popup(globalPos);
+    FileOps->PopupAt(globalPos);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// File commands on the selected rows
+
+void TFrm_MainFind::BuildFileOps()
+{
+    TFileOpsHost host;
+    host.Window = this;
+    host.Memd_F = Memd_F;
+    host.Grid = Dbg_F;
+    host.Tmr_Sel = Tmr_Sel;
+    host.Ready = [this] { return Ready(); };
+    host.Busy = [this] { return Busy; };
+    host.SetBusy = [this](bool busy) { Busy = busy; };
+    host.RefreshListButtons = [this] { RefreshListButtons(); };
+    host.SelectedCount = [this] { return Dbg_F->SelectedCount(); };
+    host.SelectedRows = [this] { return Dbg_F->SelectedTableRows(); };
+    host.FocusedRow = [this] { return Dbg_F->FocusedTableRow(); };
+    host.RemoveRows = [this](const QList<int>& rows) { Dbg_F->RemoveTableRows(rows); };
+    host.ShowsSearchResult = [this] { return ListShowsSearchResult(); };
+    host.TreeFolder = [this] { return SearchFolder(); };
+    host.StoreDirState = [this](const TDirState& state) { DirState = state; };
+    host.SelectFolder = ::SelectFolder;
+    host.Dxb_Tool = ui->Dxb_Tool;
+    host.Dxb_Copy = ui->Dxb_Copy;
+    host.Dxb_Move = ui->Dxb_Move;
+    host.Dxb_Rename = ui->Dxb_Rename;
+    host.Dxb_Delete = ui->Dxb_Delete;
+    host.Dxb_Exec = ui->Dxb_Exec;
+    host.Dxb_Preview = ui->Dxb_Preview;
+    FileOps = new TFileOpsRun(host, this);
+    connect(FileOps->Dxb_SaveList2, &QAction::triggered, ui->Nbt_SaveList, &QAction::trigger);
+    connect(Dbg_F, &QAbstractItemView::doubleClicked, this, &TFrm_MainFind::Dbg_FDblClick);
+    connect(ui->Dir_T, &TDirTree::FolderChanged, this, &TFrm_MainFind::Dir_TChange);
+}
+
+void TFrm_MainFind::Dxb_CopyClick()
+{
+    FileOps->Dxb_CopyClick();
+}
+void TFrm_MainFind::Dxb_MoveClick()
+{
+    FileOps->Dxb_MoveClick();
+}
+void TFrm_MainFind::Dxb_DeleteClick()
+{
+    FileOps->Dxb_DeleteClick();
+}
+void TFrm_MainFind::Dxb_ExecClick()
+{
+    FileOps->Dxb_ExecClick();
+}
+void TFrm_MainFind::Dbg_FDblClick()
+{
+    FileOps->Dbg_FDblClick();
+}
+void TFrm_MainFind::Dxb_ToolPopup()
+{
+    FileOps->Dxb_ToolPopup();
+}
+void TFrm_MainFind::Dir_TChange()
+{
+    FileOps->Dir_TChange();
 }

@@ -17,6 +17,7 @@ class QSystemTrayIcon;
 class QTimer;
 class QTranslator;
 class TDm_Grep;
+class TFileOpsRun;
 class TImgTools;
 class TResultTable;
 class TResultsGrid;
@@ -72,6 +73,7 @@ public:
     TResultTable* Memd_F = nullptr; // the found files shown by the results list
     TResultsGrid* Dbg_F = nullptr;  // the results list (grouped by folder)
     TSearchRun* Search = nullptr;   // the search from the window: Grep_1, Tmr_Esc and their handlers
+    TFileOpsRun* FileOps = nullptr; // the file commands on the selected rows and their two menus
     // The two helper modules, from the creation to the closing.
     TImgTools* ImgTools = nullptr;
     TDm_Grep* Dm_Grep = nullptr;
@@ -118,6 +120,14 @@ public:
     void Tray_MainMinimizeApp();
     void Tray_MainRestoreApp();
     void Dxb_BullesClick();
+    // File commands on the selected rows.
+    void Dxb_CopyClick();
+    void Dxb_MoveClick();
+    void Dxb_DeleteClick();
+    void Dxb_ExecClick();
+    void Dbg_FDblClick();
+    void Dxb_ToolPopup();
+    void Dir_TChange();
 
     // Criteria panel.
     void Chp_CreaClick();
@@ -143,6 +153,7 @@ protected:
 private:
     void FormCreate(const QString& appDirForTests);
     void BuildResultsList();
+    void BuildFileOps();
     void ListButtonClick(void (TResultsGrid::*action)());
     void BuildComponents();
     void ConnectHandlers();

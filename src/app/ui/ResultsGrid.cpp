@@ -683,3 +683,13 @@ void TResultsGrid::drawRow(QPainter* painter, const QStyleOptionViewItem& option
     }
     painter->restore();
 }
+
+void TResultsGrid::RemoveTableRows(const QList<int>& rows)
+{
+    Table()->DeleteRows(rows);
+    const QModelIndex current = currentIndex();
+    if (RowCount() > 0 && current.isValid() && IsGroupRow(current)) {
+        const QModelIndex next = indexBelow(current);
+        if (next.isValid()) selectionModel()->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
+    }
+}

@@ -118,6 +118,9 @@ public:
     void SortBy(int column, Qt::SortOrder order);
     // Selects exactly these table rows (ranges per folder).
     void SelectTableRows(const QList<int>& rows);
+    // Removes these rows from the table; when rows remain and the focus is left on a folder row, it
+    // moves to the next row in tree order (the folder's first file row).
+    void RemoveTableRows(const QList<int>& rows);
 
     void keyboardSearch(const QString& search) override;
     void selectAll() override;

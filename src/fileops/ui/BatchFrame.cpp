@@ -1,0 +1,132 @@
+#include "BatchFrame.h"
+
+#include "Dlg_Frm.h"
+#include "FileBatch.h"
+#include "FileOpe.h"
+#include "WinTools.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+int g_PumpEveryMs = 40;
+} // namespace
+
+int TBatchFrame::PumpEveryMs()
+{
+    return g_PumpEveryMs;
+}
+
+void TBatchFrame::SetPumpEveryMs(int ms)
+{
+    g_PumpEveryMs = ms;
+}
+
+QString TBatchFrame::ProgressText()
+{
+    return QCoreApplication::translate("TBatchFrame", "Travail en cours...\nESC pour abandonner");
+}
+
+QString TBatchFrame::AbandonQuestion()
+{
+    return QStringLiteral("\n") +
+           QCoreApplication::translate("TBatchFrame", "Abandonner le travail en cours ?...");
+}
+
+TBatchFrame::TBatchFrame(const TBatchFrameHost& host) : FHost(host)
+{
+    Q_ASSERT(FHost.Window && FHost.Grid && FHost.SetBusy && FHost.RemoveRows && FHost.RefreshListButtons);
+    if (FHost.Tmr_Sel) FHost.Tmr_Sel->stop();
+    SuspendRedraw(FHost.Grid);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    OpenProgress(0);
+    FHost.SetBusy(true);
+    // A long copy lets the window repaint and notice the abandon key between its blocks; the answer
+    // is given after that file.
+    SetFileOpeBlockHook([this] { KeepAlive(); });
+}
+
+TBatchFrame::~TBatchFrame()
+{
+    Finish();
+}
+
+void TBatchFrame::OpenProgress(int percent)
+{
+    ShowProgress(FHost.Window, ProgressText(), QString(), 0, 0, true);
+    SetProgress(percent);
+    FShown = true;
+    FShownClock.start();
+    FPumped.invalidate();
+}
+
+void TBatchFrame::CloseProgress()
+{
+    if (!FShown) return;
+    FShownMs += FShownClock.elapsed();
+    FShown = false;
+    CloseWait(FHost.Window, 0);
+}
+
+QWidget* TBatchFrame::DialogOwner() const
+{
+    if (FShown && CurrentDialogKind() == dkProgress) return CurrentDialog();
+    return FHost.Window;
+}
+
+void TBatchFrame::KeepAlive()
+{
+    if (FPumped.isValid() && FPumped.elapsed() < g_PumpEveryMs) return;
+    FPumped.start();
+    QCoreApplication::processEvents();
+}
+
+bool TBatchFrame::Step(int done, int total)
+{
+    const int percent = BatchPercent(done, total);
+    if (!FShown) OpenProgress(percent);
+    SetProgress(percent);
+    KeepAlive();
+    if (AbandonFlag() && CurrentDialogKind() == dkProgress) return true;
+    // A key was pressed in the progress window (or it was closed): ask before going on.
+    CloseProgress();
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const bool stop = AskYesNo(FHost.Window, AbandonQuestion(), QString(), 1);
+    QApplication::restoreOverrideCursor();
+    if (stop) {
+        FAbandoned = true;
+        return false;
+    }
+    OpenProgress(percent);
+    // The bar shows the percentage reached before the next item starts.
+    QCoreApplication::processEvents();
+    FPumped.start();
+    return true;
+}
+
+void TBatchFrame::RemoveRows(const QList<int>& tableRows)
+{
+    if (!tableRows.isEmpty()) FHost.RemoveRows(tableRows);
+}
+
+void TBatchFrame::Finish()
+{
+    if (FFinished) return;
+    FFinished = true;
+    SetFileOpeBlockHook({});
+    if (FShown) {
+        // Shown at least one second in all, so that a short batch is seen to have happened. The busy
+        // flag is still set while the wait lets events run.
+        const qint64 rest = MinimumShowMs - (FShownMs + FShownClock.elapsed());
+        if (rest > 0) WaitWithMessages(int(rest));
+        CloseProgress();
+    }
+    FHost.SetBusy(false);
+    if (FHost.Tmr_Sel) FHost.Tmr_Sel->start();
+    ResumeRedraw(FHost.Grid);
+    QApplication::restoreOverrideCursor();
+    FocusWithRetry(FHost.Grid, 10);
+    FHost.RefreshListButtons();
+}

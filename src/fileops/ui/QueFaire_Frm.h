@@ -1,0 +1,55 @@
+// The name-conflict dialog: a file being copied or moved meets a file of the same name in the
+// destination folder; the user skips it, replaces the existing file, makes a copy under a new name,
+// or abandons the whole operation, and may apply the choice to the conflicts that follow.
+#pragma once
+
+#include <QDialog>
+
+namespace Ui {
+class TFrm_QueFaire;
+}
+
+// Conflict choices: 1 skip, 2 replace, 3 copy under a new name; plus 10 when the choice applies to all
+// later conflicts.
+enum TConflictChoice
+{
+    ccSkip = 1,
+    ccReplace = 2,
+    ccCopy = 3,
+    ccForAll = 10,
+};
+
+class TFrm_QueFaire : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrm_QueFaire(QWidget* parent = nullptr);
+    ~TFrm_QueFaire() override;
+
+    // The message names `fileName` without its folder.
+    void SetFileName(const QString& fileName);
+    // The focus goes to the button of the incoming choice (1 skip, 2 replace, anything else copy).
+    void SetChoice(int choice);
+    // 1, 2 or 3 after a choice button, plus 10 when "apply to all" is checked; 0 when abandoned.
+    int Answer() const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void AnswerClick(int answer);
+    void Chp_TousClick();
+    void RetranslateTexts();
+
+    Ui::TFrm_QueFaire* ui;
+    QString FFileName;
+    int FAnswer = 0;
+};
+
+// Asks what to do with `fileName` (the full name of the source file). True when the user picked one of
+// the three choices: `choice` then holds it (plus 10 with "apply to all"). False when the user abandoned
+// (button, ESC or closing the window): `choice` is left unchanged. A blank caption keeps the dialog's
+// own; top and left place the dialog when not 0 (it is centred on the screen otherwise).
+bool AskConflict(QWidget* owner, const QString& fileName, int& choice, const QString& caption = QString(),
+                 int top = 0, int left = 0);

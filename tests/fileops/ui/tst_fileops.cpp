@@ -1,0 +1,550 @@
+// The file commands on a list of real files: menu enabling by folder state, the batch frame (abandon with
+// "Oui" and "Non", a missing file, the one-second minimum), copy and move with scripted conflict answers,
+// failures reported at the end with their rows kept.
+#include "AppFolders.h"
+#include "BatchFrame.h"
+#include "Dlg_Frm.h"
+#include "DlgAnswers.h"
+#include "FileOpsRun.h"
+#include "QtTestTools.h"
+#include "QueFaire_Frm.h"
+#include "ResultTable.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+QString TrashFiles()
+{
+    return qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/";
+}
+
+QStringList Names(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The window's part of the file commands: a list of rows, a selection, a folder in the tree.
+struct Harness
+{
+    QWidget Window;
+    QWidget* Grid = new QWidget(&Window);
+    TResultTable* Memd_F = new TResultTable(&Window);
+    QTimer* Tmr_Sel = new QTimer(&Window);
+    QMenu* Dxb_Tool = new QMenu(&Window);
+    QAction *Dxb_Copy, *Dxb_Move, *Dxb_Rename, *Dxb_Delete, *Dxb_Exec, *Dxb_Preview;
+    bool Busy = false;
+    QList<int> Selected; // table rows
+    int Focused = -1;
+    QString TreeFolder;
+    QString Destination;
+    int Choosings = 0;
+    TFileOpsRun* Run = nullptr;
+
+    Harness()
+    {
+        Dxb_Copy = Dxb_Tool->addAction("copy");
+        Dxb_Move = Dxb_Tool->addAction("move");
+        Dxb_Rename = Dxb_Tool->addAction("rename");
+        Dxb_Delete = Dxb_Tool->addAction("delete");
+        Dxb_Exec = Dxb_Tool->addAction("exec");
+        Dxb_Preview = Dxb_Tool->addAction("preview");
+        Grid->setFocusPolicy(Qt::StrongFocus);
+        TFileOpsHost host;
+        host.Window = &Window;
+        host.Memd_F = Memd_F;
+        host.Grid = Grid;
+        host.Tmr_Sel = Tmr_Sel;
+        host.Ready = [] { return true; };
+        host.Busy = [this] { return Busy; };
+        host.SetBusy = [this](bool b) { Busy = b; };
+        host.RefreshListButtons = [] {};
+        host.SelectedCount = [this] { return int(Selected.size()); };
+        host.SelectedRows = [this] { return Selected; };
+        host.FocusedRow = [this] { return Focused; };
+        host.RemoveRows = [this](const QList<int>& rows) {
+            Memd_F->DeleteRows(rows);
+            Selected.clear();
+        };
+        host.ShowsSearchResult = [] { return true; };
+        host.TreeFolder = [this] { return TreeFolder; };
+        host.StoreDirState = [](const TDirState&) {};
+        host.SelectFolder = [this](QWidget*, QString& folder, const QString& caption, const QString& key, int,
+                                   bool newFolder) {
+            ++Choosings;
+            if (caption != "Copier dans le dossier..." || key != "VOSKFINDGES" || !newFolder) return false;
+            folder = Destination;
+            return !Destination.isEmpty();
+        };
+        host.Dxb_Tool = Dxb_Tool;
+        host.Dxb_Copy = Dxb_Copy;
+        host.Dxb_Move = Dxb_Move;
+        host.Dxb_Rename = Dxb_Rename;
+        host.Dxb_Delete = Dxb_Delete;
+        host.Dxb_Exec = Dxb_Exec;
+        host.Dxb_Preview = Dxb_Preview;
+        Run = new TFileOpsRun(host, &Window);
+        Window.resize(400, 300);
+        Window.show();
+    }
+
+    // One row per file, all selected, the focus on the first.
+    void List(const QStringList& files)
+    {
+        Memd_F->Empty();
+        Selected.clear();
+        for (const QString& f : files) {
+            const QFileInfo info(f);
+            Selected << Memd_F->AppendFile(info.path() + '/', info.fileName(), 1.0, QDate(2020, 1, 1),
+                                           QDate(2020, 1, 1));
+        }
+        Focused = files.isEmpty() ? -1 : 0;
+    }
+    QStringList ListedNames() const
+    {
+        QStringList out;
+        for (int r = 0; r < Memd_F->RecordCount(); ++r)
+            out << Memd_F->File(r);
+        return out;
+    }
+};
+
+// Watches the progress window: every bar value seen, and a key pressed in it once `when` holds.
+struct ProgressWatch
+{
+    QTimer Timer;
+    QList<int> Values;
+    std::function<bool()> When;
+    bool Pressed = false;
+    QElapsedTimer FirstShown;
+
+    ProgressWatch()
+    {
+        Timer.setInterval(0);
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            if (CurrentDialogKind() != dkProgress) return;
+            if (!FirstShown.isValid()) FirstShown.start();
+            const int v = Child<QProgressBar>(CurrentDialog(), "gge_1")->value();
+            if (Values.isEmpty() || Values.last() != v) Values << v;
+            if (When && !Pressed && When()) {
+                Pressed = true;
+                QTest::keyClick(CurrentDialog(), Qt::Key_Escape);
+            }
+        });
+        Timer.start();
+    }
+};
+
+} // namespace
+
+class TestFileOps : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir Tmp;
+    QString Root, Src, Dst;
+
+    QStringList MakeFiles(int n, const QString& folder)
+    {
+        QDir().mkpath(folder);
+        QStringList out;
+        for (int i = 0; i < n; ++i) {
+            const QString name = folder + QStringLiteral("f%1.txt").arg(i, 2, 10, QChar('0'));
+            QFile f(name);
+            f.open(QIODevice::WriteOnly);
+            f.write(name.toUtf8());
+            out << name;
+        }
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(Tmp.isValid());
+        Root = Tmp.path() + "/";
+        QDir().mkpath(Root + "app");
+        BuildAppFolders(Root + "app/");
+    }
+    void init()
+    {
+        Src = Root + "user/src/";
+        Dst = Root + "user/dst/";
+        QDir(Root + "user").removeRecursively();
+        QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash").removeRecursively();
+        QDir().mkpath(Src);
+        QDir().mkpath(Dst);
+    }
+
+    // ---- Menus
+
+    void MenuEnablingFollowsFolderState_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<bool>("rename");
+        QTest::newRow("drive root") << "/" << false << false;
+        QTest::newRow("read-only folder") << "READONLY" << false << false;
+        QTest::newRow("ordinary folder") << "SRC" << true << true;
+    }
+    void MenuEnablingFollowsFolderState()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, move);
+        QFETCH(bool, rename);
+        QString mounted;
+        if (folder == "READONLY") {
+            mounted = Root + "user/ro/";
+            QDir().mkpath(mounted);
+            if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "ro,size=64k", "tmpfs", mounted}) != 0)
+                QSKIP("no read-only file system can be mounted here");
+            folder = mounted;
+        } else if (folder == "SRC") {
+            folder = Src;
+        }
+        Harness h;
+        h.TreeFolder = folder;
+        h.List(MakeFiles(2, Src));
+        h.Run->Dxb_ToolPopup();
+        if (!mounted.isEmpty()) QProcess::execute("umount", {mounted});
+        QVERIFY(h.Dxb_Copy->isEnabled());
+        QCOMPARE(h.Dxb_Move->isEnabled(), move);
+        QCOMPARE(h.Dxb_Rename->isEnabled(), rename);
+        QCOMPARE(h.Dxb_Delete->isEnabled(), move);
+        QVERIFY(!h.Dxb_Exec->isEnabled()); // two rows selected
+        QVERIFY(!h.Dxb_Preview->isEnabled());
+        QVERIFY(h.Run->Pop_DbgPopup());
+        QCOMPARE(h.Run->Dxb_Move2->isEnabled(), move);
+        QCOMPARE(h.Run->Dxb_Rename2->isEnabled(), rename);
+        QCOMPARE(h.Run->Dxb_Delete2->isEnabled(), move);
+        QVERIFY(!h.Run->Dxb_Exec2->isVisible() && !h.Run->Dxb_Preview2->isVisible() &&
+                !h.Run->Dxb_Cap->isVisible());
+    }
+
+    void MenusOnOneRowAndEmptyList()
+    {
+        Harness h;
+        h.TreeFolder = Src;
+        h.List(MakeFiles(1, Src));
+        QVERIFY(h.Run->Pop_DbgPopup());
+        QVERIFY(h.Run->Dxb_Exec2->isVisible() && h.Run->Dxb_Preview2->isVisible() &&
+                h.Run->Dxb_Cap->isVisible());
+        QVERIFY(h.Run->Dxb_SaveList2->isVisible() && h.Run->N2->isVisible());
+        h.Run->Dxb_ToolPopup();
+        QVERIFY(h.Dxb_Exec->isEnabled() && h.Dxb_Preview->isEnabled());
+        h.Focused = -1; // the focus on a folder row
+        h.Run->Dxb_ToolPopup();
+        QVERIFY(!h.Dxb_Exec->isEnabled());
+        h.List({});
+        QVERIFY(!h.Run->Pop_DbgPopup()); // no menu on an empty list
+        h.Run->Dxb_ToolPopup();
+        QVERIFY(!h.Dxb_Copy->isEnabled() && !h.Dxb_Delete->isEnabled());
+        // While busy the items keep their last state and the right-click menu does not appear.
+        h.List(MakeFiles(1, Src));
+        h.Busy = true;
+        h.Run->Dxb_ToolPopup();
+        QVERIFY(!h.Dxb_Copy->isEnabled());
+        QVERIFY(!h.Run->Pop_DbgPopup());
+    }
+
+    // ---- The batch frame through delete
+
+    void AbandonAfterFirstOfTen_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Oui") << true;
+        QTest::newRow("Non") << false;
+    }
+    void AbandonAfterFirstOfTen()
+    {
+        QFETCH(bool, yes);
+        Harness h;
+        const QStringList files = MakeFiles(10, Src);
+        h.List(files);
+        ProgressWatch watch;
+        watch.When = [&] { return !QFile::exists(files[0]); };
+        bool confirmed = false, abandonAsked = false;
+        AnswerNextQuestion(true, &confirmed);
+        // The abandon question comes once the key was pressed in the progress window.
+        QTimer second;
+        second.setInterval(0);
+        QObject::connect(&second, &QTimer::timeout, [&] {
+            if (!watch.Pressed || abandonAsked) return;
+            auto* dlg = qobject_cast<TFrm_Dlg*>(QApplication::activeModalWidget());
+            if (!dlg || dlg->Kind() != dkQuestion) return;
+            QCOMPARE(DialogText(dlg), TBatchFrame::AbandonQuestion());
+            abandonAsked = true;
+            AnswerNextQuestion(yes);
+        });
+        second.start();
+        h.Run->Dxb_DeleteClick();
+        QVERIFY(confirmed && abandonAsked);
+        QVERIFY(!h.Busy);
+        QCOMPARE(h.Memd_F->RecordCount(), 0); // every selected row leaves the list
+        if (yes) {
+            QCOMPARE(Names(TrashFiles()), QStringList({"f00.txt"}));
+            QCOMPARE(Names(Src).size(), 9);
+        } else {
+            QCOMPARE(Names(TrashFiles()).size(), 10);
+            const int reopened = watch.Values.indexOf(10, watch.Values.indexOf(0, 1));
+            QVERIFY2(reopened > 0, qPrintable(QString("bar values: %1").arg(watch.Values.size())));
+            QCOMPARE(watch.Values.last(), 100);
+        }
+    }
+
+    void MissingFileAmongThreeAndMinimumShow()
+    {
+        Harness h;
+        const QStringList files = MakeFiles(3, Src);
+        QFile::remove(files[1]);
+        h.List(files);
+        ProgressWatch watch;
+        AnswerNextQuestion(true);
+        h.Run->Dxb_DeleteClick();
+        QVERIFY(watch.FirstShown.isValid());
+        QVERIFY2(watch.FirstShown.elapsed() >= TBatchFrame::MinimumShowMs - 60,
+                 qPrintable(QString::number(watch.FirstShown.elapsed())));
+        QCOMPARE(Names(TrashFiles()), QStringList({"f00.txt", "f02.txt"}));
+        QCOMPARE(watch.Values.last(), 100);
+        QCOMPARE(h.Memd_F->RecordCount(), 0);
+        QCOMPARE(h.Run->LastResult().Count(ioMissing), 1);
+        QCOMPARE(CurrentDialogKind(), -1);
+    }
+
+    void DeleteAnsweredNonDoesNothing()
+    {
+        Harness h;
+        h.List(MakeFiles(2, Src));
+        bool asked = false;
+        AnswerNextQuestion(false, &asked);
+        h.Run->Dxb_DeleteClick();
+        QVERIFY(asked);
+        QCOMPARE(Names(Src).size(), 2);
+        QCOMPARE(h.Memd_F->RecordCount(), 2);
+    }
+
+    // ---- Copy and move
+
+    // Copying into the files' own folder: every file is a conflict.
+    void CopyIntoSourceFolder_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("skip") << 1 << QStringList({"f00.txt"});
+        QTest::newRow("replace") << 2 << QStringList({"f00.txt"});
+        QTest::newRow("copy") << 3 << QStringList({"f00 - Copie.txt", "f00.txt"});
+    }
+    void CopyIntoSourceFolder()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, names);
+        Harness h;
+        h.List(MakeFiles(1, Src));
+        h.Destination = Src;
+        QList<int> incoming;
+        h.Run->AskConflictHook = [&](QWidget*, const QString&, int& choice) {
+            incoming << choice;
+            choice = answer;
+            return true;
+        };
+        QStringList notices;
+        auto collect = CollectNotices(&notices);
+        h.Run->Dxb_CopyClick();
+        QCOMPARE(incoming, QList<int>({3}));
+        QCOMPARE(Names(Src), names);
+        QVERIFY(Names(TrashFiles()).isEmpty());
+        QVERIFY2(notices.isEmpty(),
+                 qPrintable(notices.join('|'))); // replacing a file by itself is no failure
+        QCOMPARE(h.Memd_F->RecordCount(), 1);    // a copy keeps the rows
+    }
+
+    // Three files, the second taken in the destination and skipped; later questions still start from
+    // "Créer une copie de...".
+    void ThreeFilesOneConflictSkipped()
+    {
+        Harness h;
+        const QStringList files = MakeFiles(3, Src);
+        MakeFiles(3, Dst);
+        QFile::remove(Dst + "f00.txt");
+        h.List(files);
+        h.Destination = Dst;
+        QList<int> incoming;
+        h.Run->AskConflictHook = [&](QWidget*, const QString& file, int& choice) {
+            incoming << choice;
+            choice = file.endsWith("f01.txt") ? 1 : 3;
+            return true;
+        };
+        h.Run->Dxb_CopyClick();
+        QCOMPARE(incoming, QList<int>({3, 3}));
+        QCOMPARE(Names(Dst), QStringList({"f00.txt", "f01.txt", "f02 - Copie.txt", "f02.txt"}));
+        QCOMPARE(h.Run->LastResult().Count(ioSkipped), 1);
+    }
+
+    void ApplyToAllSkipping()
+    {
+        Harness h;
+        const QStringList files = MakeFiles(4, Src);
+        QDir().mkpath(Dst);
+        QFile::copy(files[0], Dst + "f00.txt");
+        QFile::copy(files[2], Dst + "f02.txt");
+        QFile(Dst + "f02.txt").resize(0);
+        h.List(files);
+        h.Destination = Dst;
+        int questions = 0;
+        h.Run->AskConflictHook = [&](QWidget*, const QString&, int& choice) {
+            ++questions;
+            choice = 11;
+            return true;
+        };
+        h.Run->Dxb_CopyClick();
+        QCOMPARE(questions, 1);
+        QCOMPARE(Names(Dst), QStringList({"f00.txt", "f01.txt", "f02.txt", "f03.txt"}));
+        QCOMPARE(QFileInfo(Dst + "f02.txt").size(), 0); // skipped without a question
+    }
+
+    void MoveWithCopyNameAndVanishedDestination()
+    {
+        Harness h;
+        const QStringList files = MakeFiles(2, Src);
+        QDir().mkpath(Dst);
+        QFile::copy(files[0], Dst + "f00.txt");
+        h.List(files);
+        h.Destination = Dst;
+        QDir(Dst).removeRecursively(); // removed after being chosen: made again
+        QDir().mkpath(Dst);
+        QFile::copy(files[0], Dst + "f00.txt");
+        h.Run->AskConflictHook = [&](QWidget*, const QString&, int& choice) { return (choice = 3), true; };
+        h.Run->Dxb_MoveClick();
+        QCOMPARE(Names(Dst), QStringList({"f00 - Copie.txt", "f00.txt", "f01.txt"}));
+        QVERIFY(Names(Src).isEmpty());
+        QCOMPARE(h.Memd_F->RecordCount(), 0);
+
+        h.List(MakeFiles(1, Src));
+        h.Destination = Root + "user/new/deeper/";
+        h.Run->Dxb_MoveClick();
+        QCOMPARE(Names(h.Destination), QStringList({"f00.txt"}));
+    }
+
+    void AbandonAfterTwoOfFiveMoves()
+    {
+        Harness h;
+        const QStringList files = MakeFiles(5, Src);
+        h.List(files);
+        h.Destination = Dst;
+        // Events after every item, so that the key lands exactly after the second one.
+        TBatchFrame::SetPumpEveryMs(0);
+        ProgressWatch watch;
+        watch.When = [&] { return !QFile::exists(files[1]); };
+        bool asked = false;
+        QTimer answer;
+        answer.setInterval(0);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (watch.Pressed && !asked) AnswerNextQuestion(true, &asked);
+            if (watch.Pressed) answer.stop();
+        });
+        answer.start();
+        h.Run->Dxb_MoveClick();
+        TBatchFrame::SetPumpEveryMs(40);
+        QVERIFY(asked);
+        QCOMPARE(Names(Dst), QStringList({"f00.txt", "f01.txt"}));
+        QCOMPARE(Names(Src), QStringList({"f02.txt", "f03.txt", "f04.txt"}));
+        QCOMPARE(h.Memd_F->RecordCount(), 0); // all five rows leave the list
+    }
+
+    // Abandoning in the conflict dialog ends a move at once; its rows go as after any abandon.
+    void AbandonInConflictDialog()
+    {
+        Harness h;
+        const QStringList files = MakeFiles(3, Src);
+        QFile::copy(files[1], Dst + "f01.txt");
+        h.List(files);
+        h.Destination = Dst;
+        h.Run->AskConflictHook = [](QWidget*, const QString&, int&) { return false; };
+        h.Run->Dxb_MoveClick();
+        QCOMPARE(Names(Dst), QStringList({"f00.txt", "f01.txt"}));
+        QCOMPARE(Names(Src), QStringList({"f01.txt", "f02.txt"}));
+        QCOMPARE(h.Memd_F->RecordCount(), 0);
+    }
+
+    void CancelledChooserDoesNothing()
+    {
+        Harness h;
+        h.List(MakeFiles(2, Src));
+        h.Run->Dxb_CopyClick();
+        QCOMPARE(h.Choosings, 1);
+        QVERIFY(Names(Dst).isEmpty());
+        QCOMPARE(CurrentDialogKind(), -1);
+    }
+
+    // A file another program holds locked is neither copied nor moved; the notice at the end names it,
+    // and after a move its row stays in the list.
+    void LockedFileReported_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::newRow("copy") << false;
+        QTest::newRow("move") << true;
+    }
+    void LockedFileReported()
+    {
+        QFETCH(bool, move);
+        Harness h;
+        const QStringList files = MakeFiles(3, Src);
+        h.List(files);
+        h.Destination = Dst;
+        const int fd = ::open(QFile::encodeName(files[1]).constData(), O_RDWR);
+        QVERIFY(fd >= 0);
+        struct flock fl = {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        QCOMPARE(::fcntl(fd, F_OFD_SETLK, &fl), 0);
+        QStringList notices;
+        auto collect = CollectNotices(&notices);
+        if (move)
+            h.Run->Dxb_MoveClick();
+        else
+            h.Run->Dxb_CopyClick();
+        ::close(fd);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices[0].startsWith("1 fichier(s)"), qPrintable(notices[0]));
+        QVERIFY2(notices[0].contains("f01.txt") && notices[0].contains("verrouillé"), qPrintable(notices[0]));
+        QCOMPARE(Names(Dst), QStringList({"f00.txt", "f02.txt"}));
+        QCOMPARE(h.ListedNames(),
+                 move ? QStringList({"f01.txt"}) : QStringList({"f00.txt", "f01.txt", "f02.txt"}));
+    }
+
+    // The real conflict dialog inside a copy: it belongs to the progress window, ESC abandons.
+    void ConflictDialogInsideTheFrame()
+    {
+        Harness h;
+        const QStringList files = MakeFiles(2, Src);
+        QFile::copy(files[0], Dst + "f00.txt");
+        h.List(files);
+        h.Destination = Dst;
+        QString owner;
+        WhenModal<TFrm_QueFaire>([&](TFrm_QueFaire* dlg) {
+            QVERIFY(dlg);
+            owner = dlg->parentWidget() ? dlg->parentWidget()->metaObject()->className() : "";
+            QTest::keyClick(dlg, Qt::Key_Escape);
+        });
+        h.Run->Dxb_CopyClick();
+        QCOMPARE(owner, QString("TFrm_Dlg"));
+        QCOMPARE(Names(Dst), QStringList({"f00.txt"}));
+        QVERIFY(h.Run->LastResult().Stopped);
+        QVERIFY(!h.Busy);
+    }
+};
+
+QTEST_MAIN(TestFileOps)
+#include "tst_fileops.moc"

@@ -1,0 +1,120 @@
+// The name-conflict dialog: the message, the focus on the incoming choice, each answer with and without
+// "apply to all", abandoning, the hints in the status panel.
+#include "QtTestTools.h"
+#include "QueFaire_Frm.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QtTest>
+
+class TestQueFaire : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void FocusOnIncomingChoice_data()
+    {
+        QTest::addColumn<int>("incoming");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("1 skip") << 1 << "Nbt_Sauter";
+        QTest::newRow("2 replace") << 2 << "Nbt_Replace";
+        QTest::newRow("3 copy") << 3 << "Nbt_Rename";
+        QTest::newRow("0 other") << 0 << "Nbt_Rename";
+    }
+    // Enter answers with the incoming choice; the message names the file without its folder.
+    void FocusOnIncomingChoice()
+    {
+        QFETCH(int, incoming);
+        QFETCH(QString, button);
+        QString focused, message, status;
+        WhenModal<TFrm_QueFaire>([&](TFrm_QueFaire* dlg) {
+            QVERIFY(dlg);
+            QTRY_VERIFY(QApplication::focusWidget());
+            focused = QApplication::focusWidget()->objectName();
+            message = Child<QLabel>(dlg, "Lab_Mess")->text();
+            status = Child<QStatusBar>(dlg, "Stb_1")->currentMessage();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        int choice = incoming;
+        QVERIFY(AskConflict(nullptr, "/d/A/photo.jpg", choice));
+        QCOMPARE(focused, button);
+        QCOMPARE(message,
+                 QString("Le fichier \" photo.jpg \" \nexiste déjà dans le dossier de destination..."));
+        QCOMPARE(status, QString("  Confirmation..."));
+        QCOMPARE(choice, incoming == 1 || incoming == 2 ? incoming : 3);
+    }
+
+    void Answers_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("all");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("skip") << "Nbt_Sauter" << false << 1;
+        QTest::newRow("replace") << "Nbt_Replace" << false << 2;
+        QTest::newRow("copy") << "Nbt_Rename" << false << 3;
+        QTest::newRow("replace for all") << "Nbt_Replace" << true << 12;
+        QTest::newRow("skip for all") << "Nbt_Sauter" << true << 11;
+    }
+    void Answers()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, all);
+        QFETCH(int, expected);
+        WhenModal<TFrm_QueFaire>([&](TFrm_QueFaire* dlg) {
+            QVERIFY(dlg);
+            if (all) QTest::mouseClick(Child<QCheckBox>(dlg, "Chp_Tous"), Qt::LeftButton);
+            Child<QPushButton>(dlg, button.toLatin1().constData())->click();
+        });
+        int choice = 3;
+        QVERIFY(AskConflict(nullptr, "/tmp/x.txt", choice, "Ma question"));
+        QCOMPARE(choice, expected);
+    }
+
+    // ESC, "Abandonner" and closing the window leave the choice as it came in.
+    void AbandonLeavesChoice_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("ESC") << 0;
+        QTest::newRow("Abandonner") << 1;
+        QTest::newRow("close") << 2;
+    }
+    void AbandonLeavesChoice()
+    {
+        QFETCH(int, how);
+        QString caption;
+        WhenModal<TFrm_QueFaire>([&](TFrm_QueFaire* dlg) {
+            QVERIFY(dlg);
+            caption = dlg->windowTitle();
+            QTest::mouseClick(Child<QCheckBox>(dlg, "Chp_Tous"), Qt::LeftButton);
+            if (how == 0) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            if (how == 1) Child<QPushButton>(dlg, "Nbt_Cancel")->click();
+            if (how == 2) dlg->close();
+        });
+        int choice = 2;
+        QVERIFY(!AskConflict(nullptr, "/tmp/x.txt", choice, "Autre titre"));
+        QCOMPARE(choice, 2);
+        QCOMPARE(caption, QString("Autre titre"));
+    }
+
+    // Hovering a control shows its hint in the status panel; leaving it shows the caption again.
+    void HintsInStatusPanel()
+    {
+        TFrm_QueFaire dlg;
+        dlg.SetFileName("/a/b.txt");
+        dlg.show();
+        auto* bar = Child<QStatusBar>(&dlg, "Stb_1");
+        QStatusTipEvent tip(Child<QPushButton>(&dlg, "Nbt_Replace")->statusTip());
+        QCoreApplication::sendEvent(Child<QPushButton>(&dlg, "Nbt_Replace"), &tip);
+        QCOMPARE(bar->currentMessage(),
+                 QString("Mettre le fichier existant à la corbeille et le remplacer par le nouveau fichier"));
+        QStatusTipEvent none{QString()};
+        QCoreApplication::sendEvent(&dlg, &none);
+        QCOMPARE(bar->currentMessage(), dlg.windowTitle());
+        QVERIFY(!Child<QCheckBox>(&dlg, "Chp_Tous")->toolTip().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestQueFaire)
+#include "tst_quefaire.moc"
