@@ -2,6 +2,8 @@
 
 #include "ResultTable.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <string>
 
@@ -52,6 +54,11 @@ std::u32string FoldKey(QStringView text)
 TResultsModel::TResultsModel(TResultTable* table, QObject* parent)
     : QAbstractItemModel(parent), FTable(table), FFileCaption(u' ' + tr("Fichiers trouvés"))
 {
+    // The C locale compares plain code units, without numeric mode: the names then take the English
+    // collation, which orders letters and digits as every Latin-script locale does.
+    if (QLocale().language() == QLocale::C) FNameCollator.setLocale(QLocale(QLocale::English));
+    FNameCollator.setNumericMode(true);
+    FNameCollator.setCaseSensitivity(Qt::CaseInsensitive);
     if (FTable) {
         connect(FTable, &TMemData::tableAboutToBeReset, this, &TResultsModel::OnAboutToReset);
         connect(FTable, &TMemData::tableReset, this, &TResultsModel::OnReset);
@@ -187,18 +194,28 @@ void TResultsModel::RenumberPositions(int groupId)
         FRowPos[size_t(g.Rows[i])] = int(i);
 }
 
+int TResultsModel::CompareNames(int a, int b) const
+{
+    const QStringView x = FTable->StringView(a, TResultTable::FFile);
+    const QStringView y = FTable->StringView(b, TResultTable::FFile);
+    const int c = FNameCollator.compare(x, y);
+    return c != 0 ? c : x.compare(y, Qt::CaseSensitive);
+}
+
 bool TResultsModel::Less(int a, int b, int column, Qt::SortOrder order) const
 {
-    if (order == Qt::DescendingOrder) std::swap(a, b);
+    const bool down = order == Qt::DescendingOrder;
     switch (column) {
     case ColFile: {
-        const QStringView x = FTable->StringView(a, TResultTable::FFile);
-        const QStringView y = FTable->StringView(b, TResultTable::FFile);
-        const int c = x.compare(y, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : x.compare(y, Qt::CaseSensitive) < 0;
+        const int c = CompareNames(a, b);
+        return down ? c > 0 : c < 0;
     }
-    case ColSize:
-        return FTable->AsFloat(a, TResultTable::FSize) < FTable->AsFloat(b, TResultTable::FSize);
+    case ColSize: {
+        const double x = FTable->AsFloat(a, TResultTable::FSize);
+        const double y = FTable->AsFloat(b, TResultTable::FSize);
+        if (x != y) return down ? x > y : x < y;
+        return CompareNames(a, b) < 0;
+    }
     case ColModified:
     case ColCreated: {
         const int field = column == ColModified ? TResultTable::FModified : TResultTable::FCreated;
@@ -206,7 +223,8 @@ bool TResultsModel::Less(int a, int b, int column, Qt::SortOrder order) const
         const QDate y = FTable->AsDate(b, field);
         const qint64 dx = x.isValid() ? x.toJulianDay() : std::numeric_limits<qint64>::min();
         const qint64 dy = y.isValid() ? y.toJulianDay() : std::numeric_limits<qint64>::min();
-        return dx < dy;
+        if (dx != dy) return down ? dx > dy : dx < dy;
+        return CompareNames(a, b) < 0;
     }
     default:
         return false;
@@ -616,8 +634,9 @@ QString TResultsModel::FolderFooterText(int files)
 
 QString TResultsModel::GridFooterText(int files, int selected)
 {
+    // French puts 0 and 1 in the singular.
     return tr("%1 Fichiers").arg(files) + QStringLiteral(" ( ") + QString::number(selected) + u' ' +
-           tr("sélectionnés") + QStringLiteral(" )");
+           (selected <= 1 ? tr("sélectionné") : tr("sélectionnés")) + QStringLiteral(" )");
 }
 
 QVariant TResultsModel::data(const QModelIndex& index, int role) const

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QCollator>
 #include <QHash>
 #include <QString>
 
@@ -57,8 +58,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Sorts the file rows of every folder by the column; rows that compare equal keep their previous
-    // order, so successive clicks sort on several columns. The folders keep their order.
+    // Sorts the file rows of every folder by the column; the folders keep their order. Names sort in
+    // natural order (runs of digits by their value, letter case ignored); equal sizes or dates are
+    // ordered by name; rows that still compare equal keep their previous order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // ---- Structure
@@ -117,6 +119,7 @@ private:
     int FindOrNoteGroup(int tableRow, bool* created);
     int GroupIdOfPath(const QString& path) const;
     bool Less(int a, int b, int column, Qt::SortOrder order) const;
+    int CompareNames(int a, int b) const;
     void SortGroupRows(std::vector<int>& rows) const;
     void RenumberPositions(int groupId);
     void RenumberGroupPositions();
@@ -136,4 +139,5 @@ private:
     double FTotalSize = 0;
     QString FFileCaption;
     QList<QPair<int, Qt::SortOrder>> FSortKeys;
+    QCollator FNameCollator; // natural order of the file names: "a_9" before "a_25"
 };

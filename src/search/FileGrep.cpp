@@ -3,6 +3,7 @@
 #include "ContentScan.h"
 #include "DateText.h"
 #include "FileNames.h"
+#include "WalkGuard.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -148,7 +149,7 @@ TEntryInfo ReadInfo(int dirFd, const char* name)
     info.Size = info.IsDir ? 0 : qint64(sx.stx_size);
     info.ModifiedMs = ToMs(sx.stx_mtime);
     info.AccessedMs = ToMs(sx.stx_atime);
-    info.CreatedMs = (sx.stx_mask & STATX_BTIME) ? ToMs(sx.stx_btime) : info.ModifiedMs;
+    info.CreatedMs = CreationTimeMs(sx);
     return info;
 }
 
@@ -231,6 +232,7 @@ private:
     QChar FDelim;
     QString FDatePattern;
     std::vector<std::pair<dev_t, ino_t>> FPathIds; // folders on the current path: the cycle guard
+    TWalkGuard FGuard;                             // folder links and pseudo file systems
     std::vector<char> FDirBuffer = std::vector<char>(64 * 1024);
 };
 
@@ -277,6 +279,7 @@ TGrepWalker::TGrepWalker(TFileGrep* grep) : FGrep(grep), FAlive(grep->FAlive)
 
 bool TGrepWalker::Run()
 {
+    FGuard.Begin(FDirs);
     for (const QString& dir : FDirs) {
         if (FGrep->FSearchThread && Aborted()) continue;
         if (Gone()) return false;
@@ -288,6 +291,7 @@ bool TGrepWalker::Run()
         TFileHandle folder;
         folder.Fd = open(EncodeFileName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         FPathIds.clear();
+        FGuard.StartFolder(folder.Fd);
         if (folder.Fd >= 0) {
             struct stat st;
             if (fstat(folder.Fd, &st) == 0) FPathIds.emplace_back(st.st_dev, st.st_ino);
@@ -376,10 +380,17 @@ bool TGrepWalker::Walk(int dirFd, const QString& path)
                 const std::pair<dev_t, ino_t> id(st.st_dev, st.st_ino);
                 // Never enter a folder that is already on the current path (a link cycle).
                 if (enter && std::find(FPathIds.begin(), FPathIds.end(), id) != FPathIds.end()) enter = false;
+                TWalkGuard::TStep step;
+                if (enter) {
+                    step = FGuard.Step(dirFd, path, e->Raw, e->Type, sub.Fd, st);
+                    enter = step.Enter;
+                }
                 bool alive = true;
                 if (enter) {
                     FPathIds.push_back(id);
+                    FGuard.Enter(step, st);
                     alive = Walk(sub.Fd, path + e->Name() + QLatin1Char('/'));
+                    FGuard.Leave(step);
                     FPathIds.pop_back();
                 }
                 sub.Close();

@@ -118,7 +118,10 @@ TEST(ResultsModel, SizeAndFooterTexts)
                  {100000, "100 000.00"}};
     for (const auto& c : cases)
         EXPECT_EQ(TResultsModel::SizeText(c.Kb), QString::fromUtf8(c.Text)) << c.Kb;
-    EXPECT_EQ(TResultsModel::GridFooterText(12345, 1), "12345 Fichiers ( 1 sélectionnés )");
+    // The selection count is singular for 0 and 1.
+    EXPECT_EQ(TResultsModel::GridFooterText(12345, 0), "12345 Fichiers ( 0 sélectionné )");
+    EXPECT_EQ(TResultsModel::GridFooterText(12345, 1), "12345 Fichiers ( 1 sélectionné )");
+    EXPECT_EQ(TResultsModel::GridFooterText(12345, 2), "12345 Fichiers ( 2 sélectionnés )");
     EXPECT_EQ(TResultsModel::FolderFooterText(0), "0 Fichier(s)");
 }
 
@@ -140,6 +143,28 @@ TEST(ResultsModel, SortsFilesWithinEachFolderOnSeveralColumns)
     t.AppendFile(u"/b/", u"big", 3, QDate(), QDate());
     EXPECT_EQ(Layout(m)[1], " /b/|big,b,c,A|4 Fichier(s)/8.00");
     EXPECT_EQ(m.TableRow(m.FileIndex(5)), 5);
+}
+
+TEST(ResultsModel, NamesSortInNaturalOrderAndTiesByName)
+{
+    TResultTable t;
+    Fill(t, {{"/a/", "archive_25", 1},
+             {"/a/", "archive_9", 1},
+             {"/a/", "Archive_10", 2},
+             {"/a/", "archive_100", 1},
+             {"/a/", "b", 1}});
+    TResultsModel m(&t);
+    m.sort(TResultsModel::ColFile, Qt::AscendingOrder);
+    EXPECT_EQ(Layout(m)[0], " /a/|archive_9,Archive_10,archive_25,archive_100,b|5 Fichier(s)/6.00");
+    m.sort(TResultsModel::ColFile, Qt::DescendingOrder);
+    EXPECT_EQ(Layout(m)[0], " /a/|b,archive_100,archive_25,Archive_10,archive_9|5 Fichier(s)/6.00");
+    // Equal sizes fall back on the names, in their natural order, whatever the previous order.
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        m.sort(TResultsModel::ColSize, order);
+        EXPECT_EQ(Layout(m)[0], order == Qt::AscendingOrder
+                                    ? " /a/|archive_9,archive_25,archive_100,b,Archive_10|5 Fichier(s)/6.00"
+                                    : " /a/|Archive_10,archive_9,archive_25,archive_100,b|5 Fichier(s)/6.00");
+    }
 }
 
 TEST(ResultsModel, FollowsAppendsDeletesAndDetaching)

@@ -2,6 +2,7 @@
 #include "FileGrep.h"
 #include "FileNames.h"
 #include "search_fixture.h"
+#include "WalkGuard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -386,9 +388,102 @@ TEST(FileGrep, LinkedFoldersAreWalkedWithACycleGuard)
     EXPECT_EQ(r.Events,
               QStringList({"DIR <root>/top/", "FOUND <root>/top/;dangling.txt;", "FOUND <root>/top/;t.txt;a",
                            "DIR <root>/top/link/", "FOUND <root>/top/link/;in.txt;a",
-                           // "up" leads to the root folder, whose "top" is on the current path
-                           "DIR <root>/top/up/", "DIR <root>/top/up/real/",
-                           "FOUND <root>/top/up/real/;in.txt;a", "FINISHED", "END"}));
+                           // "up" leads to the root folder: its "top" is the starting folder and
+                           // its "real" was walked through "link"
+                           "DIR <root>/top/up/", "FINISHED", "END"}));
+}
+
+TEST(FileGrep, EveryFileIsFoundOnceWhateverTheLinks)
+{
+    TTree t;
+    t.File(QStringLiteral("start/a.txt"));
+    t.File(QStringLiteral("start/sub/s.txt"));
+    t.File(QStringLiteral("out/o.txt"));
+    t.File(QStringLiteral("out/deep/d.txt"));
+    t.File(QStringLiteral("other/x.txt"));
+    const struct
+    {
+        const char* name;
+        const char* target;
+    } links[] = {
+        {"start/in", "sub"},           // inside the starting folder: walked under its own path
+        {"start/self", "."},           // the starting folder itself
+        {"start/l1", "../out"},        // outside: walked once
+        {"start/l2", "../out"},        // a second link to the same folder
+        {"start/l3", "../out/deep"},   // a folder already walked through l1
+        {"start/up", ".."},            // an ancestor: its "start" and "out" are walked already
+        {"start/sys", "/proc"},        // a pseudo file system
+        {"other/back", "../start/sub"} // into a starting folder given later
+    };
+    for (const auto& l : links)
+        ASSERT_EQ(symlink(l.target, (t.Root() + "/" + l.name).toUtf8().constData()), 0) << l.name;
+    TFileGrep g;
+    Prepare(g, t, QStringLiteral("*.txt;cpuinfo"));
+    g.SetDirs(t.Root() + "/start;" + t.Root() + "/other");
+    g.SetReturnValues({rvDir, rvFilename});
+    TRecorder r(g, t.Root(), false);
+    g.Start();
+    EXPECT_EQ(r.Found(),
+              QStringList({"<root>/start/;a.txt;", "<root>/start/l1/;o.txt;", "<root>/start/l1/deep/;d.txt;",
+                           "<root>/start/sub/;s.txt;", "<root>/other/;x.txt;"}));
+    EXPECT_FALSE(r.Events.contains(QStringLiteral("DIR <root>/start/sys/")));
+}
+
+TEST(FileGrep, PseudoFileSystemsAreWalkedOnlyWhenTheSearchStartsInOne)
+{
+    // A start inside /proc walks its subfolders.
+    TFileGrep g;
+    g.SetThreadedSearch(false);
+    g.SetDirs(QStringLiteral("/proc/sys/kernel"));
+    g.SetFileMasks(QStringLiteral("ostype"));
+    g.SetReturnValues({rvFilename});
+    g.Start();
+    EXPECT_EQ(g.FoundList(), QStringList{QStringLiteral("ostype;")});
+    // A mount of a pseudo file system below a plain starting folder is not entered; below a starting
+    // folder that lies in one, it is.
+    TTree t;
+    t.Dir(QStringLiteral("mnt"));
+    const int root = open(t.Root().toUtf8().constData(), O_RDONLY | O_DIRECTORY);
+    const int mnt = open((t.Root() + "/mnt").toUtf8().constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(root, 0);
+    ASSERT_GE(mnt, 0);
+    struct stat st;
+    ASSERT_EQ(fstat(mnt, &st), 0);
+    for (const bool startInPseudo : {false, true}) {
+        TWalkGuard guard;
+        guard.Begin({t.Root()});
+        guard.SetPseudoDevices({st.st_dev});
+        guard.StartFolder(startInPseudo ? root : -1); // -1: a start elsewhere
+        EXPECT_EQ(guard.Step(root, t.Root() + "/", "mnt", DT_DIR, mnt, st).Enter, startInPseudo);
+    }
+    close(mnt);
+    close(root);
+}
+
+TEST(FileGrep, CreationTimeIsTheBirthTimeOnlyWhenOneIsReported)
+{
+    struct Case
+    {
+        bool reported;
+        qint64 birthSec, birthNsec;
+        qint64 expectedMs;
+    };
+    const Case cases[] = {
+        {true, 1000, 5000000, 1000005}, // a birth time
+        {true, 0, 0, 2000000},          // reported but zero: the modification time
+        {false, 1000, 0, 2000000},      // not reported
+        {true, 0, 7000000, 7},          // only its fraction is set
+    };
+    for (const Case& c : cases) {
+        struct statx sx
+        {
+        };
+        sx.stx_mask = STATX_BASIC_STATS | (c.reported ? STATX_BTIME : 0);
+        sx.stx_btime.tv_sec = c.birthSec;
+        sx.stx_btime.tv_nsec = quint32(c.birthNsec);
+        sx.stx_mtime.tv_sec = 2000;
+        EXPECT_EQ(CreationTimeMs(sx), c.expectedMs) << c.reported << " " << c.birthSec;
+    }
 }
 
 TEST(FileGrep, NamesWithAnyBytesAreDeliveredAsTheyAre)

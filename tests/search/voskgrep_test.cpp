@@ -280,3 +280,46 @@ TEST(VoskGrep, HostileTreeIsWalkedToTheEnd)
         EXPECT_EQ(Records(res.Out), c.expected);
     }
 }
+
+TEST(VoskGrep, MissingStartingFolderExitsWithOne)
+{
+    TTree t;
+    t.File(QStringLiteral("a.txt"));
+    const QString missing = t.Root() + QStringLiteral("/missing");
+    // The folder that exists is still searched; the missing one is named on standard error.
+    const TResult r = RunVoskGrep({"--return", "filename", missing + ";" + t.Root(), "*.txt"});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Out, "a.txt;\n");
+    EXPECT_TRUE(r.Err.contains(missing.toUtf8())) << r.Err.constData();
+    EXPECT_EQ(r.Err.count('\n'), 1);
+    const TResult alone = RunVoskGrep({missing, "*"});
+    EXPECT_EQ(alone.Code, 1);
+    EXPECT_TRUE(alone.Out.isEmpty());
+}
+
+TEST(VoskGrep, PathsPrintsFullPathsOnly)
+{
+    TTree t;
+    t.File(QStringLiteral("semi;colon.txt"));
+    t.File(QStringLiteral("sub/new\nline.txt"));
+    t.Dir(QStringLiteral("found.txt"));
+    ASSERT_EQ(symlink("sub", (t.Root() + "/twice").toUtf8().constData()), 0); // inside: not walked again
+    const QByteArray r = t.Root().toUtf8();
+    struct Case
+    {
+        QStringList args;
+        QByteArray out;
+    };
+    const Case cases[] = {
+        {{"--paths", t.Root(), "*.txt"},
+         r + "/found.txt\n" + r + "/semi;colon.txt\n" + r + "/sub/new\nline.txt\n"},
+        {{"--paths", "--null", t.Root(), "*.txt"},
+         r + "/found.txt\0"_qba + r + "/semi;colon.txt\0"_qba + r + "/sub/new\nline.txt\0"_qba},
+        {{"--paths", "--return", "size", "--no-recurse", t.Root(), "semi*"}, r + "/semi;colon.txt\n"},
+    };
+    for (const Case& c : cases) {
+        const TResult res = RunVoskGrep(c.args);
+        EXPECT_EQ(res.Code, 0) << c.args.join(' ').toStdString() << res.Err.constData();
+        EXPECT_EQ(res.Out, c.out) << c.args.join(' ').toStdString();
+    }
+}

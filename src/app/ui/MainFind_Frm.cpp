@@ -376,6 +376,8 @@ void TFrm_MainFind::LoadCriteria()
     const bool wasBusy = Busy;
     Busy = true;
     ui->Chp_Poids->SetValue(ok ? double(number) : 0.0);
+    // Which bound the number sets: a minimum or a maximum (the default).
+    (IniReadBool(SectionFind, QStringLiteral("POIDSMIN"), false) ? ui->Rgr_S1 : ui->Rgr_S0)->setChecked(true);
     Busy = wasBusy;
 }
 
@@ -423,6 +425,7 @@ void TFrm_MainFind::FormClose()
     IniWriteBool(SectionFind, QStringLiteral("RECURSE"), ui->Chp_Recurse->isChecked());
     IniWriteFolder(SectionFind, QStringLiteral("PATH"), AddBackslash(SearchFolder()), false);
     IniWriteString(SectionFind, QStringLiteral("POIDS"), QString::number(SizeNumber()));
+    IniWriteBool(SectionFind, QStringLiteral("POIDSMIN"), ui->Rgr_S1->isChecked());
     SaveMaskHistory(FindDir + QStringLiteral("Criteres.txt"), ui->Chp_Crit->Items());
 
     Memd_F->Empty();

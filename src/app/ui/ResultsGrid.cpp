@@ -32,6 +32,13 @@ QFont GroupFont()
     return f;
 }
 
+// One height for every row (the view takes uniform heights): the taller of the two fonts, ascent and
+// descent, with a little air so that underscores and descenders are never cut.
+int RowHeight()
+{
+    return std::max(QFontMetrics(GridFont()).height(), QFontMetrics(GroupFont()).height()) + 4;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -80,6 +87,8 @@ QVariant TResultsViewModel::data(const QModelIndex& index, int role) const
     }
     case Qt::FontRole:
         return RowKind(index) == rkGroup ? GroupFont() : GridFont();
+    case Qt::SizeHintRole:
+        return QSize(-1, RowHeight());
     default:
         return TResultsModel::data(index, role);
     }
@@ -257,8 +266,11 @@ TResultsGrid::TResultsGrid(TResultTable* table, QWidget* parent)
     h->setMinimumSectionSize(40);
     h->setSortIndicatorShown(false);
     connect(h, &QHeaderView::sectionClicked, this, &TResultsGrid::HeaderClicked);
-    // The file-name column keeps at least 195 pixels.
-    setMinimumWidth(195 + 90 + 80 + 80 + indentation() + verticalScrollBar()->sizeHint().width() + 4);
+    // The file-name column keeps at least 195 pixels, and room for the footer's counts up to millions.
+    const int fileMin = std::max(
+        195,
+        QFontMetrics(GridFont()).horizontalAdvance(TResultsModel::GridFooterText(9999999, 9999999)) + 12);
+    setMinimumWidth(fileMin + 90 + 80 + 80 + indentation() + verticalScrollBar()->sizeHint().width() + 4);
 
     FFooter = new TGridFooter(this);
     connect(h, &QHeaderView::sectionResized, FFooter, qOverload<>(&QWidget::update));
@@ -268,6 +280,10 @@ TResultsGrid::TResultsGrid(TResultTable* table, QWidget* parent)
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(FModel, signal, FFooter, [footer = FFooter] { footer->update(); });
     connect(FModel, &QAbstractItemModel::dataChanged, FFooter, qOverload<>(&QWidget::update));
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(FModel, signal, this, &TResultsGrid::FitSizeColumn);
+    connect(FModel, &QAbstractItemModel::modelReset, this, &TResultsGrid::FitSizeColumn);
+    connect(FModel, &QAbstractItemModel::dataChanged, this, &TResultsGrid::FitSizeColumn);
     connect(FModel, &QAbstractItemModel::rowsRemoved, this, [this] {
         // Removed rows leave the selection without a selectionChanged signal.
         const int n = SelectedCount();
@@ -276,6 +292,7 @@ TResultsGrid::TResultsGrid(TResultTable* table, QWidget* parent)
             emit SelectedCountChanged(n);
         }
     });
+    FitSizeColumn();
     PlaceFooter();
 }
 
@@ -302,6 +319,16 @@ void TResultsGrid::updateGeometries()
     const int h = FFooter ? FFooter->sizeHint().height() : 0;
     setViewportMargins(0, header()->isHidden() ? 0 : header()->sizeHint().height(), 0, h);
     PlaceFooter();
+}
+
+void TResultsGrid::FitSizeColumn()
+{
+    if (!FFooter) return;
+    const int needed =
+        FFooter->fontMetrics().horizontalAdvance(FFooter->CellText(TResultsModel::ColSize)) + 12;
+    QHeaderView* h = header();
+    const int size = std::max({90, needed, h->sectionSizeHint(TResultsModel::ColSize)});
+    if (h->sectionSize(TResultsModel::ColSize) != size) h->resizeSection(TResultsModel::ColSize, size);
 }
 
 void TResultsGrid::PlaceFooter()

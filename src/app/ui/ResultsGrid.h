@@ -148,6 +148,8 @@ private:
     bool Idle() const { return !IsIdle || IsIdle(); }
     void HeaderClicked(int section);
     void PlaceFooter();
+    // Widens the size column when the footer's total would not fit: numbers are never cut.
+    void FitSizeColumn();
     void RememberBeforeReset();
     void RestoreAfterReset();
 

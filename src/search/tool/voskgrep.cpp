@@ -4,6 +4,7 @@
 #include "FileNames.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -35,7 +36,9 @@ const char* const HelpText =
     "  --cancel-after N           call Cancel from the OnFound handler once N strings were delivered\n"
     "  --events                   print every event, one per line: DIR<TAB>path, FILE<TAB>name,\n"
     "                             FOUND<TAB>found string, CANCEL, FINISHED, END\n"
-    "  --null                     end each printed record with NUL instead of a newline\n";
+    "  --paths                    print the full path of each found entry only (folder and name)\n"
+    "  --null                     end each printed record with NUL instead of a newline\n"
+    "Exit status: 0 done, 1 a starting folder does not exist (the others are searched), 2 usage error.\n";
 
 struct TUsageError
 {
@@ -125,7 +128,7 @@ int main(int argc, char** argv)
     TFileGrep grep;
     grep.SetThreadedSearch(false);
     TFormatSettings fs = FormatSettings();
-    bool events = false, nul = false;
+    bool events = false, nul = false, paths = false;
     qint64 cancelAfter = -1;
     QStringList positional;
     try {
@@ -207,6 +210,8 @@ int main(int argc, char** argv)
                 events = true;
             else if (a == QLatin1String("--null"))
                 nul = true;
+            else if (a == QLatin1String("--paths"))
+                paths = true;
             else if (a.startsWith(QLatin1String("--")) && a.size() > 2)
                 Fail(QStringLiteral("unknown option %1").arg(a));
             else
@@ -218,18 +223,31 @@ int main(int argc, char** argv)
         return 2;
     }
     SetFormatSettings(fs);
+    // A starting folder that does not exist is reported; the others are still searched.
+    int status = 0;
+    for (const QString& dir : positional.at(0).split(QLatin1Char(';'))) {
+        if (dir.isEmpty() || QFileInfo(dir).isDir()) continue;
+        std::fprintf(stderr, "voskgrep: %s: no such folder\n", EncodeFileName(dir).constData());
+        status = 1;
+    }
+    if (paths) {
+        // A file name never holds NUL: it parts the folder from the name without ambiguity.
+        grep.SetReturnValues({rvDir, rvFilename});
+        grep.SetReturnDelimiter(QChar(0));
+    }
     grep.SetDirs(positional.at(0));
     grep.SetFileMasks(positional.at(1));
     grep.SetInternalFoundList(false); // printed as delivered: memory stays flat
 
     TPrinter out(nul);
-    qint64 delivered = 0;
-    grep.OnFound = [&](TFileGrep* g, const QString& found) {
+    qint64 deliveredCount = 0;
+    grep.OnFound = [&](TFileGrep* g, const QString& delivered) {
+        const QString found = paths ? QString(delivered).remove(QChar(0)) : delivered;
         if (events)
             out.Tagged("FOUND", found);
         else
             out.Line(found);
-        if (cancelAfter >= 0 && ++delivered >= cancelAfter) g->Cancel();
+        if (cancelAfter >= 0 && ++deliveredCount >= cancelAfter) g->Cancel();
     };
     if (events) {
         grep.OnDirChange = [&](TFileGrep*, const QString& path) { out.Tagged("DIR", path); };
@@ -254,5 +272,5 @@ int main(int argc, char** argv)
         grep.Start();
     }
     std::fflush(stdout);
-    return 0;
+    return status;
 }

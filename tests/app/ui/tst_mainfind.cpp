@@ -5,6 +5,7 @@
 #include "Language.h"
 #include "MainFind_Frm.h"
 #include "ResultTable.h"
+#include "SearchRequest.h"
 #include "TextFile.h"
 #include "ToolsImg.h"
 
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -44,6 +46,8 @@ private slots:
     void UnwritableSettingsLoseOnlyThemselves();
     void HintToggle();
     void FileCommandKeysAndMenus();
+    void SizeCaptionSpeaksKilobytesAndFitsWhenBold();
+    void EveryTextFitsAtTheMinimumSize();
 
 private:
     template <typename T> T* Child(const char* name) const
@@ -297,6 +301,7 @@ void TestMainFind::ClosingWritesTheSettings()
     Child<QCheckBox>("Chp_Recurse")->setChecked(true);
     QVERIFY(FWindow->SelectFolder(folder));
     Child<TSpinEditZQ>("Chp_Poids")->SetValue(25);
+    Child<QRadioButton>("Rgr_S1")->setChecked(true);
 
     QVERIFY(FWindow->Dm_Grep && FWindow->ImgTools);
     QCOMPARE(::ImgTools, FWindow->ImgTools);
@@ -312,6 +317,7 @@ void TestMainFind::ClosingWritesTheSettings()
     QCOMPARE(Ini(QStringLiteral("CRITERE")), QStringLiteral("*.jpg;*.png"));
     QCOMPARE(Ini(QStringLiteral("RECURSE")), QStringLiteral("1"));
     QCOMPARE(Ini(QStringLiteral("POIDS")), QStringLiteral("25"));
+    QCOMPARE(Ini(QStringLiteral("POIDSMIN")), QStringLiteral("1"));
     QCOMPARE(Ini(QStringLiteral("PATH")), folder + QStringLiteral("/"));
 
     // The next start shows the same criteria, and its own tables module is the one reachable.
@@ -322,6 +328,10 @@ void TestMainFind::ClosingWritesTheSettings()
     QVERIFY(Child<QCheckBox>("Chp_Recurse")->isChecked());
     QCOMPARE(FWindow->SearchFolder(), folder);
     QCOMPARE(FWindow->SizeNumber(), 25);
+    // The bound keeps its kind: a minimum stays a minimum.
+    QVERIFY(Child<QRadioButton>("Rgr_S1")->isChecked());
+    QVERIFY(!Child<QRadioButton>("Rgr_S0")->isChecked());
+    QCOMPARE(FWindow->SearchCriteria().SizeBound, 1);
 }
 
 void TestMainFind::BlankMaskKeepsTheSavedMask()
@@ -448,4 +458,56 @@ void TestMainFind::FileCommandKeysAndMenus()
     FWindow->Dbg_FMouseUp(FWindow->mapToGlobal(QPoint(50, 50)));
     QTRY_VERIFY(pop->isVisible());
     pop->close();
+}
+
+void TestMainFind::SizeCaptionSpeaksKilobytesAndFitsWhenBold()
+{
+    Start();
+    FWindow->resize(FWindow->minimumSizeHint());
+    FWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+    auto* size = Child<QCheckBox>("Chp_Size");
+    QCOMPARE(size->text(), QStringLiteral("Poids des fichiers ( Ko )"));
+    Child<TSpinEditZQ>("Chp_Poids")->SetValue(10000);
+    FWindow->Tmr_PdsTimer();
+    QVERIFY(size->isChecked());
+    QVERIFY(size->font().bold());
+    QTRY_VERIFY2(size->width() >= size->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(size->width()).arg(size->sizeHint().width())));
+}
+
+void TestMainFind::EveryTextFitsAtTheMinimumSize()
+{
+    Start();
+    FWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+    FWindow->resize(FWindow->minimumSize().expandedTo(FWindow->minimumSizeHint()));
+    // Every criterion in bold, the counter with a large number.
+    for (const char* name :
+         {"Chp_Size", "Chp_Recurse", "Chp_In", "Rgr_S0", "Rgr_S1", "Chp_Crea", "Chp_Modif"}) {
+        auto* w = Child<QWidget>(name);
+        QFont f = w->font();
+        f.setBold(true);
+        w->setFont(f);
+    }
+    auto* count = Child<QLabel>("Lab_Cpt");
+    count->setText(QStringLiteral("25344715"));
+    count->show();
+    QApplication::processEvents();
+    QTest::qWait(50);
+    for (QWidget* w : FWindow->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow()) continue;
+        QString text;
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (l == FWindow->Dxb_Dir || l->wordWrap()) continue; // elided to its room
+            text = l->text();
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            text = b->text();
+        }
+        if (text.trimmed().isEmpty()) continue;
+        QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(QStringLiteral("%1 \"%2\": %3 < %4")
+                                                                     .arg(w->objectName(), text)
+                                                                     .arg(w->width())
+                                                                     .arg(w->sizeHint().width())));
+    }
 }

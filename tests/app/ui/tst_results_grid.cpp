@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(g.SelectedCount(), 0);
         g.Tmr_SelTimer();
         QCOMPARE(g.SelectedCount(), 1);
-        QCOMPARE(g.Footer()->CellText(TResultsModel::ColFile), "4 Fichiers ( 1 sélectionnés )");
+        QCOMPARE(g.Footer()->CellText(TResultsModel::ColFile), "4 Fichiers ( 1 sélectionné )");
 
         // Select-all takes every file row of folded folders too, never a group or footer row.
         g.collapse(q);
@@ -280,7 +280,7 @@ private slots:
             QVERIFY(g.header()->sectionSize(TResultsModel::ColFile) >= 195);
         }
         QCOMPARE(g.Footer()->CellText(TResultsModel::ColSize), "10.00");
-        QCOMPARE(g.Footer()->CellText(TResultsModel::ColFile), "4 Fichiers ( 0 sélectionnés )");
+        QCOMPARE(g.Footer()->CellText(TResultsModel::ColFile), "4 Fichiers ( 0 sélectionné )");
     }
 
     void rowsLookAndHeaderRule()
@@ -344,7 +344,55 @@ private slots:
         QVERIFY(g.isExpanded(m->GroupIndex(1)));
         QVERIFY(!g.isExpanded(m->GroupIndex(2)));
         QCOMPARE(t.RecId(g.FocusedTableRow()), rec);
-        QCOMPARE(g.Footer()->CellText(TResultsModel::ColFile), "19 Fichiers ( 0 sélectionnés )");
+        QCOMPARE(g.Footer()->CellText(TResultsModel::ColFile), "19 Fichiers ( 0 sélectionné )");
+    }
+
+    void rowsAndFooterFollowTheFontMetrics()
+    {
+        // Descenders and underscores need the font's full height (ascent + descent), at any screen
+        // resolution: the group rows and the file rows use different fonts.
+        TResultTable t;
+        Fill(t, {{"/g_p/", "jpg_gyp_q", 1}, {"/g_p/", "p_g", 2}});
+        TResultsGrid g(&t);
+        g.resize(600, 300);
+        g.show();
+        g.ExpandAll();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        TResultsModel* m = g.Model();
+        const QModelIndex group = m->GroupIndex(0);
+        const QModelIndex file = m->FileIndex(0);
+        for (const QModelIndex& idx : {group, file}) {
+            const QFont font = m->data(idx, Qt::FontRole).value<QFont>();
+            const QFontMetrics fm(font, &g);
+            QVERIFY2(
+                g.visualRect(idx).height() >= fm.height() + 2,
+                qPrintable(QStringLiteral("%1 < %2 + 2").arg(g.visualRect(idx).height()).arg(fm.height())));
+        }
+        QVERIFY(g.Footer()->height() >= QFontMetrics(g.Footer()->font()).height() + 2);
+        // The larger of the two fonts decides (a point size and a pixel size scale apart).
+        QCOMPARE(g.visualRect(file).height(), g.visualRect(group).height());
+    }
+
+    void footerTextsFitAtTheMinimumWidth()
+    {
+        TResultTable t;
+        Fill(t, {{"/a/", "x", 25344715.25}, {"/a/", "y", 999999999.5}});
+        TResultsGrid g(&t);
+        g.resize(g.minimumWidth(), 300);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        TGridFooter* f = g.Footer();
+        const QFontMetrics fm = f->fontMetrics();
+        // The total size (a number) is never cut, and the file cell has room for millions of files.
+        QVERIFY2(f->CellRect(TResultsModel::ColSize).width() >=
+                     fm.horizontalAdvance(f->CellText(TResultsModel::ColSize)) + 8,
+                 qPrintable(f->CellText(TResultsModel::ColSize)));
+        QVERIFY(f->CellRect(TResultsModel::ColFile).width() >=
+                fm.horizontalAdvance(TResultsModel::GridFooterText(9999999, 9999999)) + 8);
+        // Every header caption fits too.
+        for (int c = 0; c < TResultsModel::ColCount; ++c)
+            QVERIFY2(g.header()->sectionSize(c) >= g.header()->sectionSizeHint(c),
+                     qPrintable(QString::number(c)));
     }
 
     // Removing the rows of a folder while its group row has the focus moves the focus to the next row in

@@ -1,0 +1,71 @@
+// Which folders a search walks beyond its plain subfolders: symbolic links to folders and mounted pseudo
+// file systems. A search never finds a file twice: a link whose target lies inside one of the starting
+// folders is not entered (that folder is walked under its own path), a link that leads outside is
+// entered, and each real folder reached through a link is walked at most once per search. Pseudo file
+// systems (proc, sysfs, devtmpfs ...) are not entered unless the starting folder lies in one.
+// Also the creation time rule of a file's facts.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <functional>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+// The creation time of a file in ms since the epoch: its birth time when the file system reports one
+// that is not zero, else its modification time.
+qint64 CreationTimeMs(const struct statx& sx);
+
+// Whether a mounted file system of this type is a pseudo file system that a search does not enter.
+bool IsPseudoFileSystemType(const QByteArray& type);
+
+class TWalkGuard
+{
+public:
+    // One decision of Step: whether the subfolder is walked, and whether it is reached through a link.
+    struct TStep
+    {
+        bool Enter = false;
+        bool ViaLink = false;
+    };
+
+    // Prepares a search over these starting folders (as typed; blank pieces are ignored): their real
+    // paths and the devices of the mounted pseudo file systems.
+    void Begin(const QStringList& startDirs);
+    // A starting folder is about to be walked from its open handle (-1 when it cannot be opened).
+    void StartFolder(int fd);
+    // Decides the entry `name` (a dirent `type`) of the open folder dirFd whose path is `parentPath`
+    // (ending with "/"); the entry is open as the folder subFd with the facts st.
+    TStep Step(int dirFd, const QString& parentPath, const char* name, unsigned char type, int subFd,
+               const struct stat& st);
+    // Brackets the walk of a folder that Step let in.
+    void Enter(const TStep& step, const struct stat& st);
+    void Leave(const TStep& step);
+
+    // Test seam: the devices taken as pseudo file systems (replaces what Begin read).
+    void SetPseudoDevices(std::vector<dev_t> devices);
+
+private:
+    struct TIdHash
+    {
+        size_t operator()(const std::pair<dev_t, ino_t>& id) const
+        {
+            return std::hash<quint64>()(quint64(id.second) * 1000003u ^ quint64(id.first));
+        }
+    };
+    bool IsPseudo(int fd, dev_t dev) const;
+    bool InsideStart(const QByteArray& realPath) const;
+
+    std::vector<QByteArray> FStartReal;       // real paths of the starting folders, no trailing "/"
+    std::unordered_set<dev_t> FPseudoDevices; // devices of the mounted pseudo file systems
+    bool FMountsKnown = false;                // false: the file system type is asked per folder
+    bool FStartInPseudo = false;              // the current starting folder lies in a pseudo one
+    int FLinkDepth = 0;                       // folders on the current path reached through a link
+    std::unordered_set<std::pair<dev_t, ino_t>, TIdHash> FStartIds, FLinked; // walked at most once
+};
