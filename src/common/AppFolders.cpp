@@ -1,4 +1,5 @@
 #include "AppFolders.h"
+#include "Language.h"
 
 #include "ZQState_p.h"
 
@@ -161,7 +162,8 @@ void AddAppFoldersResetHandler(std::function<void()> reset)
 
 void BuildAppFolders(const QString& appDirForTests, const QString& prefix)
 {
-    // 1. Shared state of the other units.
+    // 1. Shared state of the other units (every run starts with the native French texts).
+    ResetLanguage();
     TranslatorReady = false;
     SkinFile.clear();
     ImgNotFoundFile.clear();

@@ -15,9 +15,9 @@ class TFrm_MainFind;
 class QLabel;
 class QSystemTrayIcon;
 class QTimer;
-class QTranslator;
 class TDm_Grep;
 class TImgTools;
+class TLanguageRun;
 class TResultTable;
 class TResultsGrid;
 class TSearchRun;
@@ -72,6 +72,7 @@ public:
     TResultTable* Memd_F = nullptr; // the found files shown by the results list
     TResultsGrid* Dbg_F = nullptr;  // the results list (grouped by folder)
     TSearchRun* Search = nullptr;   // the search from the window: Grep_1, Tmr_Esc and their handlers
+    TLanguageRun* Language = nullptr; // language, help manual, F1 and the desktop launcher
     // The two helper modules, from the creation to the closing.
     TImgTools* ImgTools = nullptr;
     TDm_Grep* Dm_Grep = nullptr;
@@ -118,6 +119,11 @@ public:
     void Tray_MainMinimizeApp();
     void Tray_MainRestoreApp();
     void Dxb_BullesClick();
+    // Language, help and launcher (menu "Configuration").
+    void Dxb_NTVClick();
+    void Dxb_EngClick();
+    void Dxb_HelpClick();
+    void Dxb_RakClick();
 
     // Criteria panel.
     void Chp_CreaClick();
@@ -147,7 +153,7 @@ private:
     void BuildComponents();
     void ConnectHandlers();
     void ApplyUpdateFolder();
-    void ChooseStartLanguage();
+    void BuildLanguageCommands();
     void ApplySkin();
     void LoadCriteria();
     void AskDate(int kind);
@@ -157,5 +163,4 @@ private:
 
     bool FHintsShown = true;
     bool FClosed = false;
-    QTranslator* FTranslator = nullptr;
 };

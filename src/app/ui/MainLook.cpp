@@ -176,6 +176,9 @@ TMainColors ComputeMainColors(const QColor& theme)
 
 QIcon VoskFindIcon()
 {
+    Q_INIT_RESOURCE(ProgramIcon);
+    QIcon svg(QStringLiteral(":/icons/VoskFind.svg"));
+    if (!svg.pixmap(32, 32).isNull()) return svg;
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64}) {
         QPixmap pixmap = Canvas(size);
