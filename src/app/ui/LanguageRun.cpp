@@ -182,6 +182,15 @@ void TLanguageRun::CopyHelpFile(const QString& code)
     if (!source.isEmpty()) CopyFileOpe(source, shown, false, false, false);
 }
 
+QString TLanguageRun::RetranslateListCaption(const QString& caption)
+{
+    const QString blank = QStringLiteral(" ");
+    return RetranslateKnownText(caption, "TSearchRun",
+                                {QT_TRANSLATE_NOOP("TSearchRun", "Fichiers trouvés"),
+                                 QT_TRANSLATE_NOOP("TSearchRun", "Fichiers trouvés avant abandon")},
+                                blank);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Switching the language
 

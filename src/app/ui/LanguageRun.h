@@ -48,6 +48,11 @@ public:
     // previous copy in place.
     static void CopyHelpFile(const QString& code);
 
+    // The caption of the results list's file-name column given again in the current language when it
+    // is one of the program's own captions (a saved list's name stays as it is), so that what the
+    // caption says about the list survives a language switch.
+    static QString RetranslateListCaption(const QString& caption);
+
     // ---- Handlers
     void Dxb_NTVClick();
     void Dxb_EngClick();

@@ -502,6 +502,7 @@ void TFrm_MainFind::RetranslateTexts()
     if (modif) ui->Chp_Modif->setText(DateCriterionCaption(1, ModifMode, ModifDay));
     if (Lab_Hint) Lab_Hint->setText(tr("Vosk Find : outil de recherche de fichiers"));
     if (Tray_Main) Tray_Main->setToolTip(tr("Clic sur l'icône pour Afficher / Réduire Vosk Find"));
+    if (Dbg_F) Dbg_F->SetFileCaption(TLanguageRun::RetranslateListCaption(Dbg_F->FileCaption()));
 }
 
 // ---------------------------------------------------------------------------------------------------
