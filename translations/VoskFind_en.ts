@@ -42,10 +42,6 @@
 <context>
     <name>TFrm_Help</name>
     <message>
-        <source>Vosk Find - Manuel d&apos;aide</source>
-        <translation>Vosk Find - Help manual</translation>
-    </message>
-    <message>
         <source>Précédent</source>
         <translation>Back</translation>
     </message>
@@ -94,6 +90,10 @@
 §0</source>
         <translation>The program&apos;s help manual cannot be found:
 §0</translation>
+    </message>
+    <message>
+        <source>Manuel d&apos;aide</source>
+        <translation>Help manual</translation>
     </message>
 </context>
 <context>

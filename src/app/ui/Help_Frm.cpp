@@ -99,7 +99,7 @@ TFrm_Help::TFrm_Help(QWidget* parent) : QWidget(parent, Qt::Window)
 
 void TFrm_Help::RetranslateTexts()
 {
-    setWindowTitle(tr("Vosk Find - Manuel d'aide"));
+    setWindowTitle(tr("Manuel d'aide")); // the program's name follows it in the title bar
     Nbt_Back->setText(tr("Précédent"));
     Nbt_Back->setToolTip(tr("Page précédente ( ALT + Gauche )"));
     Nbt_Forward->setText(tr("Suivant"));
@@ -132,6 +132,16 @@ void TFrm_Help::ShowTopic(const QString& file, int context)
     }
     Txt_Help->setSource(url);
     if (context <= 0) Txt_Help->verticalScrollBar()->setValue(0);
+}
+
+void TFrm_Help::ScrollToTopic()
+{
+    const QString topic = Txt_Help->source().fragment();
+    QCoreApplication::processEvents();
+    if (topic.isEmpty())
+        Txt_Help->verticalScrollBar()->setValue(0);
+    else
+        Txt_Help->scrollToAnchor(topic);
 }
 
 bool TFrm_Help::FindInPage(bool backward)
@@ -211,6 +221,8 @@ TFrm_Help* ShowHelpTopic(QWidget* owner, const QString& file, int context)
     window->showNormal();
     window->raise();
     window->activateWindow();
+    // The page is laid out only once the window is shown: the topic is brought into view again then.
+    window->ScrollToTopic();
     return window;
 }
 

@@ -30,6 +30,8 @@ public:
     // Shows `file` at the topic of `context` (anchor named after the number; 0: the top).
     void ShowTopic(const QString& file, int context);
     QString CurrentFile() const { return FFile; }
+    // Brings the current topic to the top of the page (after the window was shown or resized).
+    void ScrollToTopic();
     // Finds the text of the search field forward (or backward) from the cursor, wrapping around;
     // false when the page does not hold it.
     bool FindInPage(bool backward = false);

@@ -26,8 +26,10 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QtTest>
@@ -438,13 +440,17 @@ void TestLanguage::HelpCommandOpensTheMainTopic()
     QCOMPARE(browser->source().fileName(), QStringLiteral("VoskFind.html"));
     QCOMPARE(browser->source().fragment(), QString::number(MainHelpContext));
     QVERIFY(browser->toPlainText().contains(QStringLiteral("La fenêtre principale")));
+    // The topic is in view: the page is scrolled past its contents.
+    QVERIFY(browser->verticalScrollBar()->value() > 0);
+    QCOMPARE(browser->cursorForPosition(QPoint(10, 10)).block().text(),
+             QStringLiteral("La fenêtre principale"));
 
     // A second request raises the same window; after the switch it shows the English manual.
     Click("Dxb_Eng");
     Action("Dxb_Help")->trigger();
     QCOMPARE(HelpWindow(), help);
     QVERIFY(browser->toPlainText().contains(QStringLiteral("The main window")));
-    QCOMPARE(help->windowTitle(), QStringLiteral("Vosk Find - Help manual"));
+    QCOMPARE(help->windowTitle(), QStringLiteral("Help manual"));
 
     // Without a manual the user is told so.
     delete help;
