@@ -252,15 +252,12 @@ bool TContextHelp::ShowFor(QWidget* control)
         emit WhatsThisShown(w, text);
         return true;
     }
-    // No text of its own: the control inherits the help context of its window.
-    for (QWidget* w = control->window(); w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
-        const int context = w->property(HelpContextProperty).toInt();
-        if (context <= 0) continue;
-        if (DialogShown()) return false;
-        ShowHelpPopup(context);
-        return true;
-    }
-    return false;
+    // No text of its own: the control inherits the help context of its window. A dialog without one
+    // gives none (the manual would open behind it, blocked until the dialog closes).
+    const int context = control->window()->property(HelpContextProperty).toInt();
+    if (context <= 0 || DialogShown()) return false;
+    ShowHelpPopup(context);
+    return true;
 }
 
 bool TContextHelp::eventFilter(QObject* watched, QEvent* event)

@@ -63,7 +63,8 @@ TFrm_Help* HelpWindow();
 
 // F1 anywhere in the program: the What's This text of the focused control or of its nearest parent
 // that has one, shown beside it; without one, the manual at the help context of the control's window
-// (nothing while a message dialog is shown). Installed on the application while it lives.
+// when it has one (nothing while a message dialog is shown). Installed on the application while it
+// lives.
 class TContextHelp : public QObject
 {
     Q_OBJECT
