@@ -51,7 +51,26 @@ run_session() {
     xdotool mousemove --window "$wid" 600 300 click 1
     sleep 0.5
 
-    e2e_close_with_esc_oui
+    # ESC asks "Close the search program?"; the question is activated before Enter answers "Yes".
+    xdotool key --window "$wid" Escape
+    local question=""
+    for _ in $(seq 50); do
+        question=$(xdotool search --onlyvisible --pid "$prog" '' 2>/dev/null | grep -v "^$wid$" | head -1 || true)
+        [ -n "$question" ] && break
+        sleep 0.1
+    done
+    [ -n "$question" ] || fail "no closing question"
+    sleep 0.5
+    xdotool windowactivate --sync "$question" 2>/dev/null || true
+    import -window root "$work/question.png" 2>/dev/null || true
+    xdotool key Return
+    for _ in $(seq 100); do
+        kill -0 "$prog" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$prog" 2>/dev/null; then kill "$prog"; fail "program still running after Yes"; fi
+    wait "$prog" || fail "program exited with $?"
+    kill "$wm" 2>/dev/null || true
 }
 e2e_session_entry "$@"
 

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QMenu>
 #include <QWidget>
 
 namespace {
@@ -110,6 +111,10 @@ TLanguageRun::TLanguageRun(const TLanguageHost& host, QObject* parent) : QObject
     FHost.Window->setProperty(HelpContextProperty, MainHelpContext);
     FHost.Window->installEventFilter(this);
     FContextHelp = new TContextHelp(this);
+    if (auto* menu = FHost.Window->findChild<QMenu*>(QStringLiteral("Dxb_Lang")))
+        menu->setIcon(ButtonIcon(TButtonGlyph::Language));
+    if (auto* help = FHost.Window->findChild<QAction*>(QStringLiteral("Dxb_Help")))
+        help->setIcon(ButtonIcon(TButtonGlyph::Help));
     QWidget* window = FHost.Window;
     SetHelpPopupHandler(
         [window](int context) { ShowHelpTopic(window, HelpDir + ShownHelpFileName, context); });

@@ -44,6 +44,8 @@ enum class TButtonGlyph
     DeselectAll,
     Clear,
     Search,
-    Exit
+    Exit,
+    Language, // speech bubble with "Aa" (menu "Langue du programme")
+    Help      // question mark in a circle (menu "Manuel d'aide du programme")
 };
 QIcon ButtonIcon(TButtonGlyph glyph);
