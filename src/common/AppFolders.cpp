@@ -1,4 +1,5 @@
 #include "AppFolders.h"
+#include "Language.h"
 
 #include "ZQState_p.h"
 
@@ -183,7 +184,8 @@ int AppFoldersResetHandlerCount()
 
 void BuildAppFolders(const QString& appDirForTests, const QString& prefix)
 {
-    // 1. Shared state of the other units.
+    // 1. Shared state of the other units (every run starts with the native French texts).
+    ResetLanguage();
     TranslatorReady = false;
     SkinFile.clear();
     ImgNotFoundFile.clear();

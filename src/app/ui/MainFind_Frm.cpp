@@ -11,6 +11,7 @@
 #include "IniFile.h"
 #include "Language.h"
 #include "ListRun.h"
+#include "LanguageRun.h"
 #include "MaskHistory.h"
 #include "RenameRun.h"
 #include "PreviewRun.h"
@@ -38,13 +39,11 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QTranslator>
 
 namespace {
 
 const QString SectionFind = QStringLiteral("FIND");
 const QString SectionConfig = QStringLiteral("CONFIG");
-const QString SectionGeneral = QStringLiteral("GENERAL");
 
 // The files of `folder` whose names match `mask`, letter case ignored (the program's own files may be
 // spelled in any case).
@@ -172,6 +171,7 @@ void TFrm_MainFind::BuildComponents()
     BuildPreview();
     BuildFileOps();
     BuildRename();
+    BuildLanguageCommands();
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         Tray_Main = new QSystemTrayIcon(VoskFindIcon(), this);
@@ -225,12 +225,7 @@ void TFrm_MainFind::FormCreate(const QString& appDirForTests)
     if (!QFileInfo(FindDir).isDir()) QDir().mkpath(FindDir);
 
     ApplyUpdateFolder();
-    const QString marker = AppDir + QStringLiteral("LangFind.Txt");
-    if (QFileInfo::exists(marker)) DeleteFileSafe(marker, false, true);
-
-    ui->Dxb_Eng->setEnabled(QFileInfo::exists(AppDir + QStringLiteral("VoskFind.ntv.lng")) &&
-                            QFileInfo::exists(AppDir + QStringLiteral("VoskFind.Eng.lng")));
-    ChooseStartLanguage();
+    Language->StartLanguage();
     const QString help = HelpDir + QStringLiteral("VoskFind.html");
     HelpFile = QFileInfo::exists(help) ? help : QString();
 
@@ -283,36 +278,7 @@ void TFrm_MainFind::ApplyUpdateFolder()
             MoveFileOpe(install + name, m.Target + name, false, false, false);
     }
     DeleteFolderSafe(install, false, true);
-
-    const QString marker = AppDir + QStringLiteral("LangFind.Txt");
-    QStringList lines;
-    if (QFileInfo::exists(marker) && ReadTextLines(marker, lines) && !lines.isEmpty() &&
-        lines.first() == QStringLiteral("ENG")) {
-        InterfaceLanguage = QStringLiteral("ENG");
-        IniWriteString(SectionGeneral, QStringLiteral("MAINLANG"), QStringLiteral("ENG"));
-    }
-}
-
-void TFrm_MainFind::ChooseStartLanguage()
-{
-    const QString french = HelpDir + QStringLiteral("Vosk.html");
-    const QString english = HelpDir + QStringLiteral("VoskENG.html");
-    const QString shown = HelpDir + QStringLiteral("VoskFind.html");
-    if (InterfaceLanguage == QStringLiteral("ENG") && ui->Dxb_Eng->isEnabled()) {
-        TranslatorReady = true;
-        ui->Dxb_Eng->setChecked(true);
-        FTranslator = new QTranslator(this);
-        if (FTranslator->load(LanguageFileName(AppDir, QStringLiteral("Eng"))))
-            QCoreApplication::installTranslator(FTranslator);
-        if (QFileInfo::exists(english))
-            CopyFileOpe(english, shown, false, false, false);
-        else if (QFileInfo::exists(french))
-            CopyFileOpe(french, shown, false, false, false);
-    } else {
-        ui->Dxb_NTV->setChecked(true);
-        InterfaceLanguage = QStringLiteral("NTV");
-        if (QFileInfo::exists(french)) CopyFileOpe(french, shown, false, false, false);
-    }
+    TLanguageRun::ReadLanguageMarker();
 }
 
 void TFrm_MainFind::ApplySkin()
@@ -497,6 +463,41 @@ bool TFrm_MainFind::FormKeyDown(QKeyEvent* event)
     return ResultsKeyDown(event, keys);
 }
 
+void TFrm_MainFind::BuildLanguageCommands()
+{
+    TLanguageHost host;
+    host.Window = this;
+    host.Dxb_NTV = ui->Dxb_NTV;
+    host.Dxb_Eng = ui->Dxb_Eng;
+    host.Dxb_Rak = ui->Dxb_Rak;
+    host.Ready = [this] { return Ready(); };
+    host.Busy = [this] { return Busy; };
+    host.SetBusy = [this](bool busy) { Busy = busy; };
+    host.RefreshListButtons = [this] { RefreshListButtons(); };
+    Language = new TLanguageRun(host, this);
+    connect(ui->Dxb_NTV, &QAction::triggered, this, &TFrm_MainFind::Dxb_NTVClick);
+    connect(ui->Dxb_Eng, &QAction::triggered, this, &TFrm_MainFind::Dxb_EngClick);
+    connect(ui->Dxb_Help, &QAction::triggered, this, &TFrm_MainFind::Dxb_HelpClick);
+    connect(ui->Dxb_Rak, &QAction::triggered, this, &TFrm_MainFind::Dxb_RakClick);
+}
+
+void TFrm_MainFind::Dxb_NTVClick()
+{
+    Language->Dxb_NTVClick();
+}
+void TFrm_MainFind::Dxb_EngClick()
+{
+    Language->Dxb_EngClick();
+}
+void TFrm_MainFind::Dxb_HelpClick()
+{
+    Language->Dxb_HelpClick();
+}
+void TFrm_MainFind::Dxb_RakClick()
+{
+    Language->Dxb_RakClick();
+}
+
 void TFrm_MainFind::Dxb_BullesClick()
 {
     // The toggle takes effect at once and is remembered for the next start.
@@ -526,6 +527,7 @@ void TFrm_MainFind::RetranslateTexts()
     if (modif) ui->Chp_Modif->setText(DateCriterionCaption(1, ModifMode, ModifDay));
     if (Lab_Hint) Lab_Hint->setText(tr("Vosk Find : outil de recherche de fichiers"));
     if (Tray_Main) Tray_Main->setToolTip(tr("Clic sur l'icône pour Afficher / Réduire Vosk Find"));
+    if (Dbg_F) Dbg_F->SetFileCaption(TLanguageRun::RetranslateListCaption(Dbg_F->FileCaption()));
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -15,13 +15,13 @@ class TFrm_MainFind;
 class QLabel;
 class QSystemTrayIcon;
 class QTimer;
-class QTranslator;
 class TDm_Grep;
 class TFileOpsRun;
 class TRenameRun;
 class TPreviewRun;
 class TImgTools;
 class TListRun;
+class TLanguageRun;
 class TResultTable;
 class TResultsGrid;
 class TSearchRun;
@@ -80,6 +80,7 @@ public:
     TFileOpsRun* FileOps = nullptr; // the file commands on the selected rows and their two menus
     TRenameRun* Rename = nullptr;   // renaming the selected files
     TPreviewRun* Preview = nullptr; // the full-screen image preview of the focused file
+    TLanguageRun* Language = nullptr; // language, help manual, F1 and the desktop launcher
     // The two helper modules, from the creation to the closing.
     TImgTools* ImgTools = nullptr;
     TDm_Grep* Dm_Grep = nullptr;
@@ -142,6 +143,11 @@ public:
     void Dxb_PreviewClick();
     void Dxb_ToolPopup();
     void Dir_TChange();
+    // Language, help and launcher (menu "Configuration").
+    void Dxb_NTVClick();
+    void Dxb_EngClick();
+    void Dxb_HelpClick();
+    void Dxb_RakClick();
 
     // Criteria panel.
     void Chp_CreaClick();
@@ -175,7 +181,7 @@ private:
     void BuildComponents();
     void ConnectHandlers();
     void ApplyUpdateFolder();
-    void ChooseStartLanguage();
+    void BuildLanguageCommands();
     void ApplySkin();
     void LoadCriteria();
     void AskDate(int kind);
@@ -185,5 +191,4 @@ private:
 
     bool FHintsShown = true;
     bool FClosed = false;
-    QTranslator* FTranslator = nullptr;
 };

@@ -176,6 +176,9 @@ TMainColors ComputeMainColors(const QColor& theme)
 
 QIcon VoskFindIcon()
 {
+    Q_INIT_RESOURCE(ProgramIcon);
+    QIcon svg(QStringLiteral(":/icons/VoskFind.svg"));
+    if (!svg.pixmap(32, 32).isNull()) return svg;
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64}) {
         QPixmap pixmap = Canvas(size);
@@ -242,6 +245,33 @@ QIcon ButtonIcon(TButtonGlyph glyph)
         p.drawLine(QPointF(14, 16), QPointF(29, 16));
         p.drawPolyline(QPolygonF({QPointF(24, 11), QPointF(29, 16), QPointF(24, 21)}));
         break;
+    case TButtonGlyph::Language: {
+        QPainterPath bubble;
+        bubble.addRoundedRect(QRectF(3, 4, 26, 19), 5, 5);
+        bubble.moveTo(9, 22);
+        bubble.lineTo(7, 29);
+        bubble.lineTo(15, 22);
+        p.setPen(QPen(ink, 2));
+        p.setBrush(QColor(221, 238, 255));
+        p.drawPath(bubble.simplified());
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(13);
+        font.setBold(true);
+        p.setFont(font);
+        p.drawText(QRectF(3, 4, 26, 19), Qt::AlignCenter, QStringLiteral("Aa"));
+        break;
+    }
+    case TButtonGlyph::Help: {
+        p.setPen(QPen(ink, 2));
+        p.setBrush(QColor(221, 238, 255));
+        p.drawEllipse(QPointF(16, 16), 13, 13);
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(20);
+        font.setBold(true);
+        p.setFont(font);
+        p.drawText(QRectF(3, 3, 26, 26), Qt::AlignCenter, QStringLiteral("?"));
+        break;
+    }
     }
     p.end();
     return QIcon(pixmap);

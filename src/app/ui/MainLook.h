@@ -29,8 +29,11 @@ TMainColors ComputeMainColors(const QColor& theme);
 // Liberation Sans 13 px (Arial's metrics), hints in dark red Liberation Sans 12 px shown after 1.5 s.
 void ApplyProgramLook(const QColor& theme);
 
-// The program's icon (a magnifying glass over a folder), drawn at the usual sizes.
+// The program's icon (a magnifying glass over a folder): the SVG image shipped beside the executable
+// as ProgramIconFileName, used by the window, the tray and the desktop launcher. Drawn at the usual
+// sizes when SVG images cannot be read.
 QIcon VoskFindIcon();
+inline const QString ProgramIconFileName = QStringLiteral("VoskFind.svg");
 
 // Small images of the list buttons and the clear button.
 enum class TButtonGlyph
@@ -41,6 +44,8 @@ enum class TButtonGlyph
     DeselectAll,
     Clear,
     Search,
-    Exit
+    Exit,
+    Language, // speech bubble with "Aa" (menu "Langue du programme")
+    Help      // question mark in a circle (menu "Manuel d'aide du programme")
 };
 QIcon ButtonIcon(TButtonGlyph glyph);

@@ -217,6 +217,19 @@ bool ResultsKeyDown(QKeyEvent* event, const TResultsKeyActions& a)
 // ---------------------------------------------------------------------------------------------------
 // The grid
 
+void TResultsGrid::RetranslateHint()
+{
+    setToolTip(tr("Liste des fichiers trouvés. Clic droit menu des fonctions ( recherche incrémentale active "
+                  "sur le nom des fichiers ... )"));
+    setStatusTip(toolTip());
+}
+
+void TResultsGrid::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) RetranslateHint();
+    QTreeView::changeEvent(event);
+}
+
 TResultsGrid::TResultsGrid(TResultTable* table, QWidget* parent)
     : QTreeView(parent), FModel(new TResultsViewModel(table, this)), FFooter(nullptr)
 {
@@ -238,9 +251,7 @@ TResultsGrid::TResultsGrid(TResultTable* table, QWidget* parent)
     setIndentation(16);
     setAnimated(false);
     setContextMenuPolicy(Qt::PreventContextMenu); // the grid's own menu is empty; Pop_Dbg comes on release
-    setToolTip(tr("Liste des fichiers trouvés. Clic droit menu des fonctions ( recherche incrémentale active "
-                  "sur le nom des fichiers ... )"));
-    setStatusTip(toolTip());
+    RetranslateHint();
 
     QPalette pal = palette();
     pal.setColor(QPalette::Base, Qt::white);

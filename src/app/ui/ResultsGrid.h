@@ -132,6 +132,7 @@ signals:
     void FocusedRowChanged();
 
 protected:
+    void changeEvent(QEvent* event) override; // LanguageChange: RetranslateHint()
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -145,6 +146,7 @@ protected:
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
 
 private:
+    void RetranslateHint(); // the grid's hint, also shown in the status bar
     bool Idle() const { return !IsIdle || IsIdle(); }
     void HeaderClicked(int section);
     void PlaceFooter();

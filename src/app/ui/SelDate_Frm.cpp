@@ -67,10 +67,7 @@ TFrm_SelDate::TFrm_SelDate(QWidget* parent) : QDialog(parent), ui(new Ui::TFrm_S
     today.setForeground(QColor(213, 0, 0));
     calendar->setDateTextFormat(QDate::currentDate(), today);
 
-    for (QAbstractButton* button : Rgr_DGroup->buttons())
-        button->setStatusTip(button->toolTip());
-    ui->Nbt_Ok->setStatusTip(ui->Nbt_Ok->toolTip());
-    ui->Nbt_Cancel->setStatusTip(ui->Nbt_Cancel->toolTip());
+    RetranslateTexts();
     setFixedSize(std::max(380, sizeHint().width()), std::max(98, sizeHint().height()));
 }
 
@@ -99,6 +96,11 @@ void TFrm_SelDate::RetranslateTexts()
     }
     ui->Rgr_D0->setText(tr("Pas de recherche sur la date"));
     setToolTip(windowTitle());
+    // The status bar shows the hints: they follow the hints of the form in every language.
+    for (QAbstractButton* button : Rgr_DGroup->buttons())
+        button->setStatusTip(button->toolTip());
+    ui->Nbt_Ok->setStatusTip(ui->Nbt_Ok->toolTip());
+    ui->Nbt_Cancel->setStatusTip(ui->Nbt_Cancel->toolTip());
 }
 
 void TFrm_SelDate::changeEvent(QEvent* event)

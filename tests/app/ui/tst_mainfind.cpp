@@ -153,7 +153,7 @@ void TestMainFind::FirstStartDefaults()
         {"Dxb_Eng", "Anglais", ""},
         {"Dxb_Help", "Manuel d'aide du programme", ""},
         {"Dxb_Bulles", "Afficher les bulles d'information", ""},
-        {"Dxb_Rak", "Afficher le raccourci de Vosk Find sur le bureau de Windows", ""},
+        {"Dxb_Rak", "Afficher le raccourci de Vosk Find sur le bureau", ""},
     };
     for (const auto& item : items) {
         auto* action = Child<QAction>(item.Name);
@@ -214,21 +214,25 @@ void TestMainFind::UpdateFolderAndLanguageMarker_data()
     QTest::addColumn<bool>("install");
     QTest::addColumn<QByteArray>("marker");
     QTest::addColumn<QStringList>("languageFiles"); // in the Install folder
+    QTest::addColumn<bool>("readable");             // the real compiled files, or damaged ones
     QTest::addColumn<QString>("language");
     QTest::addColumn<bool>("englishEnabled");
     QTest::addColumn<QString>("mainLang");
     const QStringList both{"VoskFind.ntv.lng", "VoskFind.Eng.lng"};
     QTest::newRow("update asks for English")
-        << true << QByteArray("ENG\r\n") << both << "ENG" << true << "ENG";
+        << true << QByteArray("ENG\r\n") << both << true << "ENG" << true << "ENG";
+    // A damaged English file cannot show English texts: the window stays French and says so.
+    QTest::newRow("damaged English file")
+        << true << QByteArray("ENG\r\n") << both << false << "NTV" << true << "ENG";
     QTest::newRow("marker without update folder")
-        << false << QByteArray("ENG\r\n") << both << "NTV" << true << "<none>";
+        << false << QByteArray("ENG\r\n") << both << true << "NTV" << true << "<none>";
     QTest::newRow("English file alone")
-        << true << QByteArray("ENG\r\n") << QStringList{"VoskFind.Eng.lng"} << "NTV" << false << "ENG";
+        << true << QByteArray("ENG\r\n") << QStringList{"VoskFind.Eng.lng"} << true << "NTV" << false << "ENG";
     QTest::newRow("marker is case-sensitive")
-        << true << QByteArray("eng\r\n") << both << "NTV" << true << "<none>";
+        << true << QByteArray("eng\r\n") << both << true << "NTV" << true << "<none>";
     QTest::newRow("marker not trimmed")
-        << true << QByteArray(" ENG\r\n") << both << "NTV" << true << "<none>";
-    QTest::newRow("empty marker") << true << QByteArray("") << both << "NTV" << true << "<none>";
+        << true << QByteArray(" ENG\r\n") << both << true << "NTV" << true << "<none>";
+    QTest::newRow("empty marker") << true << QByteArray("") << both << true << "NTV" << true << "<none>";
 }
 
 void TestMainFind::UpdateFolderAndLanguageMarker()
@@ -236,12 +240,17 @@ void TestMainFind::UpdateFolderAndLanguageMarker()
     QFETCH(bool, install);
     QFETCH(QByteArray, marker);
     QFETCH(QStringList, languageFiles);
+    QFETCH(bool, readable);
     QFETCH(QString, language);
     QFETCH(bool, englishEnabled);
     QFETCH(QString, mainLang);
     WriteFile(QStringLiteral("LangFind.Txt"), marker);
-    for (const QString& name : languageFiles)
-        WriteFile((install ? QStringLiteral("Install/") : QString()) + name, "not a translation");
+    for (const QString& name : languageFiles) {
+        QFile built(QStringLiteral(VOSK_BUILD_APP_DIR) + name);
+        QVERIFY(!readable || built.open(QIODevice::ReadOnly));
+        WriteFile((install ? QStringLiteral("Install/") : QString()) + name,
+                  readable ? built.readAll() : QByteArray("not a translation"));
+    }
     if (install) {
         WriteFile(QStringLiteral("Install/Vosk.html"), "<html>manuel</html>");
         WriteFile(QStringLiteral("Install/VoskENG.html"), "<html>manual</html>");
