@@ -2,6 +2,19 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="fr">
 <context>
+    <name>TBatchFrame</name>
+    <message>
+        <source>Travail en cours...
+ESC pour abandonner</source>
+        <translation>Work in progress...
+ESC to cancel</translation>
+    </message>
+    <message>
+        <source>Abandonner le travail en cours ?...</source>
+        <translation>Cancel the work in progress?...</translation>
+    </message>
+</context>
+<context>
     <name>TContextHelp</name>
     <message>
         <source>Qu&apos;est-ce que c&apos;est ?</source>
@@ -9,15 +22,151 @@
     </message>
 </context>
 <context>
+    <name>TFileOpsRun</name>
+    <message>
+        <source>Enregistrer le résultat de recherche affiché</source>
+        <translation>Save the search result shown</translation>
+    </message>
+    <message>
+        <source>Copier les fichiers sélectionnés vers...</source>
+        <translation>Copy the selected files to...</translation>
+    </message>
+    <message>
+        <source>Déplacer les fichiers sélectionnés vers</source>
+        <translation>Move the selected files to</translation>
+    </message>
+    <message>
+        <source>Renommer les fichiers sélectionnés</source>
+        <translation>Rename the selected files</translation>
+    </message>
+    <message>
+        <source>Supprimer les fichiers sélectionnés</source>
+        <translation>Delete the selected files</translation>
+    </message>
+    <message>
+        <source>Exécuter ou ouvrir avec le fichier sélectionné</source>
+        <translation>Run or open the selected file with...</translation>
+    </message>
+    <message>
+        <source>Afficher l&apos;image sélectionnée ( double clic sur son nom )</source>
+        <translation>Show the selected image ( double click on its name )</translation>
+    </message>
+    <message>
+        <source>Utilise toujours un préfixe lorsqu&apos;il y a plusieurs fichiers à renommer</source>
+        <translation>Always uses a prefix when there are several files to rename</translation>
+    </message>
+    <message>
+        <source>Les fichiers supprimés sont toujours mis dans la corbeille</source>
+        <translation>Deleted files always go to the trash</translation>
+    </message>
+    <message>
+        <source>Si le fichier ne peut pas être exécuté propose la boite &quot;Ouvrir avec&quot;...</source>
+        <translation>When the file cannot be run, offers the &quot;Open with&quot; box...</translation>
+    </message>
+    <message>
+        <source>Affiche l&apos;image sélectionnée plein écran</source>
+        <translation>Shows the selected image full screen</translation>
+    </message>
+    <message>
+        <source>Copier dans le dossier...</source>
+        <translation>Copy to the folder...</translation>
+    </message>
+    <message>
+        <source>Confirmez la suppression des &quot; §0 &quot; fichiers sélectionnés</source>
+        <translation>Confirm the deletion of the &quot; §0 &quot; selected files</translation>
+    </message>
+    <message>
+        <source>( Les fichiers supprimés sont mis dans la corbeille )</source>
+        <translation>( Deleted files go to the trash )</translation>
+    </message>
+    <message>
+        <source>§0 fichier(s) n&apos;ont pas pu être copiés :</source>
+        <translation>§0 file(s) could not be copied:</translation>
+    </message>
+    <message>
+        <source>§0 fichier(s) n&apos;ont pas pu être déplacés (ils restent dans la liste) :</source>
+        <translation>§0 file(s) could not be moved (they stay in the list):</translation>
+    </message>
+    <message>
+        <source>§0 fichier(s) n&apos;ont pas pu être mis dans la corbeille (ils restent dans la liste) :</source>
+        <translation>§0 file(s) could not be put in the trash (they stay in the list):</translation>
+    </message>
+    <message>
+        <source>illisible ou verrouillé</source>
+        <translation>unreadable or locked</translation>
+    </message>
+    <message>
+        <source>droits insuffisants</source>
+        <translation>insufficient rights</translation>
+    </message>
+    <message>
+        <source>disque plein</source>
+        <translation>disk full</translation>
+    </message>
+    <message>
+        <source>erreur d&apos;écriture</source>
+        <translation>write error</translation>
+    </message>
+</context>
+<context>
+    <name>TFrm_CreaDos</name>
+    <message>
+        <source> Créer un nouveau dossier...</source>
+        <translation> Create a new folder...</translation>
+    </message>
+    <message>
+        <source>Dossier en cours</source>
+        <translation>Current folder</translation>
+    </message>
+    <message>
+        <source>Nom du nouveau dossier</source>
+        <translation>Name of the new folder</translation>
+    </message>
+    <message>
+        <source>Créer un sous-dossier de celui sélectionné</source>
+        <translation>Create a subfolder of the selected one</translation>
+    </message>
+    <message>
+        <source>Créer un dossier de même niveau que celui sélectionné</source>
+        <translation>Create a folder beside the selected one</translation>
+    </message>
+    <message>
+        <source>Sélectionner le dossier créé ( en quittant cet expert )</source>
+        <translation>Select the new folder ( when leaving this dialog )</translation>
+    </message>
+    <message>
+        <source>Créer le dossier ( F12 )</source>
+        <translation>Create the folder ( F12 )</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Quitter sans créer de dossier ( ESC )</source>
+        <translation>Leave without creating a folder ( ESC )</translation>
+    </message>
+    <message>
+        <source>Abandonner</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Nom de fichier ou de dossier non valide...</source>
+        <translation>Invalid file or folder name...</translation>
+    </message>
+    <message>
+        <source>§0
+Ce dossier existe déjà...</source>
+        <translation>§0
+This folder already exists...</translation>
+    </message>
+    <message>
+        <source>Saisir le nom du dossier à créer ( F12 pour valider )</source>
+        <translation>Type the name of the folder to create ( F12 to confirm )</translation>
+    </message>
+</context>
+<context>
     <name>TFrm_Dlg</name>
-    <message>
-        <source>Oui</source>
-        <translation>Yes</translation>
-    </message>
-    <message>
-        <source>Non</source>
-        <translation>No</translation>
-    </message>
     <message>
         <source>Ok</source>
         <translation>Ok</translation>
@@ -37,6 +186,130 @@
     <message>
         <source>Merci de votre patience...</source>
         <translation>Thank you for your patience...</translation>
+    </message>
+    <message>
+        <source>&amp;Oui</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <source>&amp;Non</source>
+        <translation>&amp;No</translation>
+    </message>
+</context>
+<context>
+    <name>TFrm_ExFind</name>
+    <message>
+        <source> Historiques...</source>
+        <translation> Histories...</translation>
+    </message>
+    <message>
+        <source>Recherches antérieures enregistrées...</source>
+        <translation>Earlier searches saved...</translation>
+    </message>
+    <message>
+        <source>Lorsqu&apos;ils sont chargés ces historiques sont contrôlés et épurés des fichiers non trouvés...</source>
+        <translation>When they are loaded these histories are checked and cleared of the files no longer found...</translation>
+    </message>
+    <message>
+        <source>Liste des historiques de recherche. Double clic sur un historique pour quitter en le sélectionnant</source>
+        <translation>List of the search histories. Double click a history to leave with it selected</translation>
+    </message>
+    <message>
+        <source>Supprimer l&apos;historique de recherche sélectionné ( Suppr )</source>
+        <translation>Delete the selected search history ( Del )</translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Quitter en validant l&apos;historique sélectionné ( idem double clic sur un historique )</source>
+        <translation>Leave with the selected history ( same as a double click on a history )</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Quitter sans rien faire ( ESC )</source>
+        <translation>Leave without doing anything ( ESC )</translation>
+    </message>
+    <message>
+        <source>Abandonner</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source> Nom</source>
+        <translation> Name</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Confirmez la suppression de l&apos;historique de recherche</source>
+        <translation>Confirm the deletion of the search history</translation>
+    </message>
+</context>
+<context>
+    <name>TFrm_FSPreview</name>
+    <message>
+        <source> Prévisualisation de l&apos;image...</source>
+        <translation> Image preview...</translation>
+    </message>
+    <message>
+        <source>Une touche ou ESC pour quitter</source>
+        <translation>Any key or ESC to leave</translation>
+    </message>
+    <message>
+        <source>Fermer</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Zoom utilisateur ( molette souris )</source>
+        <translation>User zoom ( mouse wheel )</translation>
+    </message>
+    <message>
+        <source>Zoom au mieux ( double click )</source>
+        <translation>Best fit ( double click )</translation>
+    </message>
+    <message>
+        <source>Taille d&apos;impression théorique</source>
+        <translation>Theoretical print size</translation>
+    </message>
+    <message>
+        <source>Taille réelle de l&apos;image ( zoom 100 % )</source>
+        <translation>Actual size of the image ( zoom 100 % )</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>Zoom de l&apos;image</source>
+        <translation>Zoom of the image</translation>
+    </message>
+    <message>
+        <source> %</source>
+        <translation> %</translation>
+    </message>
+    <message>
+        <source>Tailles à l&apos;écran
+( affichage )</source>
+        <translation>Sizes on the screen
+( display )</translation>
+    </message>
+    <message>
+        <source>§0  x  §1 pixels</source>
+        <translation>§0  x  §1 pixels</translation>
+    </message>
+    <message>
+        <source>§0  x  §1 cm</source>
+        <translation>§0  x  §1 cm</translation>
+    </message>
+    <message>
+        <source>Cette image ne peut pas être lue.</source>
+        <translation>This image cannot be read.</translation>
     </message>
 </context>
 <context>
@@ -97,6 +370,39 @@
     </message>
 </context>
 <context>
+    <name>TFrm_HistoDirs</name>
+    <message>
+        <source> Historique des dossiers de travail...</source>
+        <translation> History of the work folders...</translation>
+    </message>
+    <message>
+        <source>Quitter en validant le dossier sélectionné ( F12 )</source>
+        <translation>Leave with the selected folder ( F12 )</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Quitter sans rien faire ( ESC )</source>
+        <translation>Leave without doing anything ( ESC )</translation>
+    </message>
+    <message>
+        <source>Abandonner</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Double clic sur un dossier pour quitter l&apos;historique en validant ce dossier</source>
+        <translation>Double click a folder to leave the history with that folder</translation>
+    </message>
+    <message>
+        <source>Désolé...
+L&apos;historique des dossiers est vide</source>
+        <translation>Sorry...
+The folder history is empty</translation>
+    </message>
+</context>
+<context>
     <name>TFrm_MainFind</name>
     <message>
         <source>Vosk Find</source>
@@ -119,16 +425,8 @@
         <translation>Modification date of the files</translation>
     </message>
     <message>
-        <source>Poids des fichiers ( octets )</source>
-        <translation>File size ( bytes )</translation>
-    </message>
-    <message>
         <source>Ne peut être activé que si vous définissez un poids différent de 0</source>
         <translation>Can only be enabled when you enter a size other than 0</translation>
-    </message>
-    <message>
-        <source>Poids maximum         </source>
-        <translation>Maximum size         </translation>
     </message>
     <message>
         <source>Poids minimum</source>
@@ -137,10 +435,6 @@
     <message>
         <source>Fichiers contenant</source>
         <translation>Files containing</translation>
-    </message>
-    <message>
-        <source>Ne peut être coché que si vous saisissez un texte à rechecher ( Attention, cette option ralentit la recherche )</source>
-        <translation>Can only be checked when you type a text to search for ( Note: this option slows the search down )</translation>
     </message>
     <message>
         <source>La recherche ne tient pas compte de la casse. Attention, cette option peut ralentir énormément la recherche...</source>
@@ -157,10 +451,6 @@
     <message>
         <source>Inclure les sous-dossiers</source>
         <translation>Include subfolders</translation>
-    </message>
-    <message>
-        <source>Lorsque coché la recherche est étendue aux sous-dossiers du dossier de recheche</source>
-        <translation>When checked the search also covers the subfolders of the search folder</translation>
     </message>
     <message>
         <source>Historique</source>
@@ -193,10 +483,6 @@
     <message>
         <source>Sélectionner tous les fichiers de la liste ( CTRL + A )</source>
         <translation>Select all files of the list ( CTRL + A )</translation>
-    </message>
-    <message>
-        <source>Déselectionner tous les fichiers de la liste ( CTRL + R )</source>
-        <translation>Deselect all files of the list ( CTRL + R )</translation>
     </message>
     <message>
         <source>0</source>
@@ -330,6 +616,242 @@
         <source>Afficher le raccourci de Vosk Find sur le bureau</source>
         <translation>Show the Vosk Find shortcut on the desktop</translation>
     </message>
+    <message>
+        <source>Poids des fichiers ( Ko )</source>
+        <translation>File size ( KB )</translation>
+    </message>
+    <message>
+        <source>Poids maximum</source>
+        <translation>Maximum size</translation>
+    </message>
+    <message>
+        <source>Ne peut être coché que si vous saisissez un texte à rechercher ( Attention, cette option ralentit la recherche )</source>
+        <translation>Can only be checked when you type a text to search for ( Note: this option slows the search down )</translation>
+    </message>
+    <message>
+        <source>Lorsque coché la recherche est étendue aux sous-dossiers du dossier de recherche</source>
+        <translation>When checked the search also covers the subfolders of the search folder</translation>
+    </message>
+    <message>
+        <source>Désélectionner tous les fichiers de la liste ( CTRL + R )</source>
+        <translation>Deselect all files of the list ( CTRL + R )</translation>
+    </message>
+</context>
+<context>
+    <name>TFrm_New</name>
+    <message>
+        <source>Nom</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Valider le nom saisi ( F12 )</source>
+        <translation>Confirm the name typed ( F12 )</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Quitter sans rien faire ( ESC )</source>
+        <translation>Leave without doing anything ( ESC )</translation>
+    </message>
+    <message>
+        <source>Abandonner</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TFrm_OpenWith</name>
+    <message>
+        <source>Ouvrir avec...</source>
+        <translation>Open with...</translation>
+    </message>
+    <message>
+        <source>Ou parcourir pour choisir un programme :</source>
+        <translation>Or browse to choose a program:</translation>
+    </message>
+    <message>
+        <source>/chemin/du/programme</source>
+        <translation>/path/of/the/program</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Abandonner</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Choisissez le programme qui doit ouvrir le fichier &quot; §0 &quot;</source>
+        <translation>Choose the program that should open the file &quot; §0 &quot;</translation>
+    </message>
+    <message>
+        <source>Tapez le nom ou le chemin d&apos;un programme (complété en cours de frappe)</source>
+        <translation>Type the name or the path of a program (completed while typing)</translation>
+    </message>
+    <message>
+        <source>Applications recommandées</source>
+        <translation>Recommended applications</translation>
+    </message>
+    <message>
+        <source>Autres applications</source>
+        <translation>Other applications</translation>
+    </message>
+    <message>
+        <source>Choisissez une application de la liste ou un programme.</source>
+        <translation>Choose an application of the list or a program.</translation>
+    </message>
+    <message>
+        <source>Le programme &quot; §0 &quot; est introuvable ou n&apos;est pas exécutable.</source>
+        <translation>The program &quot; §0 &quot; cannot be found or is not executable.</translation>
+    </message>
+    <message>
+        <source>Impossible de démarrer le programme choisi pour &quot; §0 &quot;.</source>
+        <translation>The program chosen for &quot; §0 &quot; could not be started.</translation>
+    </message>
+</context>
+<context>
+    <name>TFrm_QueFaire</name>
+    <message>
+        <source>  Confirmation...</source>
+        <translation>  Confirmation...</translation>
+    </message>
+    <message>
+        <source>Le fichier &quot; §0 &quot; 
+existe déjà dans le dossier de destination...</source>
+        <translation>The file &quot; §0 &quot; 
+already exists in the destination folder...</translation>
+    </message>
+    <message>
+        <source>Que souhaitez-vous faire ?</source>
+        <translation>What do you want to do?</translation>
+    </message>
+    <message>
+        <source>Créer une copie de...</source>
+        <translation>Create a copy of...</translation>
+    </message>
+    <message>
+        <source>Remplacer</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>Sauter ce fichier</source>
+        <translation>Skip this file</translation>
+    </message>
+    <message>
+        <source>Appliquer ce choix à tous les fichiers suivants</source>
+        <translation>Apply this choice to all the following files</translation>
+    </message>
+    <message>
+        <source>Abandonner</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Le fichier &quot; §0 &quot; <byte value="xd"/>existe déjà dans le dossier de destination...</source>
+        <translation>The file &quot; §0 &quot; <byte value="xd"/>already exists in the destination folder...</translation>
+    </message>
+    <message>
+        <source>Renomme automatiquement le nouveau fichier à l&apos;aide du suffixe &quot;Copie de&quot;</source>
+        <translation>Renames the new file automatically with the suffix &quot;Copy&quot;</translation>
+    </message>
+    <message>
+        <source>Mettre le fichier existant à la corbeille et le remplacer par le nouveau fichier</source>
+        <translation>Put the existing file in the trash and replace it with the new file</translation>
+    </message>
+    <message>
+        <source>Ne rien faire. Ce fichier ne sera ni copié ni déplacé vers le dossier de destination</source>
+        <translation>Do nothing. This file will be neither copied nor moved to the destination folder</translation>
+    </message>
+    <message>
+        <source>Abandonner tous les enregistrements restant à effectuer ( ESC )</source>
+        <translation>Cancel all the remaining files ( ESC )</translation>
+    </message>
+    <message>
+        <source>Si vous cochez cette option le programme ne vous posera plus de question et appliquera automatiquement le même choix au prochain conflit rencontré</source>
+        <translation>When you check this option the program asks no more questions and applies the same choice to the next conflicts automatically</translation>
+    </message>
+</context>
+<context>
+    <name>TFrm_Rename</name>
+    <message>
+        <source>Renommer des fichiers...</source>
+        <translation>Rename files...</translation>
+    </message>
+    <message>
+        <source>Nouveau nom (sans extension)</source>
+        <translation>New name (without extension)</translation>
+    </message>
+    <message>
+        <source>Saisissez un nom ou cliquez sur un préfixe dans la liste</source>
+        <translation>Type a name or click a prefix in the list</translation>
+    </message>
+    <message>
+        <source>Ce nom est le préfixe à utiliser pour nommer le fichier</source>
+        <translation>This name is the prefix to use to name the file</translation>
+    </message>
+    <message>
+        <source>Il n&apos;y a pas de diffrérence entre majuscules et minuscules</source>
+        <translation>Upper and lower case make no difference</translation>
+    </message>
+    <message>
+        <source>  Liste des préfixes existants</source>
+        <translation>  List of the existing prefixes</translation>
+    </message>
+    <message>
+        <source>Double cliquer sur un préfixe pour le copier dans le champ de saisie du nom...</source>
+        <translation>Double click a prefix to copy it into the name field...</translation>
+    </message>
+    <message>
+        <source>Supprimer le préfixe sélectionné dans la liste</source>
+        <translation>Delete the prefix selected in the list</translation>
+    </message>
+    <message>
+        <source>Supprimer le préfixe sélectionné dans la liste ( CTRL + SUPPR )</source>
+        <translation>Delete the prefix selected in the list ( CTRL + DEL )</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Fermer l&apos;expert en validant le nom ou le préfixe saisi ( F12 )</source>
+        <translation>Close the dialog with the name or prefix typed ( F12 )</translation>
+    </message>
+    <message>
+        <source>Abandonner</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Quitter sans rien faire ( ESC )</source>
+        <translation>Leave without doing anything ( ESC )</translation>
+    </message>
+    <message>
+        <source> Recherche active sur le début du nom...</source>
+        <translation> Type to search the beginning of the name...</translation>
+    </message>
+    <message>
+        <source>Indice</source>
+        <translation>Index</translation>
+    </message>
+    <message>
+        <source> Renommer le fichier sélectionnée...</source>
+        <translation> Rename the selected file...</translation>
+    </message>
+    <message>
+        <source>Préfixe pour renommer les fichiers</source>
+        <translation>Prefix to rename the files</translation>
+    </message>
+    <message>
+        <source> #0 Préfixes</source>
+        <translation> #0 Prefixes</translation>
+    </message>
+    <message>
+        <source>Confirmez la suppression du préfixe
+&quot; §0 &quot;</source>
+        <translation>Confirm the deletion of the prefix
+&quot; §0 &quot;</translation>
+    </message>
 </context>
 <context>
     <name>TFrm_SelDate</name>
@@ -376,6 +898,53 @@
     <message>
         <source>Fichier modifié après le</source>
         <translation>File modified after</translation>
+    </message>
+</context>
+<context>
+    <name>TFrm_seldir</name>
+    <message>
+        <source>Sélectionner le dossier de destination</source>
+        <translation>Select the destination folder</translation>
+    </message>
+    <message>
+        <source>Historique des derniers dossiers de travail ( CTRL + H )</source>
+        <translation>History of the last work folders ( CTRL + H )</translation>
+    </message>
+    <message>
+        <source>Historique</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>Créer un nouveau dossier ( INS )</source>
+        <translation>Create a new folder ( INS )</translation>
+    </message>
+    <message>
+        <source>Nouveau dossier</source>
+        <translation>New folder</translation>
+    </message>
+    <message>
+        <source>Valider le dossier sélectionné ( F12 )</source>
+        <translation>Confirm the selected folder ( F12 )</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Fermer l&apos;expert sans valider de dossier ( ESC )</source>
+        <translation>Close the dialog without choosing a folder ( ESC )</translation>
+    </message>
+    <message>
+        <source>Abandonner</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Chargement de la liste des dossiers....</source>
+        <translation>Loading the list of folders....</translation>
+    </message>
+    <message>
+        <source>Sélectionner un dossier...</source>
+        <translation>Select a folder...</translation>
     </message>
 </context>
 <context>
@@ -458,10 +1027,101 @@
     </message>
 </context>
 <context>
+    <name>TListRun</name>
+    <message>
+        <source>Chargement du résultat de l&apos;historique recherche
+
+Cette liste est automatiquement contrôlée
+afin d&apos;en retirer les fichiers supprimés ou déplacés</source>
+        <translation>Loading the search history result
+
+This list is checked automatically
+to remove the files deleted or moved</translation>
+    </message>
+    <message>
+        <source>Cet historique de recherche est vide...
+Les fichiers qui étaient référencés par cette liste
+ont été déplacés ou supprimés...
+
+( Historique automatiquement supprimé par le programme )</source>
+        <translation>This search history is empty...
+The files this list referred to
+have been moved or deleted...
+
+( History deleted automatically by the program )</translation>
+    </message>
+    <message>
+        <source>Résultat de la recherche précédente</source>
+        <translation>Result of the previous search</translation>
+    </message>
+    <message>
+        <source>Enregistrer la liste des fichiers...</source>
+        <translation>Save the list of files...</translation>
+    </message>
+    <message>
+        <source>Fichiers trouvés</source>
+        <translation>Files found</translation>
+    </message>
+    <message>
+        <source>Cette liste de fichiers n&apos;a pas pu être lue...
+
+§0</source>
+        <translation>This list of files could not be read...
+
+§0</translation>
+    </message>
+    <message>
+        <source>La liste des fichiers n&apos;a pas pu être enregistrée...
+
+§0</source>
+        <translation>The list of files could not be saved...
+
+§0</translation>
+    </message>
+</context>
+<context>
     <name>TMaskCombo</name>
     <message>
         <source>&amp;Remove item from history list</source>
         <translation>&amp;Remove item from history list</translation>
+    </message>
+</context>
+<context>
+    <name>TPreviewRun</name>
+    <message>
+        <source>Ce fichier n&apos;est pas accessible !
+Il a été supprimé ou déplace...</source>
+        <translation>This file cannot be reached!
+It has been deleted or moved...</translation>
+    </message>
+    <message>
+        <source>Le fichier sélectionné n&apos;est pas une image...
+Voulez-vous continuer et l&apos;ouvrir ?</source>
+        <translation>The selected file is not an image...
+Do you want to go on and open it?</translation>
+    </message>
+</context>
+<context>
+    <name>TRenameRun</name>
+    <message>
+        <source>§0 fichier(s) n&apos;ont pas pu être renommés (ils restent dans la liste) :</source>
+        <translation>§0 file(s) could not be renamed (they stay in the list):</translation>
+    </message>
+    <message>
+        <source>le nom &quot; §0 &quot; existe déjà</source>
+        <translation>the name &quot; §0 &quot; already exists</translation>
+    </message>
+    <message>
+        <source>illisible ou verrouillé</source>
+        <translation>unreadable or locked</translation>
+    </message>
+    <message>
+        <source>droits insuffisants</source>
+        <translation>insufficient rights</translation>
+    </message>
+    <message>
+        <source>refusé par le système</source>
+        <translation>refused by the system</translation>
     </message>
 </context>
 <context>
@@ -499,6 +1159,10 @@
     </message>
     <message>
         <source>sélectionnés</source>
+        <translation>selected</translation>
+    </message>
+    <message>
+        <source>sélectionné</source>
         <translation>selected</translation>
     </message>
 </context>
