@@ -962,14 +962,6 @@ already exists in the destination folder...</translation>
         <translation>Limits the search to files modified before or after a date chosen in a dialog.</translation>
     </message>
     <message>
-        <source>Limite la recherche aux fichiers dont le poids ne dépasse pas ( poids maximum ) ou atteint au moins ( poids minimum ) le nombre d&apos;octets saisi.</source>
-        <translation>Limits the search to files whose size does not exceed ( maximum size ) or reaches at least ( minimum size ) the number of bytes entered.</translation>
-    </message>
-    <message>
-        <source>Poids des fichiers en octets, de 0 à 9 999 999 999.</source>
-        <translation>File size in bytes, from 0 to 9 999 999 999.</translation>
-    </message>
-    <message>
         <source>Ne garde que les fichiers qui contiennent le texte saisi, sans tenir compte de la casse. Cette recherche lit chaque fichier : elle est plus lente.</source>
         <translation>Keeps only the files that contain the text entered, ignoring letter case. This search reads every file: it is slower.</translation>
     </message>
@@ -1024,6 +1016,14 @@ already exists in the destination folder...</translation>
     <message>
         <source>Vosk Find : outil de recherche de fichiers</source>
         <translation>Vosk Find: a file search tool</translation>
+    </message>
+    <message>
+        <source>Limite la recherche aux fichiers dont le poids ne dépasse pas ( poids maximum ) ou atteint au moins ( poids minimum ) le nombre de kilo-octets saisi.</source>
+        <translation>Limits the search to files whose size does not exceed ( maximum size ) or reaches at least ( minimum size ) the number of kilobytes entered.</translation>
+    </message>
+    <message>
+        <source>Poids des fichiers en kilo-octets ( Ko ), de 0 à 9 999 999 999.</source>
+        <translation>File size in kilobytes ( KB ), from 0 to 9 999 999 999.</translation>
     </message>
 </context>
 <context>

@@ -65,8 +65,9 @@ const struct
     {"Chp_Size",
      QT_TRANSLATE_NOOP("TLanguageRun",
                        "Limite la recherche aux fichiers dont le poids ne dépasse pas ( poids "
-                       "maximum ) ou atteint au moins ( poids minimum ) le nombre d'octets saisi.")},
-    {"Chp_Poids", QT_TRANSLATE_NOOP("TLanguageRun", "Poids des fichiers en octets, de 0 à 9 999 999 999.")},
+                       "maximum ) ou atteint au moins ( poids minimum ) le nombre de kilo-octets saisi.")},
+    {"Chp_Poids",
+     QT_TRANSLATE_NOOP("TLanguageRun", "Poids des fichiers en kilo-octets ( Ko ), de 0 à 9 999 999 999.")},
     {"Chp_In",
      QT_TRANSLATE_NOOP("TLanguageRun",
                        "Ne garde que les fichiers qui contiennent le texte saisi, sans tenir compte "
@@ -190,10 +191,14 @@ void TLanguageRun::CopyHelpFile(const QString& code)
 QString TLanguageRun::RetranslateListCaption(const QString& caption)
 {
     const QString blank = QStringLiteral(" ");
-    return RetranslateKnownText(caption, "TSearchRun",
-                                {QT_TRANSLATE_NOOP("TSearchRun", "Fichiers trouvés"),
-                                 QT_TRANSLATE_NOOP("TSearchRun", "Fichiers trouvés avant abandon")},
-                                blank);
+    const QString searched =
+        RetranslateKnownText(caption, "TSearchRun",
+                             {QT_TRANSLATE_NOOP("TSearchRun", "Fichiers trouvés"),
+                              QT_TRANSLATE_NOOP("TSearchRun", "Fichiers trouvés avant abandon")},
+                             blank);
+    if (searched != caption) return searched;
+    return RetranslateKnownText(
+        caption, "TListRun", {QT_TRANSLATE_NOOP("TListRun", "Résultat de la recherche précédente")}, blank);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -240,6 +240,7 @@ void TFrm_ExFind::RetranslateTexts()
 {
     for (QPushButton* b : findChildren<QPushButton*>())
         b->setStatusTip(b->toolTip());
+    ui->Dbg_Ex->setStatusTip(ui->Dbg_Ex->toolTip());
     setToolTip(windowTitle());
 }
 

@@ -1,16 +1,26 @@
 // The language switch on the running program, the help manual and its window, F1 and the desktop
 // launcher, from a program folder holding the compiled language files of the build.
 #include "AppFolders.h"
+#include "CreaDos_Frm.h"
 #include "Dlg_Frm.h"
+#include "ExFind_Frm.h"
+#include "FsPreview_Frm.h"
 #include "Help_Frm.h"
+#include "HistoDirs_Frm.h"
+#include "ImageView.h"
 #include "IniFile.h"
 #include "Language.h"
 #include "LanguageRun.h"
 #include "MainFind_Frm.h"
+#include "New_Frm.h"
+#include "OpenWith_Frm.h"
 #include "QtTestTools.h"
+#include "QueFaire_Frm.h"
+#include "Rename_Frm.h"
 #include "ResultsGrid.h"
 #include "ResultsModel.h"
 #include "SelDate_Frm.h"
+#include "SelDir_Frm.h"
 #include "TestFiles.h"
 
 #include <functional>
@@ -21,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -212,7 +223,10 @@ void TestLanguage::EveryWindowReadsEnglishThenFrenchAgain()
     FWindow->CreaDay = QDate(2009, 5, 31);
     Child<QCheckBox>(FWindow.get(), "Chp_Crea")->setChecked(true);
     Child<QCheckBox>(FWindow.get(), "Chp_Crea")->setText(DateCriterionCaption(0, 1, QDate(2009, 5, 31)));
-    FWindow->Dbg_F->SetFileCaption(QStringLiteral(" Fichiers trouvés avant abandon"));
+    FWindow->Dbg_F->SetFileCaption(QStringLiteral(" Résultat de la recherche précédente"));
+    QVERIFY(QImage(4, 3, QImage::Format_RGB32).save(FApp + QStringLiteral("Datas/probe.png")));
+    TImageView image;
+    LoadImage(&image, FApp + QStringLiteral("Datas/probe.png"), true);
 
     // Every window and dialog of the program, made for the test.
     const std::vector<std::function<QWidget*(QWidget*)>> makers = {
@@ -248,6 +262,57 @@ void TestLanguage::EveryWindowReadsEnglishThenFrenchAgain()
             d->SetupDialog(QStringLiteral("%"), QString(), dkProgress, 0, -1, 0, 0);
             return d;
         },
+        [](QWidget* owner) {
+            auto* d = new TFrm_CreaDos(owner);
+            d->SetBase(DocumentsDir);
+            return d;
+        },
+        [](QWidget* owner) {
+            auto* d = new TFrm_ExFind(owner);
+            d->FormCreate(FindDir);
+            return d;
+        },
+        [](QWidget* owner) {
+            auto* d = new TFrm_HistoDirs(owner);
+            d->SetFolders({DocumentsDir, PicturesDir});
+            return d;
+        },
+        [](QWidget* owner) {
+            auto* d = new TFrm_New(owner);
+            d->SetName(QString(), true);
+            return d;
+        },
+        [](QWidget* owner) {
+            auto* d = new TFrm_seldir(owner);
+            d->Setup(QStringLiteral("VOSKFINDGES"), DocumentsDir, true);
+            return d;
+        },
+        [](QWidget* owner) {
+            auto* d = new TFrm_OpenWith(owner);
+            d->SetFile(DatasDir + QStringLiteral("probe.png"));
+            return d;
+        },
+        [](QWidget* owner) {
+            auto* d = new TFrm_QueFaire(owner);
+            d->SetFileName(DatasDir + QStringLiteral("probe.png"));
+            d->SetChoice(3);
+            return d;
+        },
+        [](QWidget* owner) {
+            auto* d = new TFrm_Rename(owner);
+            d->Setup(QString());
+            return d;
+        },
+        [](QWidget* owner) {
+            auto* d = new TFrm_Rename(owner);
+            d->Setup(DatasDir + QStringLiteral("probe.png"));
+            return d;
+        },
+        [&image](QWidget* owner) {
+            auto* d = new TFrm_FSPreview(owner);
+            d->Prepare(image, pmFit);
+            return d;
+        },
         [this](QWidget* owner) {
             auto* help = new TFrm_Help(owner);
             help->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -255,9 +320,17 @@ void TestLanguage::EveryWindowReadsEnglishThenFrenchAgain()
             return help;
         },
     };
+    // Windows that settle by themselves (the preview shows its panel once the image is in place) are
+    // looked at once settled.
+    auto settle = [](const std::vector<std::unique_ptr<QWidget>>& windows) {
+        for (const auto& w : windows)
+            if (auto* preview = qobject_cast<TFrm_FSPreview*>(w.get()))
+                QVERIFY(QTest::qWaitFor([preview] { return !preview->Busy(); }, 5000));
+    };
     std::vector<std::unique_ptr<QWidget>> before;
     for (const auto& make : makers)
         before.emplace_back(make(FWindow.get()));
+    settle(before);
     auto snapshot = [&](const std::vector<std::unique_ptr<QWidget>>& windows) {
         TTexts all = CollectTexts(FWindow.get());
         for (const auto& w : windows) {
@@ -279,12 +352,15 @@ void TestLanguage::EveryWindowReadsEnglishThenFrenchAgain()
     const TTexts english = snapshot(before);
     QVERIFY2(FrenchLeft(english, sources).isEmpty(), qPrintable(FrenchLeft(english, sources).join(u'\n')));
     QCOMPARE(english.value(QStringLiteral("TFrm_MainFind/Dxb_Eng.text")), QStringLiteral("English"));
-    QVERIFY(FWindow->ListShowsSearchResult()); // the caption still says what the list holds
+    // The caption still says what the list holds, in English.
+    QVERIFY(!FWindow->ListShowsSearchResult());
+    QCOMPARE(FWindow->Dbg_F->FileCaption(), QStringLiteral(" Result of the previous search"));
 
     // Windows opened after the switch come in English too.
     std::vector<std::unique_ptr<QWidget>> after;
     for (const auto& make : makers)
         after.emplace_back(make(FWindow.get()));
+    settle(after);
     QVERIFY2(FrenchLeft(snapshot(after), sources).isEmpty(),
              qPrintable(FrenchLeft(snapshot(after), sources).join(u'\n')));
     after.clear();
@@ -294,7 +370,10 @@ void TestLanguage::EveryWindowReadsEnglishThenFrenchAgain()
     const TTexts back = snapshot(before);
     for (auto it = french.begin(); it != french.end(); ++it)
         QCOMPARE(it.key() + u'=' + back.value(it.key()), it.key() + u'=' + it.value());
-    QCOMPARE(back.size(), french.size());
+    QStringList added;
+    for (auto it = back.begin(); it != back.end(); ++it)
+        if (!french.contains(it.key())) added << it.key() + u'=' + it.value();
+    QVERIFY2(added.isEmpty(), qPrintable(added.join(u'\n')));
     before.clear();
 }
 
@@ -316,9 +395,13 @@ void TestLanguage::SwitchRules()
     QVERIFY(Action("Dxb_NTV")->isChecked());
     QVERIFY(!FWindow->Busy);
 
+    FWindow->Dbg_F->SetFileCaption(QStringLiteral(" Fichiers trouvés avant abandon"));
     Click("Dxb_Eng");
     QCOMPARE(InterfaceLanguage, QStringLiteral("ENG"));
     QCOMPARE(Ini(QStringLiteral("MAINLANG")), QStringLiteral("ENG"));
+    // A search result is still kept as the last result after the switch.
+    QCOMPARE(FWindow->Dbg_F->FileCaption(), QStringLiteral(" Files found before cancelling"));
+    QVERIFY(FWindow->ListShowsSearchResult());
     QVERIFY(Action("Dxb_Eng")->isChecked() && !Action("Dxb_NTV")->isChecked());
 
     // "Anglais" while English: nothing at all.
