@@ -828,7 +828,7 @@ already exists in the destination folder...</translation>
     </message>
     <message>
         <source> Recherche active sur le début du nom...</source>
-        <translation> Type to search the beginning of the name...</translation>
+        <translation> Type to find a name...</translation>
     </message>
     <message>
         <source>Indice</source>
