@@ -267,22 +267,42 @@ bool CopyRegularFile(const QString& src, const QString& target, bool replace, bo
     }
     const QString tmp = DecodeFileName(tmpName);
     bool ok = true;
-    QByteArray buffer(CopyBlock, Qt::Uninitialized);
+    QByteArray buffer;
     qint64 written = 0;
+    // The kernel copies the blocks itself when it can (no trip through this process's memory); a file
+    // system that cannot do it for these two files gets plain reads and writes, and so does a file that
+    // claims to be empty (files of pseudo file systems show a size of 0).
+    bool inKernel = st.st_size > 0;
     while (ok) {
-        const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        if (n == 0) break;
-        if (g_WriteFault && !g_WriteFault(target, written)) {
+        if (g_WriteFault && written < st.st_size && !g_WriteFault(target, written)) {
             errno = ENOSPC;
             ok = false;
             break;
         }
-        ok = WriteAll(out, buffer.constData(), n);
+        ssize_t n;
+        if (inKernel) {
+            n = ::copy_file_range(in, nullptr, out, nullptr, size_t(CopyBlock), 0);
+            if (n < 0 && written == 0 &&
+                (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EPERM)) {
+                inKernel = false;
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                ok = false;
+                break;
+            }
+        } else {
+            if (buffer.isEmpty()) buffer = QByteArray(CopyBlock, Qt::Uninitialized);
+            n = ::read(in, buffer.data(), size_t(buffer.size()));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                ok = false;
+                break;
+            }
+            if (n > 0) ok = WriteAll(out, buffer.constData(), n);
+        }
+        if (n == 0) break;
         written += n;
         if (g_BlockHook) g_BlockHook();
     }
