@@ -64,10 +64,6 @@ ESC to cancel</translation>
         <translation>When the file cannot be run, offers the &quot;Open with&quot; box...</translation>
     </message>
     <message>
-        <source>Affiche l&apos;image sélectionnée plein écran</source>
-        <translation>Shows the selected image full screen</translation>
-    </message>
-    <message>
         <source>Copier dans le dossier...</source>
         <translation>Copy to the folder...</translation>
     </message>
@@ -106,6 +102,10 @@ ESC to cancel</translation>
     <message>
         <source>erreur d&apos;écriture</source>
         <translation>write error</translation>
+    </message>
+    <message>
+        <source>Affiche limage sélectionnée pelin écran</source>
+        <translation>Shows the selected image full screen</translation>
     </message>
 </context>
 <context>
