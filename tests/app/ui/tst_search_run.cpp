@@ -267,7 +267,7 @@ private slots:
         QCOMPARE(h.Dbg_F->currentIndex(), m->index(0, 0, a));
         QCOMPARE(h.Dbg_F->SelectedCount(), 1);
         QCOMPARE(h.Dbg_F->Footer()->CellText(TResultsModel::ColFile),
-                 QStringLiteral("%1 Fichiers ( 1 sélectionnés )").arg(h.Memd_F->RecordCount()));
+                 QStringLiteral("%1 Fichiers ( 1 sélectionné )").arg(h.Memd_F->RecordCount()));
         QCOMPARE(h.Dbg_F->FileCaption(), " Fichiers trouvés");
         QVERIFY(!h.Dbg_F->Model()->FileHeaderBold());
         // The folder was recorded in the folder history.
