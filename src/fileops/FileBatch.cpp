@@ -29,7 +29,9 @@ bool Writable(const QString& folder)
 // The target name is taken: the name itself or the name the extension case would give it.
 bool TargetTaken(const QString& target)
 {
-    return FileServiceExistingFile(target) || FileServiceExistingFile(ExtCase(target));
+    if (FileServiceExistingFile(target)) return true;
+    const QString cased = ExtCase(target);
+    return cased != target && FileServiceExistingFile(cased);
 }
 
 // The copy or move would write the file onto itself (the single-file operations compare full names

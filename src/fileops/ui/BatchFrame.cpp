@@ -38,11 +38,12 @@ QString TBatchFrame::AbandonQuestion()
 TBatchFrame::TBatchFrame(const TBatchFrameHost& host, bool withProgress) : FHost(host)
 {
     Q_ASSERT(FHost.Window && FHost.Grid && FHost.SetBusy && FHost.RemoveRows && FHost.RefreshListButtons);
+    // Busy first: opening the progress window already lets events run.
+    FHost.SetBusy(true);
     if (FHost.Tmr_Sel) FHost.Tmr_Sel->stop();
     SuspendRedraw(FHost.Grid);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (withProgress) OpenProgress(0);
-    FHost.SetBusy(true);
     // A long copy lets the window repaint and notice the abandon key between its blocks; the answer
     // is given after that file.
     SetFileOpeBlockHook([this] { KeepAlive(); });
@@ -57,6 +58,7 @@ void TBatchFrame::OpenProgress(int percent)
 {
     ShowProgress(FHost.Window, ProgressText(), QString(), 0, 0, true);
     SetProgress(percent);
+    FPercent = percent;
     FShown = true;
     FShownClock.start();
     FPumped.invalidate();
@@ -87,7 +89,9 @@ bool TBatchFrame::Step(int done, int total)
 {
     const int percent = BatchPercent(done, total);
     if (!FShown) OpenProgress(percent);
-    SetProgress(percent);
+    // The bar repaints at once when set: only when its value changes.
+    if (percent != FPercent) SetProgress(percent);
+    FPercent = percent;
     KeepAlive();
     if (AbandonFlag() && CurrentDialogKind() == dkProgress) return true;
     // A key was pressed in the progress window (or it was closed): ask before going on.

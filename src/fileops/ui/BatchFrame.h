@@ -78,6 +78,7 @@ private:
     bool FFinished = false;
     bool FAbandoned = false;
     bool FShown = false;
+    int FPercent = -1;         // the value the bar shows
     qint64 FShownMs = 0;       // time the progress window was visible before its current opening
     QElapsedTimer FShownClock; // since its current opening
     QElapsedTimer FPumped;     // since events last ran; invalid: run them at the next step
