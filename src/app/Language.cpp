@@ -13,3 +13,9 @@ QString LanguageFileName(const QString& appDir, const QString& code)
     }
     return QDir(appDir).filePath(wanted);
 }
+
+QLocale InterfaceLocale()
+{
+    return InterfaceLanguage == QStringLiteral("ENG") ? QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                                      : QLocale(QLocale::French, QLocale::France);
+}

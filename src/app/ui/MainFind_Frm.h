@@ -18,6 +18,9 @@ class QTimer;
 class QTranslator;
 class TDm_Grep;
 class TFileOpsRun;
+class TLocateRun;
+class TFolderPathEdit;
+class QSplitter;
 class TImgTools;
 class TResultTable;
 class TResultsGrid;
@@ -70,10 +73,13 @@ public:
     QTimer* Tmr_In = nullptr;
     QTimer* Tmr_Sel = nullptr;
     QTimer* Tmr_Esc = nullptr;
-    TResultTable* Memd_F = nullptr; // the found files shown by the results list
-    TResultsGrid* Dbg_F = nullptr;  // the results list (grouped by folder)
-    TSearchRun* Search = nullptr;   // the search from the window: Grep_1, Tmr_Esc and their handlers
-    TFileOpsRun* FileOps = nullptr; // the file commands on the selected rows and their two menus
+    TResultTable* Memd_F = nullptr;      // the found files shown by the results list
+    TResultsGrid* Dbg_F = nullptr;       // the results list (grouped by folder)
+    TSearchRun* Search = nullptr;        // the search from the window: Grep_1, Tmr_Esc and their handlers
+    TFileOpsRun* FileOps = nullptr;      // the file commands on the selected rows and their two menus
+    TLocateRun* Locate = nullptr;        // open the containing folder, copy the paths
+    TFolderPathEdit* Chp_Path = nullptr; // typed or pasted folder path above the tree (Ctrl+L)
+    QSplitter* Spl_Main = nullptr;       // between the criteria panel and the results list
     // The two helper modules, from the creation to the closing.
     TImgTools* ImgTools = nullptr;
     TDm_Grep* Dm_Grep = nullptr;
@@ -154,6 +160,8 @@ private:
     void FormCreate(const QString& appDirForTests);
     void BuildResultsList();
     void BuildFileOps();
+    void BuildLocate();
+    QStringList SelectedFiles() const;
     void ListButtonClick(void (TResultsGrid::*action)());
     void BuildComponents();
     void ConnectHandlers();

@@ -405,6 +405,14 @@ void TFrm_Dlg::LayoutControls()
         ui->gge_1->move((ui->Pan_GGE->width() - ui->gge_1->width()) / 2, (gh - ui->gge_1->height()) / 2);
         textBottom = ui->Pan_GGE->y();
     }
+    // The wait window's own button, centred in a band under the text.
+    if (auto* stop = findChild<QPushButton*>(QStringLiteral("Nbt_Stop"), Qt::FindDirectChildrenOnly);
+        stop && !stop->isHidden()) {
+        const int bw = std::max(ButtonWidth, stop->sizeHint().width());
+        stop->setGeometry((w - bw) / 2, inner.bottom() + 1 - ButtonHeight - 8, bw, ButtonHeight);
+        stop->raise();
+        textBottom = std::min(textBottom, stop->y() - 4);
+    }
     const int buttonTop = h - inner.top() - 4 - ButtonHeight;
     const int right = w - 8 - ButtonWidth;
     QPushButton* buttons[] = {ui->Nbt_0, ui->Nbt_1, ui->Nbt_2, ui->Nbt_3};
@@ -621,6 +629,21 @@ void ShowInfo(QWidget* owner, const QString& text, int delaySeconds, int top, in
 void ShowWait(QWidget* owner, const QString& text, const QString& title, int top, int left, bool noCloseBox)
 {
     ShowWindowKind(owner, text, title, top, left, noCloseBox, dkWait);
+}
+
+bool AddWaitButton(const QString& caption, const std::function<void()>& onClick)
+{
+    TFrm_Dlg* dlg = g_Dialog;
+    if (!dlg || dlg->Kind() != dkWait) return false;
+    auto* stop = new QPushButton(caption, dlg);
+    stop->setObjectName(QStringLiteral("Nbt_Stop"));
+    stop->setAutoDefault(false);
+    QObject::connect(stop, &QPushButton::clicked, dlg, [onClick] { onClick(); });
+    stop->show();
+    const int width = std::max(dlg->width(), stop->sizeHint().width() + 40);
+    dlg->setFixedSize(width, dlg->height() + ButtonHeight + 12);
+    dlg->update();
+    return true;
 }
 
 void ShowProgress(QWidget* owner, const QString& text, const QString& title, int top, int left,
