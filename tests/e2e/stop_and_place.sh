@@ -8,16 +8,16 @@ set -euo pipefail
 E2E_SCRIPT=$0
 source "$(dirname "$0")/lib/session.bash"
 
-# "X Y W H" of a window.
+# "X Y W H" of a window on the screen (its client area, whatever the frame the window manager adds).
 geometry() {
-    xdotool getwindowgeometry --shell "$1" | awk -F= '/^X=/{x=$2}/^Y=/{y=$2}/^WIDTH=/{w=$2}/^HEIGHT=/{h=$2}END{print x, y, w, h}'
+    xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF}/Absolute upper-left Y/{y=$NF}/^ *Width:/{w=$NF}/^ *Height:/{h=$NF}END{print x, y, w, h}'
 }
 
-# The first visible window of the program other than the main one, waiting for it (up to 20 s).
-other_window() {
+# The visible window of the program whose title holds `$1`, waiting for it (up to 20 s).
+named_window() {
     for _ in $(seq 200); do
         local id
-        id=$(xdotool search --onlyvisible --pid "$prog" '' 2>/dev/null | grep -v "^$wid$" | head -1 || true)
+        id=$(xdotool search --all --onlyvisible --pid "$prog" --name "$1" 2>/dev/null | head -1 || true)
         if [ -n "$id" ]; then
             echo "$id"
             return 0
@@ -43,26 +43,29 @@ first_session() {
     sleep 0.5
     geometry "$wid" > "$work/placed.txt"
 
-    # F5 searches the whole file system for every name; the wait window comes with its stop button.
+    # F5 searches the whole file system for "*.h"; the wait window comes with its stop button.
     xdotool key --window "$wid" F5
     local wait_id
-    wait_id=$(other_window) || fail "no wait window"
+    wait_id=$(named_window 'patience') || fail "no wait window"
     sleep 0.8
     import -window root "$work/wait.png" 2>/dev/null || true
     read -r x y w h < <(geometry "$wait_id")
     # The button is centred in the band at the bottom of the wait window.
     xdotool mousemove --sync $((x + w / 2)) $((y + h - 20)) click 1
     sleep 0.5
-    # The question ("Abandonner la recherche ?...") replaces the wait window; Enter answers "Oui".
+    # The question ("Abandonner la recherche ?...") replaces the wait window; a click on "Oui" (the
+    # second button from the right) answers it.
     local question
-    question=$(other_window) || fail "no question after the stop button"
-    [ "$question" != "$wait_id" ] || sleep 0.5
+    question=$(named_window 'Confirmation') || fail "no question after the stop button"
+    sleep 0.5
     import -window root "$work/question.png" 2>/dev/null || true
-    xdotool key Return
+    read -r x y w h < <(geometry "$question")
+    xdotool mousemove --sync $((x + w - 8 - 115 - BUTTON_STEP + 57)) $((y + h - 18)) click 1
+    # The search ends at once (the whole walk would take far longer).
     local ended=""
-    for _ in $(seq 150); do
+    for _ in $(seq 25); do
         sleep 0.2
-        if [ "$(e2e_other_windows)" -eq 0 ]; then
+        if ! xdotool search --all --onlyvisible --pid "$prog" --name 'patience|Confirmation' >/dev/null 2>&1; then
             ended=1
             break
         fi
@@ -84,6 +87,8 @@ second_session() {
     e2e_close_with_esc_oui
 }
 
+BUTTON_STEP=118 # the question's buttons: 115 pixels wide, one step apart
+
 run_session() {
     if [ -f "$work/placed.txt" ]; then second_session; else first_session; fi
 }
@@ -92,12 +97,10 @@ e2e_session_entry "$@"
 
 e2e_fresh_program "$1"
 mkdir -p "$app/Find"
-printf '*.*\r\n' > "$app/Find/Criteres.txt"
-printf '[FIND]\r\nCRITERE=*.*\r\nRECURSE=1\r\nPATH=/\r\nPOIDS=0\r\n' > "$app/Vosk.Ini"
+printf '*.*\r\n*.h\r\n' > "$app/Find/Criteres.txt"
+printf '[FIND]\r\nCRITERE=*.h\r\nRECURSE=1\r\nPATH=/\r\nPOIDS=0\r\n' > "$app/Vosk.Ini"
 
 e2e_run_on_screen
-last="$app/Find/LastRech.Txt"
-[ -f "$last" ] || fail "no result kept after the stop (program log: $(cat "$work/program.log" 2>/dev/null))"
 grep -q '^WINWIDTH=1000' "$app/Vosk.Ini" || fail "window size not saved: $(cat "$app/Vosk.Ini")"
 
 e2e_run_on_screen

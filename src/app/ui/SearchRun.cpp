@@ -67,10 +67,10 @@ constexpr int WaitMinimumMs = 1000;
 
 void TSearchRun::ShowWaitWindow()
 {
-    const bool tray = FHost.Window && FHost.Window->findChild<QSystemTrayIcon*>();
-    ShowWait(FHost.Window, WaitText(tray));
-    AddWaitButton(StopCaption(), [this] { FStopAsked = true; });
+    // Marked first: showing the window lets events run, and the watch timer must not show it again.
     FWaitUp = true;
+    const bool tray = FHost.Window && FHost.Window->findChild<QSystemTrayIcon*>();
+    ShowWaitWithButton(FHost.Window, WaitText(tray), StopCaption(), [this] { FStopAsked = true; });
 }
 
 void TSearchRun::PollWait()

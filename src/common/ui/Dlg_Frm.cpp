@@ -124,8 +124,23 @@ void SetHourglass(bool on)
         QApplication::restoreOverrideCursor();
 }
 
+// The wait window's own button (object name "Nbt_Stop"), in a band under the text.
+void AddButton(TFrm_Dlg* dlg, const QString& caption, const std::function<void()>& onClick)
+{
+    auto* stop = new QPushButton(caption, dlg);
+    stop->setObjectName(QStringLiteral("Nbt_Stop"));
+    stop->setAutoDefault(false);
+    QObject::connect(stop, &QPushButton::clicked, dlg, [onClick] {
+        if (onClick) onClick();
+    });
+    stop->show();
+    const int width = std::max(dlg->width(), stop->sizeHint().width() + 40);
+    dlg->setFixedSize(width, dlg->height() + ButtonHeight + 12);
+}
+
 void ShowWindowKind(QWidget* owner, const QString& text, const QString& title, int top, int left,
-                    bool noCloseBox, int kind)
+                    bool noCloseBox, int kind, const QString& buttonCaption = {},
+                    const std::function<void()>& onButton = {})
 {
     DiscardDialog(owner);
     g_Owner = owner;
@@ -147,6 +162,7 @@ void ShowWindowKind(QWidget* owner, const QString& text, const QString& title, i
         g_Abandon = true;
     }
     dlg->SetupBand();
+    if (!buttonCaption.isEmpty()) AddButton(dlg, buttonCaption, onButton);
     dlg->show();
     SetTopMost(dlg, true);
     WaitWithMessages(500);
@@ -631,19 +647,10 @@ void ShowWait(QWidget* owner, const QString& text, const QString& title, int top
     ShowWindowKind(owner, text, title, top, left, noCloseBox, dkWait);
 }
 
-bool AddWaitButton(const QString& caption, const std::function<void()>& onClick)
+void ShowWaitWithButton(QWidget* owner, const QString& text, const QString& buttonCaption,
+                        const std::function<void()>& onButton)
 {
-    TFrm_Dlg* dlg = g_Dialog;
-    if (!dlg || dlg->Kind() != dkWait) return false;
-    auto* stop = new QPushButton(caption, dlg);
-    stop->setObjectName(QStringLiteral("Nbt_Stop"));
-    stop->setAutoDefault(false);
-    QObject::connect(stop, &QPushButton::clicked, dlg, [onClick] { onClick(); });
-    stop->show();
-    const int width = std::max(dlg->width(), stop->sizeHint().width() + 40);
-    dlg->setFixedSize(width, dlg->height() + ButtonHeight + 12);
-    dlg->update();
-    return true;
+    ShowWindowKind(owner, text, QString(), 0, 0, false, dkWait, buttonCaption, onButton);
 }
 
 void ShowProgress(QWidget* owner, const QString& text, const QString& title, int top, int left,

@@ -93,9 +93,10 @@ void ShowInfo(QWidget* owner, const QString& text, int delaySeconds = -1, int to
 // A wait window without buttons; returns at once, the window stays up until CloseWait.
 void ShowWait(QWidget* owner, const QString& text, const QString& title = QString(), int top = 0,
               int left = 0, bool noCloseBox = false);
-// Adds a button (object name "Nbt_Stop") under the text of the wait window that is up, which grows to
-// hold it; a click calls onClick. False when no wait window is up.
-bool AddWaitButton(const QString& caption, const std::function<void()>& onClick);
+// A wait window with one button (object name "Nbt_Stop") under its text; a click calls onButton, which
+// decides what follows (the window stays up).
+void ShowWaitWithButton(QWidget* owner, const QString& text, const QString& buttonCaption,
+                        const std::function<void()>& onButton);
 // A progress window with a percentage bar; returns at once and arms the abandon flag.
 void ShowProgress(QWidget* owner, const QString& text, const QString& title = QString(), int top = 0,
                   int left = 0, bool noCloseBox = false);
