@@ -258,6 +258,8 @@ void TFrm_MainFind::FormCreate(const QString& appDirForTests)
     DirState = TDirState();
 
     Lab_Hint->setText(tr("Vosk Find : outil de recherche de fichiers"));
+    // The window never gets smaller than its content needs (every text whole).
+    setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
     FitControlsToForm(this, 4);
     RefreshListButtons();
     TrayMinimised = false;

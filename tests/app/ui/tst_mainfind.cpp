@@ -114,7 +114,9 @@ void TestMainFind::FirstStartDefaults()
     QCOMPARE(AppDir, FApp);
     QVERIFY(QFileInfo(FApp + QStringLiteral("Find")).isDir());
     QCOMPARE(FWindow->windowTitle(), QStringLiteral("Vosk Find"));
-    QCOMPARE(FWindow->minimumSize(), QSize(800, 565));
+    // At least 800 x 565, and never smaller than the content needs (every text whole).
+    QVERIFY(FWindow->minimumSize().width() >= 800 && FWindow->minimumSize().height() >= 565);
+    QCOMPARE(FWindow->minimumSize(), FWindow->minimumSize().expandedTo(FWindow->minimumSizeHint()));
 
     auto* crit = Child<TMaskCombo>("Chp_Crit");
     QCOMPARE(crit->Items(), QStringList{"*.*"});
