@@ -28,12 +28,23 @@ TWindowPlace ReadWindowPlace()
 void WriteWindowPlace(const TWindowPlace& place)
 {
     if (!place.Normal.isValid()) return;
-    IniWriteInteger(SectionGeneral, QStringLiteral("WINLEFT"), place.Normal.x());
-    IniWriteInteger(SectionGeneral, QStringLiteral("WINTOP"), place.Normal.y());
-    IniWriteInteger(SectionGeneral, QStringLiteral("WINWIDTH"), place.Normal.width());
-    IniWriteInteger(SectionGeneral, QStringLiteral("WINHEIGHT"), place.Normal.height());
-    IniWriteBool(SectionGeneral, QStringLiteral("WINMAX"), place.Maximised);
-    if (place.PanelWidth > 0) IniWriteInteger(SectionGeneral, QStringLiteral("PANELWIDTH"), place.PanelWidth);
+    // Every write rewrites the settings file safely (and slowly): only the values that changed go out.
+    const TWindowPlace saved = ReadWindowPlace();
+    const struct
+    {
+        const char* Key;
+        int Value, Saved;
+    } values[] = {
+        {"WINLEFT", place.Normal.x(), saved.Normal.isValid() ? saved.Normal.x() : place.Normal.x() + 1},
+        {"WINTOP", place.Normal.y(), saved.Normal.isValid() ? saved.Normal.y() : place.Normal.y() + 1},
+        {"WINWIDTH", place.Normal.width(), saved.Normal.width()},
+        {"WINHEIGHT", place.Normal.height(), saved.Normal.height()},
+        {"PANELWIDTH", place.PanelWidth, place.PanelWidth > 0 ? saved.PanelWidth : 0},
+    };
+    for (const auto& v : values)
+        if (v.Value != v.Saved) IniWriteInteger(SectionGeneral, QString::fromLatin1(v.Key), v.Value);
+    if (place.Maximised != saved.Maximised)
+        IniWriteBool(SectionGeneral, QStringLiteral("WINMAX"), place.Maximised);
 }
 
 bool PlaceIsOnAScreen(const QRect& rect)
