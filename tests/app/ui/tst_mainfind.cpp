@@ -1,5 +1,6 @@
 // The main window's start-up from a prepared program folder and its closing.
 #include "AppFolders.h"
+#include "DlgAnswers.h"
 #include "IniFile.h"
 #include "Language.h"
 #include "MainFind_Frm.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,6 +42,7 @@ private slots:
     void ClosingIsRefusedWhileBusy();
     void UnwritableSettingsLoseOnlyThemselves();
     void HintToggle();
+    void FileCommandKeysAndMenus();
 
 private:
     template <typename T> T* Child(const char* name) const
@@ -406,3 +409,36 @@ void TestMainFind::HintToggle()
 
 QTEST_MAIN(TestMainFind)
 #include "tst_mainfind.moc"
+
+// The Delete key (with or without modifiers) asks to delete the selected files whatever the menus
+// offer; the right-click menu appears only on a list with rows.
+void TestMainFind::FileCommandKeysAndMenus()
+{
+    Start();
+    FWindow->show();
+    auto* pop = FWindow->findChild<QMenu*>(QStringLiteral("Pop_Dbg"));
+    QVERIFY(pop);
+    FWindow->Dbg_FMouseUp(QPoint(50, 50));
+    QVERIFY(!pop->isVisible());
+    const QString file = FDir->path() + QStringLiteral("/user/a.txt");
+    QDir().mkpath(QFileInfo(file).path());
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    FWindow->Memd_F->AppendFile(QFileInfo(file).path() + '/', QStringLiteral("a.txt"), 0, QDate(2020, 1, 2),
+                                QDate(2020, 1, 2));
+    FWindow->Nbt_SelallClick();
+    for (Qt::KeyboardModifiers mods :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        bool asked = false;
+        AnswerNextQuestion(false, &asked);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, mods);
+        QVERIFY(FWindow->FormKeyDown(&key));
+        QVERIFY(asked);
+    }
+    QVERIFY(QFileInfo::exists(file));
+    QCOMPARE(FWindow->Memd_F->RecordCount(), 1);
+    FWindow->Dbg_FMouseUp(FWindow->mapToGlobal(QPoint(50, 50)));
+    QTRY_VERIFY(pop->isVisible());
+    pop->close();
+}

@@ -346,6 +346,29 @@ private slots:
         QCOMPARE(t.RecId(g.FocusedTableRow()), rec);
         QCOMPARE(g.Footer()->CellText(TResultsModel::ColFile), "19 Fichiers ( 0 sélectionnés )");
     }
+
+    // Removing the rows of a folder while its group row has the focus moves the focus to the next row in
+    // tree order; removing every row leaves nothing focused.
+    void removingRowsMovesFocusOffAGroupRow()
+    {
+        TResultTable t;
+        Standard(t);
+        TResultsGrid g(&t);
+        g.resize(600, 300);
+        g.show();
+        g.ExpandAll();
+        TResultsModel* m = g.Model();
+        const int p = m->GroupPath(0) == "/p/" ? 0 : 1;
+        g.selectionModel()->setCurrentIndex(m->GroupIndex(p), QItemSelectionModel::NoUpdate);
+        g.RemoveTableRows({1, 2}); // alpha and beta of /p/: Bravo stays
+        QVERIFY(g.IsFileRow(g.currentIndex()));
+        QCOMPARE(t.File(g.FocusedTableRow()), QString("Bravo"));
+        g.selectionModel()->setCurrentIndex(m->GroupIndex(0), QItemSelectionModel::NoUpdate);
+        QVERIFY(g.IsGroupRow(g.currentIndex()));
+        g.RemoveTableRows({0, 1});
+        QCOMPARE(t.RecordCount(), 0);
+        QCOMPARE(g.FocusedTableRow(), -1);
+    }
 };
 
 QTEST_MAIN(TestResultsGrid)
