@@ -170,7 +170,7 @@ private slots:
 
     void UnreadableFileLeavesAnEmptyView()
     {
-        QVERIFY(WriteBytes(Path("broken.jpg"), QByteArray("\xff\xd8\xff\xe0 not a picture", 20)));
+        QVERIFY(WriteBytes(Path("broken.jpg"), QByteArray("\xff\xd8\xff\xe0 not a picture")));
         TImageView view;
         view.resize(800, 600);
         QVERIFY(!LoadImage(&view, Path("broken.jpg"), true));
