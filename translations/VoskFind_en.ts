@@ -109,6 +109,21 @@ ESC to cancel</translation>
     </message>
 </context>
 <context>
+    <name>TFolderPathEdit</name>
+    <message>
+        <source>Chemin d&apos;un dossier ( CTRL + L )</source>
+        <translation>Path of a folder ( CTRL + L )</translation>
+    </message>
+    <message>
+        <source>Tapez ou collez le chemin d&apos;un dossier puis Entrée : l&apos;arborescence le sélectionne</source>
+        <translation>Type or paste the path of a folder, then Enter: the tree selects it</translation>
+    </message>
+    <message>
+        <source>Le dossier &quot; §0 &quot; n&apos;existe pas</source>
+        <translation>The folder &quot; §0 &quot; does not exist</translation>
+    </message>
+</context>
+<context>
     <name>TFrm_CreaDos</name>
     <message>
         <source> Créer un nouveau dossier...</source>
@@ -1080,6 +1095,29 @@ have been moved or deleted...
     </message>
 </context>
 <context>
+    <name>TLocateRun</name>
+    <message>
+        <source>Ouvrir le dossier contenant</source>
+        <translation>Open the containing folder</translation>
+    </message>
+    <message>
+        <source>Copier les chemins</source>
+        <translation>Copy the paths</translation>
+    </message>
+    <message>
+        <source>Le gestionnaire de fichiers montre les fichiers sélectionnés dans leur dossier</source>
+        <translation>The file manager shows the selected files in their folder</translation>
+    </message>
+    <message>
+        <source>Copie le chemin complet des fichiers sélectionnés, un par ligne</source>
+        <translation>Copies the full path of the selected files, one per line</translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;ouvrir le dossier contenant le fichier</source>
+        <translation>The folder containing the file could not be opened</translation>
+    </message>
+</context>
+<context>
     <name>TMaskCombo</name>
     <message>
         <source>&amp;Remove item from history list</source>
@@ -1184,16 +1222,22 @@ Do you want to go on and open it?</translation>
         <translation>Files found before cancelling</translation>
     </message>
     <message>
-        <source>Recherche en cours... ( ESC pour abandonner )
-Afficher / Réduire : clic sur l&apos;icône dans la barre des tâches</source>
-        <translation>Search in progress... ( ESC to cancel )
-Show / Minimise: click the icon in the task bar</translation>
-    </message>
-    <message>
         <source>Abandonner la recherche ?...
 Le résultat provisoire de la recherche en cours sera affiché</source>
         <translation>Cancel the search?...
 The partial result of the running search will be shown</translation>
+    </message>
+    <message>
+        <source>Recherche en cours... ( ESC pour abandonner )</source>
+        <translation>Search in progress... ( ESC to cancel )</translation>
+    </message>
+    <message>
+        <source>Afficher / Réduire : clic sur l&apos;icône dans la barre des tâches</source>
+        <translation>Show / Minimise: click the icon in the task bar</translation>
+    </message>
+    <message>
+        <source>Arrêter la recherche</source>
+        <translation>Stop the search</translation>
     </message>
 </context>
 <context>
