@@ -44,7 +44,8 @@ run_session() {
     # Outils, then up twice from the first item (wrapping past "Quitter"): the preview item.
     xdotool key --window "$wid" alt+o
     sleep 0.5
-    xdotool key Up Up
+    # From the bottom of "Outils": the two locate commands, "Quitter", then the preview command.
+    xdotool key Up Up Up Up
     sleep 0.3
     import -window root "$work/menu.png" 2>/dev/null || true
     xdotool key Return
