@@ -41,10 +41,10 @@ run_session() {
     sleep 0.5
     import -window root "$work/found.png" 2>/dev/null || true
 
-    # Outils, then up twice from the first item (wrapping past "Quitter"): the preview item.
+    # Outils, then up from the first item, wrapping past "Quitter" and the two folder and path
+    # commands: the preview item.
     xdotool key --window "$wid" alt+o
     sleep 0.5
-    # From the bottom of "Outils": the two locate commands, "Quitter", then the preview command.
     xdotool key Up Up Up Up
     sleep 0.3
     import -window root "$work/menu.png" 2>/dev/null || true

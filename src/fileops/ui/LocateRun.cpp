@@ -16,9 +16,14 @@ TLocateRun::TLocateRun(const TLocateHost& host, QObject* parent) : QObject(paren
     const QKeySequence open(Qt::CTRL | Qt::SHIFT | Qt::Key_O);
     const QKeySequence copy(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
     if (FHost.Dxb_Tool) {
-        FHost.Dxb_Tool->addSeparator();
-        Dxb_OpenFolder = AddItem(FHost.Dxb_Tool, "Dxb_OpenFolder", open);
-        Dxb_CopyPaths = AddItem(FHost.Dxb_Tool, "Dxb_CopyPaths", copy);
+        // The closing command stays last: the two items go in their own group just above it.
+        const QList<QAction*> items = FHost.Dxb_Tool->actions();
+        QAction* before = items.size() >= 2 && items[items.size() - 2]->isSeparator()
+                              ? items[items.size() - 2]
+                              : nullptr;
+        FHost.Dxb_Tool->insertSeparator(before);
+        Dxb_OpenFolder = AddItem(FHost.Dxb_Tool, "Dxb_OpenFolder", open, before);
+        Dxb_CopyPaths = AddItem(FHost.Dxb_Tool, "Dxb_CopyPaths", copy, before);
         connect(FHost.Dxb_Tool, &QMenu::aboutToShow, this, &TLocateRun::EnableItems);
         FHost.Dxb_Tool->installEventFilter(this);
     }
@@ -46,14 +51,14 @@ QString TLocateRun::CopyPathsCaption()
     return tr("Copier les chemins");
 }
 
-QAction* TLocateRun::AddItem(QMenu* menu, const char* name, const QKeySequence& shortcut)
+QAction* TLocateRun::AddItem(QMenu* menu, const char* name, const QKeySequence& shortcut, QAction* before)
 {
     auto* action = new QAction(menu);
     action->setObjectName(QString::fromLatin1(name));
     action->setShortcut(shortcut);
     // The window's key handler carries the shortcut; in the menu it only shows it.
     action->setShortcutContext(Qt::WidgetShortcut);
-    menu->addAction(action);
+    menu->insertAction(before, action);
     return action;
 }
 

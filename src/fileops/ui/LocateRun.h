@@ -46,7 +46,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QAction* AddItem(QMenu* menu, const char* name, const QKeySequence& shortcut);
+    QAction* AddItem(QMenu* menu, const char* name, const QKeySequence& shortcut, QAction* before = nullptr);
     void RetranslateTexts();
     void EnableItems();
 

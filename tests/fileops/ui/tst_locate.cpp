@@ -41,6 +41,29 @@ class TestLocate : public QObject
 private slots:
     void cleanup() { SetFileManagerHooks({}, {}); }
 
+    // The two items join "Outils" above its closing command, which stays last.
+    void ClosingCommandStaysLast()
+    {
+        QWidget window;
+        QMenu tool(&window);
+        tool.addAction(QStringLiteral("Copier"));
+        tool.addSeparator();
+        QAction* exit = tool.addAction(QStringLiteral("Quitter"));
+        TLocateHost host;
+        host.Window = &window;
+        host.Idle = [] { return true; };
+        host.SelectedFiles = [] { return QStringList(); };
+        host.Dxb_Tool = &tool;
+        TLocateRun run(host, &window);
+        const QList<QAction*> items = tool.actions();
+        QCOMPARE(items.size(), 6);
+        QCOMPARE(items.last(), exit);
+        QVERIFY(items[items.size() - 2]->isSeparator());
+        QCOMPARE(items[items.size() - 3], run.Dxb_CopyPaths);
+        QCOMPARE(items[items.size() - 4], run.Dxb_OpenFolder);
+        QVERIFY(items[1]->isSeparator());
+    }
+
     void ItemsInBothMenus()
     {
         Harness h;
