@@ -21,12 +21,13 @@ run_session() {
     import -window root "$work/french.png" 2>/dev/null || true
 
     # Configuration menu, first item (the language sub-menu), its second item "Anglais".
+    # (generous pauses: on a loaded machine a menu may take a moment to open)
     xdotool key --window "$wid" alt+c
-    sleep 0.5
+    sleep 1
     xdotool key Right
-    sleep 0.3
+    sleep 0.8
     xdotool key Down
-    sleep 0.3
+    sleep 0.5
     import -window root "$work/menu.png" 2>/dev/null || true
     xdotool key Return
 
