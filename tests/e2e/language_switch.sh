@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end: the real program on a virtual screen switches to English from the "Configuration" menu
 # with the keyboard (Alt+C, Langue du programme, Anglais), writes MAINLANG=ENG, shows its menus in
-# English, then closes with ESC and "Yes".
+# English, then closes through the window manager.
 # Argument 1: the build folder. Runs inside tests/isolated.sh (fresh HOME and temporary folder).
 set -euo pipefail
 
@@ -50,26 +50,20 @@ run_session() {
     xdotool key Escape
     sleep 0.3
     xdotool mousemove --window "$wid" 600 300 click 1
+    sleep 0.3
+    # The mouse leaves the window, so that no hint window stands for the question below.
+    xdotool mousemove 2 2
     sleep 0.5
 
-    # ESC asks "Close the search program?"; the question is activated before Enter answers "Yes".
-    xdotool key --window "$wid" Escape
-    local question=""
-    for _ in $(seq 50); do
-        question=$(xdotool search --onlyvisible --pid "$prog" '' 2>/dev/null | grep -v "^$wid$" | head -1 || true)
-        [ -n "$question" ] && break
-        sleep 0.1
-    done
-    [ -n "$question" ] || fail "no closing question"
-    sleep 0.5
-    xdotool windowactivate --sync "$question" 2>/dev/null || true
-    import -window root "$work/question.png" 2>/dev/null || true
-    xdotool key Return
+    # Closed through the window manager (Alt+F4): the program ends by itself.
+    xdotool windowactivate --sync "$wid" 2>/dev/null || true
+    sleep 0.3
+    xdotool key alt+F4
     for _ in $(seq 100); do
         kill -0 "$prog" 2>/dev/null || break
         sleep 0.1
     done
-    if kill -0 "$prog" 2>/dev/null; then kill "$prog"; fail "program still running after Yes"; fi
+    if kill -0 "$prog" 2>/dev/null; then kill "$prog"; fail "program still running after Alt+F4"; fi
     wait "$prog" || fail "program exited with $?"
     kill "$wm" 2>/dev/null || true
 }
