@@ -8,6 +8,14 @@
 bool FileServiceExistingFile(const QString& name);
 // An existing folder (no mask).
 bool FileServiceExistingFolder(const QString& name);
+// Both questions above at the cost of one look-up: what the name is.
+enum TEntryKind
+{
+    ekNone,
+    ekFile,
+    ekFolder,
+};
+TEntryKind FileServiceEntryKind(const QString& name);
 // Creates the folder with its missing parents; true when it exists afterwards.
 bool FileServiceMakePath(const QString& folder);
 // The absolute, clean form of a path, without trailing "/" (the root stays "/").
