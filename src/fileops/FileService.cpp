@@ -475,10 +475,10 @@ bool CopyOne(const QString& src, bool srcIsDir, const QString& target, bool targ
 // What the caller already knows about a move's entries (each pointer may be null: looked up then).
 struct TMoveKnown
 {
-    const struct stat* Src = nullptr;      // lstat of the source
-    const struct stat* Target = nullptr;   // lstat of the target, when it exists
-    bool TargetFree = false;               // no entry of the target's name was found
-    const struct stat* Folder = nullptr;   // stat of the target's folder
+    const struct stat* Src = nullptr;    // lstat of the source
+    const struct stat* Target = nullptr; // lstat of the target, when it exists
+    bool TargetFree = false;             // no entry of the target's name was found
+    const struct stat* Folder = nullptr; // stat of the target's folder
 };
 
 bool MoveOne(const QString& src, const QString& target, bool toTrash, TJournal& journal,
@@ -499,7 +499,8 @@ bool MergeFolder(const QString& src, const QString& target, bool toTrash, TJourn
     return ::rmdir(Enc(src).constData()) == 0;
 }
 
-bool MoveOne(const QString& src, const QString& target, bool toTrash, TJournal& journal, const TMoveKnown& known)
+bool MoveOne(const QString& src, const QString& target, bool toTrash, TJournal& journal,
+             const TMoveKnown& known)
 {
     struct stat st;
     if (known.Src)
@@ -679,7 +680,8 @@ bool ShellFileOpe(const QString& source, const QString& dest, TShellOpeKind kind
                 targetExists = LStat(target, tst);
             }
             // The same entry: the same name, or two names of one file.
-            const bool same = target == s || (targetExists && tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino);
+            const bool same =
+                target == s || (targetExists && tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino);
             if (same) {
                 if (kind != soCopy || !options.testFlag(sfRenameOnCollision)) return false;
                 target = CollisionName(target);

@@ -354,6 +354,35 @@ TEST_F(FileOpeTest, ServiceCollisionsAndDeletion)
     EXPECT_FALSE(ShellFileOpe(QString(), Root + "x", soCopy, ShellBaseOptions()));
 }
 
+// Symbolic links to folders: a destination link receives the file inside the folder it points to, and a
+// source link to a folder is copied as that folder.
+TEST_F(FileOpeTest, LinksToFolders)
+{
+    Write("real/keep.txt", "keep");
+    const QString link = Root + "link";
+    ASSERT_EQ(::symlink(QFile::encodeName(Root + "real").constData(), QFile::encodeName(link).constData()),
+              0);
+    const struct
+    {
+        TShellOpeKind kind;
+        const char* name;
+    } cases[] = {{soCopy, "copied.txt"}, {soMove, "moved.txt"}};
+    for (const auto& c : cases) {
+        const QString src = Write(QString("s/") + c.name, c.name);
+        ASSERT_TRUE(ShellFileOpe(src, link, c.kind, ShellBaseOptions() | sfAllowUndo)) << c.name;
+        EXPECT_EQ(Read(Root + "real/" + c.name), c.name);
+        EXPECT_EQ(QFileInfo::exists(src), c.kind == soCopy) << c.name;
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+
+    ASSERT_TRUE(ShellFileOpe(link, Root + "copy", soCopy, ShellBaseOptions()));
+    EXPECT_FALSE(QFileInfo(Root + "copy").isSymLink());
+    EXPECT_EQ(Names("copy"), (QStringList{"copied.txt", "keep.txt", "moved.txt"}));
+    // A folder reached through a link still never goes into itself.
+    EXPECT_FALSE(ShellFileOpe(link, Root + "link/inner", soCopy, ShellBaseOptions()));
+    EXPECT_FALSE(QFileInfo::exists(Root + "real/inner"));
+}
+
 TEST_F(FileOpeTest, FoldersCopyAndMove)
 {
     Write("tree/a.txt", "a");
