@@ -41,13 +41,54 @@ QByteArray Enc(const QString& path)
     return EncodeFileName(path);
 }
 
+// The answers of look-ups kept while a TFileLookupScope is open (see FileService.h): a handful of names
+// per item, so a short list searched in order.
+struct TLookupMemo
+{
+    struct Entry
+    {
+        QString path;
+        bool follow;
+        bool found;
+        struct stat st;
+    };
+    bool on = false;
+    std::vector<Entry> entries;
+};
+thread_local TLookupMemo g_Memo;
+
+// Stops answering from kept look-ups (the service is about to change something on disk).
+void StopLookupMemo()
+{
+    g_Memo.on = false;
+    g_Memo.entries.clear();
+}
+
+bool LookUp(const QString& path, struct stat& st, bool follow)
+{
+    if (g_Memo.on)
+        for (const TLookupMemo::Entry& e : g_Memo.entries)
+            if (e.follow == follow && e.path == path) {
+                if (e.found) st = e.st;
+                return e.found;
+            }
+    const QByteArray name = Enc(path);
+    const bool found = (follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) == 0;
+    if (g_Memo.on) {
+        TLookupMemo::Entry e{path, follow, found, {}};
+        if (found) e.st = st;
+        g_Memo.entries.push_back(e);
+    }
+    return found;
+}
+
 bool LStat(const QString& path, struct stat& st)
 {
-    return ::lstat(Enc(path).constData(), &st) == 0;
+    return LookUp(path, st, false);
 }
 bool Stat(const QString& path, struct stat& st)
 {
-    return ::stat(Enc(path).constData(), &st) == 0;
+    return LookUp(path, st, true);
 }
 bool Exists(const QString& path)
 {
@@ -444,6 +485,7 @@ bool MakePath(const QString& folder, TJournal& journal)
     if (IsDir(folder)) return true;
     if (Exists(folder)) return false;
     if (!MakePath(ParentOf(folder), journal)) return false;
+    StopLookupMemo();
     if (::mkdir(Enc(folder).constData(), 0777) != 0) return IsDir(folder);
     journal.CreatedDir(folder);
     return true;
@@ -499,6 +541,18 @@ bool MergeFolder(const QString& src, const QString& target, bool toTrash, TJourn
     return ::rmdir(Enc(src).constData()) == 0;
 }
 
+// Renames `from` to `to`. mustBeFree: `to` was found free, and a file that takes that name meanwhile is
+// not replaced (the rename fails with EEXIST) where the file system can tell.
+bool RenameEntry(const QString& from, const QString& to, bool mustBeFree)
+{
+    const QByteArray a = Enc(from), b = Enc(to);
+    if (mustBeFree) {
+        if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0) return true;
+        if (errno != EINVAL && errno != ENOSYS) return false;
+    }
+    return ::rename(a.constData(), b.constData()) == 0;
+}
+
 bool MoveOne(const QString& src, const QString& target, bool toTrash, TJournal& journal,
              const TMoveKnown& known)
 {
@@ -529,7 +583,7 @@ bool MoveOne(const QString& src, const QString& target, bool toTrash, TJournal& 
     if (sameFs) {
         TJournal replaced;
         if (targetExists && toTrash && !Trash(target, replaced)) return false;
-        if (::rename(Enc(src).constData(), Enc(target).constData()) == 0) {
+        if (RenameEntry(src, target, !targetExists)) {
             journal.Append(replaced);
             journal.Moved(src, target);
             return true;
@@ -592,6 +646,22 @@ bool FileServiceExistingFolder(const QString& name)
     return !path.isEmpty() && !HasWildcard(NameOf(path)) && IsDir(path);
 }
 
+TFileLookupScope::TFileLookupScope() : FOwner(!g_Memo.on)
+{
+    if (FOwner) g_Memo.on = true;
+}
+
+TFileLookupScope::~TFileLookupScope()
+{
+    End();
+}
+
+void TFileLookupScope::End()
+{
+    if (FOwner) StopLookupMemo();
+    FOwner = false;
+}
+
 TEntryKind FileServiceEntryKind(const QString& name)
 {
     const QString path = AbsPath(name);
@@ -647,6 +717,7 @@ bool ShellFileOpe(const QString& source, const QString& dest, TShellOpeKind kind
         if (sources.isEmpty()) return false;
 
         if (kind == soDelete) {
+            StopLookupMemo();
             for (const QString& s : sources)
                 if (!DeleteOne(s, toTrash)) return false;
             return true;
@@ -696,6 +767,8 @@ bool ShellFileOpe(const QString& source, const QString& dest, TShellOpeKind kind
             const QString folder = ParentOf(target);
             struct stat fst;
             const bool folderKnown = Stat(folder, fst) && S_ISDIR(fst.st_mode);
+            // From here on the entries change.
+            StopLookupMemo();
             if (!folderKnown) {
                 if (kind == soRename || !MakePath(folder, journal)) {
                     journal.Rollback();
