@@ -3,11 +3,14 @@
 #include "ContentScan.h"
 #include "DateText.h"
 #include "FileNames.h"
+#include "FolderReadAhead.h"
 #include "WalkGuard.h"
 
 #include <QCoreApplication>
 #include <QMutex>
 #include <QSemaphore>
+
+#include <atomic>
 
 #include <algorithm>
 #include <cerrno>
@@ -91,26 +94,6 @@ void TSearchThread::run()
 
 namespace {
 
-struct TEntry
-{
-    const char* Raw = nullptr; // the name as the file system holds it (in the folder's name store)
-    qsizetype Len = 0;
-    unsigned char Type = DT_UNKNOWN;
-    bool Dot = false; // "." or ".."
-    QString Key;      // upper-case form: order and mask matching
-    // Its text, decoded on first use.
-    const QString& Name() const
-    {
-        if (!Decoded) {
-            NameCache = DecodeFileName(Raw, Len);
-            Decoded = true;
-        }
-        return NameCache;
-    }
-    mutable QString NameCache;
-    mutable bool Decoded = false;
-};
-
 // File facts of one entry, read once when a test needs them.
 struct TEntryInfo
 {
@@ -167,20 +150,6 @@ int Attributes(const TEntry& e, const TEntryInfo& info)
     return a;
 }
 
-// The upper-case key of a name: straight from the bytes for plain ASCII names.
-QString FoldedKey(const TEntry& e)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(e.Raw);
-    QString key(e.Len, Qt::Uninitialized);
-    QChar* out = key.data();
-    for (qsizetype i = 0; i < e.Len; ++i) {
-        const unsigned char c = p[i];
-        if (c >= 0x80) return TFileMask::MaskFold(e.Name());
-        out[i] = QChar(char16_t((unsigned char)(c - 'a') < 26u ? c - 32 : c));
-    }
-    return key;
-}
-
 // Closes its file when it goes out of scope.
 struct TFileHandle
 {
@@ -192,11 +161,6 @@ struct TFileHandle
         Fd = -1;
     }
 };
-
-bool IsDotName(const char* n)
-{
-    return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
-}
 
 } // namespace
 
@@ -211,8 +175,10 @@ public:
 private:
     bool Gone() const { return !*FAlive; }
     bool Aborted() const { return Gone() || FGrep->Aborted(); }
-    // Walks one folder; false when the component was destroyed.
-    bool Walk(int dirFd, const QString& path);
+    // Walks one folder (depth below its starting folder), from its listing read ahead when one is given
+    // (the listings of its real subfolders then come from the read-ahead too); false when the component
+    // was destroyed.
+    bool Walk(int dirFd, const QString& path, const TFolderListing* readAhead, int depth);
     // Decides one entry; false when the component was destroyed.
     bool Decide(int dirFd, const QString& path, const TEntry& e);
     QString FoundString(const QString& path, const TEntry& e, const TEntryInfo& info) const;
@@ -234,7 +200,22 @@ private:
     std::vector<std::pair<dev_t, ino_t>> FPathIds; // folders on the current path: the cycle guard
     TWalkGuard FGuard;                             // folder links and pseudo file systems
     std::vector<char> FDirBuffer = std::vector<char>(64 * 1024);
+    std::unique_ptr<TFolderReadAhead> FReadAhead; // of the current starting folder
 };
+
+namespace {
+std::atomic<int> GReadAheadFolders{64};
+} // namespace
+
+void TFileGrep::SetReadAheadFolders(int folders)
+{
+    GReadAheadFolders = std::max(folders, 0);
+}
+
+int TFileGrep::ReadAheadFolders()
+{
+    return GReadAheadFolders;
+}
 
 TGrepWalker::TGrepWalker(TFileGrep* grep) : FGrep(grep), FAlive(grep->FAlive)
 {
@@ -296,12 +277,29 @@ bool TGrepWalker::Run()
             struct stat st;
             if (fstat(folder.Fd, &st) == 0) FPathIds.emplace_back(st.st_dev, st.st_ino);
         }
-        if (!Walk(folder.Fd, path)) return false;
+        // The listings below the folder are read ahead on a helper thread, which ends (and closes every
+        // handle the walk did not take) however the walk ends.
+        std::unique_ptr<TFolderReadAhead::TRecord> top;
+        if (folder.Fd >= 0 && GReadAheadFolders > 0) {
+            FReadAhead = std::make_unique<TFolderReadAhead>(folder.Fd, size_t(GReadAheadFolders.load()),
+                                                            size_t(GReadAheadFolders.load()) * 4096);
+            top = FReadAhead->Take();
+            if (!top || top->Depth != 0) {
+                top.reset();
+                FReadAhead.reset();
+            }
+        }
+        struct TEndReadAhead
+        {
+            std::unique_ptr<TFolderReadAhead>& Reader;
+            ~TEndReadAhead() { Reader.reset(); }
+        } endReadAhead{FReadAhead};
+        if (!Walk(folder.Fd, path, top ? &top->Listing : nullptr, 0)) return false;
     }
     return true;
 }
 
-bool TGrepWalker::Walk(int dirFd, const QString& path)
+bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderListing* readAhead, int depth)
 {
     // 1. let the user interface breathe once per folder
     if (QCoreApplication::instance()) {
@@ -313,45 +311,14 @@ bool TGrepWalker::Walk(int dirFd, const QString& path)
         FGrep->OnDirChange(FGrep, path);
         if (Gone()) return false;
     }
-    // The folder is read once; an unreadable folder has no entries.
-    std::vector<TEntry> entries;
-    std::string names; // every name of the folder, each ended by a NUL
-    if (dirFd >= 0) {
-        std::vector<qsizetype> offsets;
-        // Read straight from the folder's own handle, in large batches.
-        for (;;) {
-            const ssize_t got = getdents64(dirFd, FDirBuffer.data(), FDirBuffer.size());
-            if (got <= 0) break;
-            for (ssize_t at = 0; at < got;) {
-                const auto* de = reinterpret_cast<const struct dirent64*>(FDirBuffer.data() + at);
-                at += de->d_reclen;
-                TEntry e;
-                e.Len = qsizetype(std::strlen(de->d_name));
-                e.Type = de->d_type;
-                e.Dot = IsDotName(de->d_name);
-                offsets.push_back(qsizetype(names.size()));
-                names.append(de->d_name, size_t(e.Len) + 1);
-                entries.push_back(std::move(e));
-            }
-        }
-        for (size_t i = 0; i < entries.size(); ++i) {
-            TEntry& e = entries[i];
-            e.Raw = names.data() + offsets[i];
-            e.Key = FoldedKey(e);
-        }
+    // The folder is read once (here or ahead of the walk); an unreadable folder has no entries.
+    TFolderListing own;
+    const TFolderListing* listing = readAhead;
+    if (!listing) {
+        own.Read(dirFd, FDirBuffer);
+        listing = &own;
     }
-    std::vector<TEntry*> order;
-    order.reserve(entries.size());
-    for (TEntry& e : entries)
-        order.push_back(&e);
-    std::sort(order.begin(), order.end(), [](const TEntry* a, const TEntry* b) {
-        // "." and ".." first, then upper-case text, then the exact text
-        if (a->Dot != b->Dot) return a->Dot;
-        if (a->Dot) return a->Len < b->Len;
-        const int k = QString::compare(a->Key, b->Key, Qt::CaseSensitive);
-        if (k != 0) return k < 0;
-        return QString::compare(a->Name(), b->Name(), Qt::CaseSensitive) < 0;
-    });
+    const std::vector<const TEntry*>& order = listing->Order;
 
     // 3. every mask in turn
     for (const TFileMask& mask : FMasks) {
@@ -372,8 +339,23 @@ bool TGrepWalker::Walk(int dirFd, const QString& path)
         if (e->Dot) continue;
         const bool maybeDir = e->Type == DT_DIR || e->Type == DT_LNK || e->Type == DT_UNKNOWN;
         if (maybeDir) {
+            // The listing of a real subfolder of a folder read ahead comes next from the read-ahead, with
+            // the folder's open handle; unless the read-ahead could not open it: then it is opened here.
+            std::unique_ptr<TFolderReadAhead::TRecord> rec;
+            if (readAhead && FReadAhead && e->Type == DT_DIR) {
+                const TFolderReadAhead::TRecord* next = FReadAhead->Peek();
+                if (next && next->Depth == depth + 1 && next->Name.size() == size_t(e->Len) &&
+                    std::memcmp(next->Name.data(), e->Raw, size_t(e->Len)) == 0) {
+                    rec = FReadAhead->Take();
+                    if (rec->Fd < 0) {
+                        FReadAhead->SkipBelow(*rec);
+                        rec.reset();
+                    }
+                }
+            }
             TFileHandle sub;
-            sub.Fd = openat(dirFd, e->Raw, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+            sub.Fd = rec ? rec->TakeFd()
+                         : openat(dirFd, e->Raw, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
             if (sub.Fd >= 0) {
                 struct stat st;
                 bool enter = fstat(sub.Fd, &st) == 0;
@@ -389,16 +371,19 @@ bool TGrepWalker::Walk(int dirFd, const QString& path)
                 if (enter) {
                     FPathIds.push_back(id);
                     FGuard.Enter(step, st);
-                    alive = Walk(sub.Fd, path + e->Name() + QLatin1Char('/'));
+                    alive = Walk(sub.Fd, path + e->Name() + QLatin1Char('/'), rec ? &rec->Listing : nullptr,
+                                 depth + 1);
                     FGuard.Leave(step);
                     FPathIds.pop_back();
+                } else if (rec) {
+                    FReadAhead->SkipBelow(*rec);
                 }
                 sub.Close();
                 if (!alive) return false;
             } else if (e->Type == DT_DIR && errno != ENOENT && errno != ENOTDIR) {
                 // A folder that cannot be opened is still entered: it has no entries. One that has
                 // vanished since the listing is skipped.
-                if (!Walk(-1, path + e->Name() + QLatin1Char('/'))) return false;
+                if (!Walk(-1, path + e->Name() + QLatin1Char('/'), nullptr, depth + 1)) return false;
             }
         }
         if (Aborted()) return !Gone();
