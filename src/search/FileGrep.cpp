@@ -359,6 +359,9 @@ bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderListing* rea
             if (sub.Fd >= 0) {
                 struct stat st;
                 bool enter = fstat(sub.Fd, &st) == 0;
+                // A folder read ahead that has been removed since is skipped, as one that can no longer
+                // be opened.
+                if (enter && rec && st.st_nlink == 0) enter = false;
                 const std::pair<dev_t, ino_t> id(st.st_dev, st.st_ino);
                 // Never enter a folder that is already on the current path (a link cycle).
                 if (enter && std::find(FPathIds.begin(), FPathIds.end(), id) != FPathIds.end()) enter = false;
