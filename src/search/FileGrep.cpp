@@ -17,9 +17,11 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -104,6 +106,7 @@ struct TEntryInfo
     bool ReadOnly = false;
     qint64 Size = 0;
     qint64 CreatedMs = 0, AccessedMs = 0, ModifiedMs = 0;
+    TFileStamp Stamp; // which file, as the content test sees it
 };
 
 qint64 ToMs(const struct statx_timestamp& t)
@@ -133,6 +136,8 @@ TEntryInfo ReadInfo(int dirFd, const char* name)
     info.ModifiedMs = ToMs(sx.stx_mtime);
     info.AccessedMs = ToMs(sx.stx_atime);
     info.CreatedMs = CreationTimeMs(sx);
+    info.Stamp = {quint64(makedev(sx.stx_dev_major, sx.stx_dev_minor)), quint64(sx.stx_ino),
+                  qint64(sx.stx_size), qint64(sx.stx_mtime.tv_sec), quint32(sx.stx_mtime.tv_nsec)};
     return info;
 }
 
@@ -180,7 +185,7 @@ private:
     // was destroyed.
     bool Walk(int dirFd, const QString& path, const TFolderListing* readAhead, int depth);
     // Decides one entry; false when the component was destroyed.
-    bool Decide(int dirFd, const QString& path, const TEntry& e);
+    bool Decide(int dirFd, const QString& path, const TEntry& e, const TFolderListing& listing);
     QString FoundString(const QString& path, const TEntry& e, const TEntryInfo& info) const;
     QString DateText(qint64 ms) const;
 
@@ -189,6 +194,7 @@ private:
     QStringList FDirs;
     std::vector<TFileMask> FMasks;
     std::optional<TContentScanner> FScanner;
+    bool FCaseSensitive = true;
     qint64 FBounds[6] = {0, 0, 0, 0, 0, 0}; // ms since the epoch; 0 = off
     bool FAnyBound = false;
     int FAttrMask = faAnyFile;
@@ -200,6 +206,7 @@ private:
     std::vector<std::pair<dev_t, ino_t>> FPathIds; // folders on the current path: the cycle guard
     TWalkGuard FGuard;                             // folder links and pseudo file systems
     std::vector<char> FDirBuffer = std::vector<char>(64 * 1024);
+    std::unique_ptr<TScanPool> FPool;             // content tests ahead of the walk
     std::unique_ptr<TFolderReadAhead> FReadAhead; // of the current starting folder
 };
 
@@ -221,6 +228,7 @@ TGrepWalker::TGrepWalker(TFileGrep* grep) : FGrep(grep), FAlive(grep->FAlive)
 {
     // 1. content text: bytes of its UTF-8 form; a to z folded when case is ignored (by the scanner)
     if (!grep->FContent.isEmpty()) FScanner.emplace(grep->FContent.toUtf8(), grep->FCaseSensitiveContent);
+    FCaseSensitive = grep->FCaseSensitiveContent;
     // 2. the masks, cut at every ";" as typed
     for (const QString& m : grep->FFileMasks.split(QLatin1Char(';')))
         FMasks.emplace_back(m);
@@ -281,8 +289,18 @@ bool TGrepWalker::Run()
         // handle the walk did not take) however the walk ends.
         std::unique_ptr<TFolderReadAhead::TRecord> top;
         if (folder.Fd >= 0 && GReadAheadFolders > 0) {
+            std::function<bool(const TEntry&)> candidate;
+            if (FScanner) {
+                if (!FPool) FPool = std::make_unique<TScanPool>(FScanner->Text(), FCaseSensitive, 2);
+                candidate = [this](const TEntry& e) {
+                    for (const TFileMask& mask : FMasks)
+                        if (mask.MatchesFolded(e.Key)) return true;
+                    return false;
+                };
+            }
             FReadAhead = std::make_unique<TFolderReadAhead>(folder.Fd, size_t(GReadAheadFolders.load()),
-                                                            size_t(GReadAheadFolders.load()) * 4096);
+                                                            size_t(GReadAheadFolders.load()) * 4096,
+                                                            FPool.get(), std::move(candidate));
             top = FReadAhead->Take();
             if (!top || top->Depth != 0) {
                 top.reset();
@@ -329,7 +347,7 @@ bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderListing* rea
                 FGrep->OnFileChange(FGrep, e->Name());
                 if (Gone()) return false;
             }
-            if (!Decide(dirFd, path, *e)) return false;
+            if (!Decide(dirFd, path, *e, *listing)) return false;
         }
     }
 
@@ -394,7 +412,7 @@ bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderListing* rea
     return true;
 }
 
-bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e)
+bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e, const TFolderListing& listing)
 {
     // 2. "." and ".." never pass (and need no file facts).
     if (e.Dot || dirFd < 0) return true;
@@ -428,8 +446,16 @@ bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e)
     // 5. folders are found only without a content text; 6. the content test, last
     if (FScanner) {
         if (info.IsDir || !info.IsReg) return true;
-        const bool holds =
-            file.Fd >= 0 ? FScanner->FdContains(file.Fd, info.Size) : FScanner->FileContains(dirFd, e.Raw);
+        // The test may have been done ahead by the pool, on this very file unchanged; one not started
+        // yet is done here.
+        bool holds = false, known = false;
+        TScanJob* job =
+            listing.Jobs.empty() ? nullptr : listing.Jobs[size_t(&e - listing.Entries.data())].get();
+        if (job && !job->Claim()) known = job->Result(info.Stamp, holds);
+        if (!known)
+            holds = file.Fd >= 0 ? FScanner->FdContains(file.Fd, info.Size)
+                                 : FScanner->FileContains(dirFd, e.Raw);
+        if (job && !known) job->Finish(holds, file.Fd >= 0 ? info.Stamp : TFileStamp());
         if (!holds) return true;
     }
     file.Close();

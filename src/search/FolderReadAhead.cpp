@@ -1,11 +1,13 @@
 #include "FolderReadAhead.h"
 
+#include "ContentScan.h"
 #include "FileNames.h"
 
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -80,13 +82,103 @@ void TFolderListing::Read(int fd, std::vector<char>& buffer)
     });
 }
 
+bool TScanJob::Claim()
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    if (FState != 0) return false;
+    FState = 1;
+    return true;
+}
+
+void TScanJob::Run(TContentScanner& scanner)
+{
+    bool holds = false;
+    TFileStamp stamp;
+    const int fd = openat(*Dir, Name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            stamp = {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
+                     quint32(st.st_mtim.tv_nsec)};
+            holds = scanner.FdContains(fd, st.st_size);
+        }
+        close(fd);
+    }
+    Finish(holds, stamp);
+}
+
+void TScanJob::Finish(bool holds, const TFileStamp& stamp)
+{
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FHolds = holds;
+        FStamp = stamp;
+        FState = 2;
+    }
+    FDone.notify_all();
+}
+
+bool TScanJob::Result(const TFileStamp& stamp, bool& holds)
+{
+    std::unique_lock<std::mutex> lock(FLock);
+    FDone.wait(lock, [&] { return FState == 2; });
+    if (FStamp.Size < 0 || !(FStamp == stamp)) return false;
+    holds = FHolds;
+    return true;
+}
+
+TScanPool::TScanPool(const QByteArray& text, bool caseSensitive, int threads)
+{
+    for (int i = 0; i < threads; ++i)
+        FThreads.emplace_back([this, text, caseSensitive] { Work(text, caseSensitive); });
+}
+
+TScanPool::~TScanPool()
+{
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FStop = true;
+    }
+    FChanged.notify_all();
+    for (std::thread& t : FThreads)
+        t.join();
+}
+
+void TScanPool::Add(const std::vector<std::shared_ptr<TScanJob>>& jobs)
+{
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        for (const auto& job : jobs)
+            if (job) FQueue.push_back(job);
+    }
+    FChanged.notify_all();
+}
+
+void TScanPool::Work(const QByteArray& text, bool caseSensitive)
+{
+    TContentScanner scanner(text, caseSensitive);
+    for (;;) {
+        std::shared_ptr<TScanJob> job;
+        {
+            std::unique_lock<std::mutex> lock(FLock);
+            FChanged.wait(lock, [&] { return FStop || !FQueue.empty(); });
+            if (FStop) return;
+            job = FQueue.front().lock();
+            FQueue.pop_front();
+        }
+        if (job && job->Claim()) job->Run(scanner);
+    }
+}
+
 TFolderReadAhead::TRecord::~TRecord()
 {
     if (Fd >= 0) close(Fd);
 }
 
-TFolderReadAhead::TFolderReadAhead(int rootFd, std::size_t maxFolders, std::size_t maxEntries)
-    : FMaxFolders(std::max<std::size_t>(maxFolders, 1)), FMaxEntries(maxEntries)
+TFolderReadAhead::TFolderReadAhead(int rootFd, std::size_t maxFolders, std::size_t maxEntries,
+                                   TScanPool* pool, std::function<bool(const TEntry&)> candidate)
+    : FMaxFolders(std::max<std::size_t>(maxFolders, 1)), FMaxEntries(maxEntries),
+      FPool(candidate ? pool : nullptr), FCandidate(std::move(candidate))
 {
     const int fd = fcntl(rootFd, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) {
@@ -141,8 +233,34 @@ bool TFolderReadAhead::ReadFolder(int fd, int depth, std::string name, std::vect
         if (!e->Dot && e->Type == DT_DIR) subs.emplace_back(e->Raw, size_t(e->Len));
     // The walk gets a handle of its own (the starting folder's it has already).
     if (depth > 0) rec->Fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    // The content tests of the candidates, queued in name order once the listing is on its way to the walk.
+    std::vector<std::shared_ptr<TScanJob>> jobs;
+    if (FPool) {
+        std::shared_ptr<const int> dir;
+        for (const TEntry* p : rec->Listing.Order) {
+            const TEntry& e = *p;
+            const size_t i = size_t(p - rec->Listing.Entries.data());
+            if (e.Dot || e.Type != DT_REG || !FCandidate(e)) continue;
+            if (!dir) {
+                const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+                if (copy < 0) break;
+                dir = std::shared_ptr<const int>(new int(copy), [](const int* p) {
+                    close(*p);
+                    delete p;
+                });
+            }
+            if (rec->Listing.Jobs.empty()) rec->Listing.Jobs.resize(rec->Listing.Entries.size());
+            auto job = std::make_shared<TScanJob>();
+            job->Dir = dir;
+            job->Name.assign(e.Raw, size_t(e.Len));
+            rec->Listing.Jobs[i] = job;
+            jobs.push_back(std::move(job));
+        }
+    }
     const std::shared_ptr<std::atomic<bool>> skipped = rec->Skipped;
     if (!Push(std::move(rec))) return false;
+    if (!jobs.empty()) FPool->Add(jobs);
+    jobs.clear(); // the listing holds them: the pool drops those of a listing the walk has done with
     FPath.push_back(skipped);
     bool go = true;
     for (std::string& sub : subs) {

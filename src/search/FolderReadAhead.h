@@ -7,12 +7,14 @@
 // system types as folders) are read ahead; the walk reads everything else itself.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,11 +44,70 @@ private:
     QString DecodeName() const;
 };
 
+// The identity of a file as the content test saw it; a result only counts for the same file unchanged.
+struct TFileStamp
+{
+    quint64 Dev = 0, Ino = 0;
+    qint64 Size = -1;
+    qint64 MTimeSec = 0;
+    quint32 MTimeNsec = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+
+// The content test of one file done ahead of the walk by a TScanPool, or by the walk itself when no
+// helper has started it yet.
+class TScanJob
+{
+public:
+    // Claims the job for the calling thread; false when another thread has it (or had it).
+    bool Claim();
+    // Runs the claimed job: opens `Name` in the folder `Dir` and records whether it holds the text.
+    void Run(class TContentScanner& scanner);
+    // Ends a job claimed by the walk with the walk's own result.
+    void Finish(bool holds, const TFileStamp& stamp);
+    // Waits for a job another thread has claimed; true with its result when the file it saw has the
+    // stamp `stamp`.
+    bool Result(const TFileStamp& stamp, bool& holds);
+
+    std::shared_ptr<const int> Dir; // the folder's handle, closed with its last job
+    std::string Name;
+
+private:
+    std::mutex FLock;
+    std::condition_variable FDone;
+    int FState = 0; // 0 waiting, 1 claimed, 2 done
+    bool FHolds = false;
+    TFileStamp FStamp;
+};
+
+// A few threads running the content tests of the files the read-ahead has listed, in walk order.
+class TScanPool
+{
+public:
+    TScanPool(const QByteArray& text, bool caseSensitive, int threads);
+    ~TScanPool();
+    TScanPool(const TScanPool&) = delete;
+    TScanPool& operator=(const TScanPool&) = delete;
+    // Queues jobs; one no longer held by anyone else when its turn comes is dropped.
+    void Add(const std::vector<std::shared_ptr<TScanJob>>& jobs);
+
+private:
+    void Work(const QByteArray& text, bool caseSensitive);
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    std::deque<std::weak_ptr<TScanJob>> FQueue;
+    bool FStop = false;
+    std::vector<std::thread> FThreads;
+};
+
 struct TFolderListing
 {
     std::string Names; // every name of the folder, each ended by a NUL
     std::vector<TEntry> Entries;
     std::vector<const TEntry*> Order; // the entries in name order
+    // With a content search read ahead: the content test of each entry (by its place in Entries) that
+    // matches a mask and is a regular file, or null.
+    std::vector<std::shared_ptr<TScanJob>> Jobs;
 
     // Reads the open folder fd to its end (buffer: scratch space for the reads) and sorts the entries.
     // A folder that cannot be read has no entries.
@@ -77,8 +138,10 @@ public:
     };
 
     // Starts reading below the open folder rootFd (not taken over: a copy of the handle is used), at most
-    // maxFolders listings and about maxEntries entries ahead of the walk.
-    TFolderReadAhead(int rootFd, std::size_t maxFolders, std::size_t maxEntries);
+    // maxFolders listings and about maxEntries entries ahead of the walk. With a pool, the entries that
+    // `candidate` accepts and that are regular files get their content test queued there.
+    TFolderReadAhead(int rootFd, std::size_t maxFolders, std::size_t maxEntries, TScanPool* pool = nullptr,
+                     std::function<bool(const TEntry&)> candidate = {});
     // Stops the reading and waits for the helper thread; every handle not taken is closed.
     ~TFolderReadAhead();
     TFolderReadAhead(const TFolderReadAhead&) = delete;
@@ -101,6 +164,8 @@ private:
     bool StackSkipped() const;
 
     std::size_t FMaxFolders, FMaxEntries;
+    TScanPool* FPool;
+    std::function<bool(const TEntry&)> FCandidate;
     std::mutex FLock;
     std::condition_variable FChanged;
     std::deque<std::unique_ptr<TRecord>> FQueue;

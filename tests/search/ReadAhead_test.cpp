@@ -57,7 +57,7 @@ void BuildMixedTree(TTree& t, TTree& outside)
         for (const char* f2 : {"z", "Y", "y"}) {
             const QString dir = QString::fromUtf8(f1) + u'/' + QString::fromUtf8(f2);
             t.File(dir + QStringLiteral("/m.txt"), "1");
-            t.File(dir + QStringLiteral("/deep/er/n.TXT"), "1");
+            t.File(dir + QStringLiteral("/deep/er/n.TXT"), "0");
             t.File(QString::fromUtf8(f1) + QStringLiteral("/f.txt"), "1");
         }
     }
@@ -167,4 +167,38 @@ TEST(ReadAhead, FolderChangedAfterItWasReadAheadIsWalkedOnce)
     for (const QString& e : r.Events)
         EXPECT_FALSE(e.startsWith(QStringLiteral("DIR <root>/c/"))) << e.toStdString();
     EXPECT_EQ(r.Events.last(2), QStringList({"FINISHED", "END"}));
+}
+
+TEST(ReadAhead, ContentTestedAheadCountsOnlyForTheSameUnchangedFile)
+{
+    TTree t;
+    t.File(QStringLiteral("a.txt"), "has the needle");
+    t.File(QStringLiteral("b.txt"), "nothing");
+    t.File(QStringLiteral("c.txt"), "nothing yet");
+    t.File(QStringLiteral("d.txt"), "the needle, for now");
+    t.File(QStringLiteral("sub/e.txt"), "needle");
+    TReadAheadDepth d(64);
+    TFileGrep g;
+    g.SetThreadedSearch(false);
+    g.SetDirs(t.Root());
+    g.SetFileMasks(QStringLiteral("*.txt"));
+    g.SetContent(QStringLiteral("needle"));
+    TRecorder r(g, t.Root());
+    const auto dirChange = g.OnDirChange;
+    g.OnDirChange = [&](TFileGrep* s, const QString& p) {
+        dirChange(s, p);
+        // Time for the pool to test every file ahead of the walk.
+        if (p == t.Root() + QStringLiteral("/")) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    };
+    const auto fileChange = g.OnFileChange;
+    g.OnFileChange = [&](TFileGrep* s, const QString& n) {
+        fileChange(s, n);
+        if (n == QLatin1String("b.txt")) {
+            // After the pool saw them: c.txt now holds the text, d.txt no longer does.
+            t.File(QStringLiteral("c.txt"), "now a needle");
+            t.File(QStringLiteral("d.txt"), "gone");
+        }
+    };
+    g.Start();
+    EXPECT_EQ(r.Found(), QStringList({"<root>/;a.txt;", "<root>/;c.txt;", "<root>/sub/;e.txt;"}));
 }
