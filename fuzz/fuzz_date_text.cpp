@@ -3,7 +3,6 @@
 #include "DateText.h"
 #include "FuzzTools.h"
 
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TFuzzInput in(data, size);

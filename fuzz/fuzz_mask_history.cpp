@@ -17,6 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (back != items) {
         std::fprintf(stderr, "%lld items saved, %lld read back\n", (long long)items.size(),
                      (long long)back.size());
+        for (const QStringList* list : {static_cast<const QStringList*>(&items), &back}) {
+            for (const QString& item : *list)
+                std::fprintf(stderr, "  [%s]\n", item.toUtf8().toPercentEncoding(" *.").constData());
+            std::fprintf(stderr, "--\n");
+        }
         std::abort();
     }
     FUZZ_CHECK(InitialMaskIndex(items, items.back()) >= 0);

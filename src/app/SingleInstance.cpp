@@ -48,13 +48,12 @@ TSingleInstance::TAnswer TSingleInstance::AskRunningInstance(int timeoutMs)
     return socket.readLine() == ShowAnswer ? Answered : Slow;
 }
 
-bool TSingleInstance::Listen(bool removeStale)
+bool TSingleInstance::Listen()
 {
     FServer = new QLocalServer(this);
     FServer->setSocketOptions(QLocalServer::UserAccessOption);
     connect(FServer, &QLocalServer::newConnection, this, &TSingleInstance::OnNewConnection);
     if (FServer->listen(FServerName)) return true;
-    if (!removeStale) return false;
     // Nobody accepted connections on that name: what is left is the socket file of an instance that
     // crashed.
     QLocalServer::removeServer(FServerName);
@@ -69,7 +68,7 @@ bool TSingleInstance::FindInstance(int timeoutMs)
     const bool locked = FLock->tryLock(timeoutMs * 2);
     const TAnswer answer = AskRunningInstance(timeoutMs);
     const bool found = answer != Nobody;
-    if (!found) Listen(true);
+    if (!found) Listen();
     if (locked) FLock->unlock();
     FLock.reset();
     return found;

@@ -45,8 +45,9 @@ private:
         Nobody,   // no socket, or nobody listening on it
     };
     TAnswer AskRunningInstance(int timeoutMs);
-    // Listens on the name; `removeStale`: the socket file left there is known to be dead.
-    bool Listen(bool removeStale);
+    // Listens on the name; called only once nobody accepts connections on it, so a socket file left
+    // there is dead and replaced.
+    bool Listen();
     void OnNewConnection();
 
     QString FServerName;

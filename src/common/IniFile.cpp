@@ -54,6 +54,8 @@ QList<TProfileLine> parseProfile(const QByteArray& all)
         QByteArray content = line.Raw;
         while (content.endsWith('\n') || content.endsWith('\r'))
             content.chop(1);
+        // A byte-order mark at the start of the file is no part of the first line (it stays in Raw).
+        if (lines.isEmpty() && content.startsWith("\xEF\xBB\xBF")) content.remove(0, 3);
         const QString text = DecodeTextLine(content).trimmed();
         if (text.startsWith(QLatin1Char('['))) {
             const int close = text.indexOf(QLatin1Char(']'));

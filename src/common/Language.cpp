@@ -144,3 +144,9 @@ QString RetranslateKnownText(const QString& text, const char* context,
     }
     return text;
 }
+
+QLocale InterfaceLocale()
+{
+    return InterfaceLanguage == QStringLiteral("ENG") ? QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                                      : QLocale(QLocale::French, QLocale::France);
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <QLocale>
 #include <QString>
 
 extern QString InterfaceLanguage; // "NTV" at the start of every run
@@ -37,3 +38,7 @@ void ResetLanguage();
 // captions begin with a blank, for example).
 QString RetranslateKnownText(const QString& text, const char* context,
                              std::initializer_list<const char*> sources, const QString& prefix = {});
+
+// The locale of the interface language, whatever the system locale: French, or English after the
+// switch. For the texts a control builds itself (the month and weekday names of a calendar).
+QLocale InterfaceLocale();

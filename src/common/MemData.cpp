@@ -683,6 +683,34 @@ void TMemData::Empty()
     }
 }
 
+bool TMemData::SwapRows(TMemData& other)
+{
+    if (&other == this) return true;
+    if (other.m_fields.size() != m_fields.size()) return false;
+    for (qsizetype f = 0; f < m_fields.size(); ++f) {
+        const TFieldDef& a = m_fields[f];
+        const TFieldDef& b = other.m_fields[f];
+        if (a.Name != b.Name || a.Type != b.Type || a.Size != b.Size || a.Shared != b.Shared) return false;
+    }
+    if (Notify()) emit tableAboutToBeReset();
+    if (other.Notify()) emit other.tableAboutToBeReset();
+    std::swap(m_cols, other.m_cols);
+    std::swap(m_recId, other.m_recId);
+    std::swap(m_nextRecId, other.m_nextRecId);
+    std::swap(m_current, other.m_current);
+    std::swap(m_eof, other.m_eof);
+    std::swap(m_bof, other.m_bof);
+    if (Notify()) {
+        emit tableReset();
+        emit currentRowChanged(m_current);
+    }
+    if (other.Notify()) {
+        emit other.tableReset();
+        emit other.currentRowChanged(other.m_current);
+    }
+    return true;
+}
+
 int TMemData::Locate(int field, QStringView text, Qt::CaseSensitivity cs) const
 {
     if (field < 0 || field >= FieldCount() || m_fields[field].Type != TFieldType::String) return -1;

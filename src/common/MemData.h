@@ -159,6 +159,11 @@ public:
     void Delete(int row) { DeleteRows({row}); }
     // All rows are gone, the field layout stays, the record numbers start again at 1.
     void Empty();
+    // Exchanges the rows (values, record numbers, current row) with `other`, which must have the same
+    // field layout (false and nothing changed otherwise). Cheap whatever the number of rows: a table
+    // can be filled away from the views (on another thread) and then take its place at once. Views of
+    // either table that are attached are told as for a reset; the text formats stay with their tables.
+    bool SwapRows(TMemData& other);
 
     // Index of the first row whose field equals the text (String fields), -1 when none.
     int Locate(int field, QStringView text, Qt::CaseSensitivity cs = Qt::CaseInsensitive) const;
@@ -239,4 +244,3 @@ private:
     int m_disabled = 0;
     TMemDataTextFormat m_format;
 };
-

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace {
 // Windows-1252 differs from Latin-1 only in 0x80 to 0x9F; undefined codes map to themselves.
@@ -11,6 +12,13 @@ const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026
                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 } // namespace
+
+QString Utf8Text(QByteArrayView bytes)
+{
+    if (!bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(bytes);
+}
 
 QString DecodeTextLine(QByteArrayView bytes)
 {
@@ -21,7 +29,7 @@ QString DecodeTextLine(QByteArrayView bytes)
             break;
         }
     if (ascii) return QString::fromLatin1(bytes);
-    if (bytes.isValidUtf8()) return QString::fromUtf8(bytes);
+    if (bytes.isValidUtf8()) return Utf8Text(bytes);
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* d = text.data();
     for (char c : bytes) {
@@ -79,6 +87,7 @@ bool CommitSaveFile(QSaveFile& out)
 bool WriteTextLines(const QString& file, const QStringList& lines)
 {
     QByteArray bytes;
+    if (!lines.isEmpty() && lines.front().startsWith(QChar(0xFEFF))) bytes = "\xEF\xBB\xBF";
     for (const QString& line : lines) {
         bytes += line.toUtf8();
         bytes += "\r\n";

@@ -9,11 +9,16 @@
 
 class QSaveFile;
 
+// Valid UTF-8 as text, every character kept: QString::fromUtf8 alone drops a byte-order mark (U+FEFF) at
+// the start, yet a line or a file name may begin with that character.
+QString Utf8Text(QByteArrayView bytes);
 // One line of bytes as text: UTF-8 when valid, else Windows-1252.
 QString DecodeTextLine(QByteArrayView bytes);
 // The lines of a file (no line ends; a final empty line is not counted). False when it cannot be read.
 bool ReadTextLines(const QString& file, QStringList& lines);
-// Writes the lines, each followed by CR LF, atomically. False (the old file intact) on failure.
+// Writes the lines, each followed by CR LF, atomically. False (the old file intact) on failure. When the
+// first line begins with U+FEFF, a byte-order mark goes first, so that the reader (which takes one off
+// the start of a file) gives that line back whole.
 bool WriteTextLines(const QString& file, const QStringList& lines);
 // Writes bytes atomically (temporary file + rename). False (the old file intact) on failure.
 bool WriteFileAtomic(const QString& file, const QByteArray& bytes);

@@ -83,7 +83,9 @@ TShellOptions OptionsFor(const QString& folder, bool makeCopy, bool toRecycleBin
 // A file of that name exists, also under its re-cased form (the name ExtCase will give it).
 bool NameTaken(const QString& path)
 {
-    return FileServiceExistingFile(path) || FileServiceExistingFile(ExtCase(path));
+    if (FileServiceExistingFile(path)) return true;
+    const QString cased = ExtCase(path);
+    return cased != path && FileServiceExistingFile(cased);
 }
 
 TFileOpeResult CopyOrMove(const QString& source, const QString& dest, bool makeCopy, bool toRecycleBin,

@@ -26,6 +26,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -248,6 +250,20 @@ bool PlaceFile(const QString& tmp, const QString& target, bool replace, bool toT
     return true;
 }
 
+// Unnamed files (O_TMPFILE) get a name through their /proc/self/fd link: both must be available.
+bool UnnamedFilesLinkable()
+{
+    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+
+bool LinkUnnamed(int fd, const QString& target)
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, link, AT_FDCWD, Enc(target).constData(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 // Copies the content, the permissions and the times of the regular file `src` to `target`.
 bool CopyRegularFile(const QString& src, const QString& target, bool replace, bool toTrash, bool flush,
                      TJournal& journal)
@@ -259,30 +275,60 @@ bool CopyRegularFile(const QString& src, const QString& target, bool replace, bo
         ::close(in);
         return false;
     }
-    QByteArray tmpName = Enc(Join(ParentOf(target), QStringLiteral(".vosk-copy-XXXXXX")));
-    const int out = ::mkostemp(tmpName.data(), O_CLOEXEC);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    const QString tmp = DecodeFileName(tmpName);
-    bool ok = true;
-    QByteArray buffer(CopyBlock, Qt::Uninitialized);
-    qint64 written = 0;
-    while (ok) {
-        const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
+    // When the name is free, the copy is written to an unnamed file of the destination folder that gets
+    // its name in one step once complete: one new folder entry instead of a temporary one renamed.
+    int out = -1;
+    struct stat tst;
+    if (!LStat(target, tst) && UnnamedFilesLinkable())
+        out = ::open(Enc(ParentOf(target)).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool unnamed = out >= 0;
+    QByteArray tmpName;
+    if (!unnamed) {
+        tmpName = Enc(Join(ParentOf(target), QStringLiteral(".vosk-copy-XXXXXX")));
+        out = ::mkostemp(tmpName.data(), O_CLOEXEC);
+        if (out < 0) {
+            ::close(in);
+            return false;
         }
-        if (n == 0) break;
-        if (g_WriteFault && !g_WriteFault(target, written)) {
+    }
+    bool ok = true;
+    QByteArray buffer;
+    qint64 written = 0;
+    // The kernel copies the blocks itself when it can (no trip through this process's memory); a file
+    // system that cannot do it for these two files gets plain reads and writes, and so does a file that
+    // claims to be empty (files of pseudo file systems show a size of 0).
+    bool inKernel = st.st_size > 0;
+    while (ok) {
+        if (g_WriteFault && written < st.st_size && !g_WriteFault(target, written)) {
             errno = ENOSPC;
             ok = false;
             break;
         }
-        ok = WriteAll(out, buffer.constData(), n);
+        ssize_t n;
+        if (inKernel) {
+            n = ::copy_file_range(in, nullptr, out, nullptr, size_t(CopyBlock), 0);
+            if (n < 0 && written == 0 &&
+                (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+                 errno == EPERM)) {
+                inKernel = false;
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                ok = false;
+                break;
+            }
+        } else {
+            if (buffer.isEmpty()) buffer = QByteArray(CopyBlock, Qt::Uninitialized);
+            n = ::read(in, buffer.data(), size_t(buffer.size()));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                ok = false;
+                break;
+            }
+            if (n > 0) ok = WriteAll(out, buffer.constData(), n);
+        }
+        if (n == 0) break;
         written += n;
         if (g_BlockHook) g_BlockHook();
     }
@@ -292,9 +338,17 @@ bool CopyRegularFile(const QString& src, const QString& target, bool replace, bo
         ok = ::futimens(out, times) == 0;
     }
     if (ok && flush) ok = ::fsync(out) == 0;
+    if (unnamed) {
+        // A name taken meanwhile makes the link fail: nothing is replaced without the rules above.
+        if (ok) ok = LinkUnnamed(out, target);
+        if (ok) journal.CreatedFile(target);
+        if (::close(out) != 0) ok = false;
+        ::close(in);
+        return ok;
+    }
     if (::close(out) != 0) ok = false;
     ::close(in);
-    if (ok) ok = PlaceFile(tmp, target, replace, toTrash, journal);
+    if (ok) ok = PlaceFile(DecodeFileName(tmpName), target, replace, toTrash, journal);
     if (!ok) ::unlink(tmpName.constData());
     return ok;
 }

@@ -94,3 +94,38 @@ QList<int> MissingFileRows(const TResultTable& table, const std::function<void()
         if (missing[size_t(row)]) result.append(row);
     return result;
 }
+
+TCheckedListResult ReadCheckedResultList(TResultTable& table, const QString& fileName,
+                                         const std::function<void()>& whileWaiting)
+{
+    TCheckedListResult result;
+    TResultTable loaded; // filled and checked on the worker; nothing is connected to it
+    std::atomic<bool> finished{false};
+    std::mutex lock;
+    std::condition_variable done;
+    std::thread worker([&] {
+        result.Read = ReadResultList(loaded, fileName);
+        const QList<int> missing = MissingFileRows(loaded);
+        result.RowsDropped = int(missing.size());
+        loaded.DeleteRows(missing);
+        loaded.First();
+        std::lock_guard<std::mutex> guard(lock);
+        finished = true;
+        done.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        while (!finished) {
+            done.wait_for(guard, std::chrono::milliseconds(40), [&] { return finished.load(); });
+            if (!finished && whileWaiting) {
+                guard.unlock();
+                whileWaiting();
+                guard.lock();
+            }
+        }
+    }
+    worker.join();
+    table.ResetTextFormat();
+    table.SwapRows(loaded);
+    return result;
+}

@@ -1,6 +1,7 @@
 // The check of a loaded result list: which rows name a file that is no longer there.
 #pragma once
 
+#include "ResultList.h"
 #include "ResultTable.h"
 
 #include <QList>
@@ -14,3 +15,16 @@
 // to their folder, opened once per run of rows sharing it, which costs less than a full path each.
 QList<int> MissingFileRows(const TResultTable& table, const std::function<void()>& whileWaiting = {},
                            int threads = 0);
+
+struct TCheckedListResult
+{
+    TResultListReadResult Read; // what the reading found
+    int RowsDropped = 0;        // rows whose file is gone
+};
+
+// Reads the list `fileName` and drops the rows whose file is gone (see MissingFileRows), away from the
+// calling thread; `table` (emptied by the caller, its views detached) then takes the rows kept, in their
+// order. The calling thread waits and calls `whileWaiting` about every 40 ms, as above; `table` is not
+// touched before the end.
+TCheckedListResult ReadCheckedResultList(TResultTable& table, const QString& fileName,
+                                         const std::function<void()>& whileWaiting = {});

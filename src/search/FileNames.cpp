@@ -1,5 +1,7 @@
 #include "FileNames.h"
 
+#include "TextFile.h"
+
 namespace {
 
 // Length of the valid UTF-8 sequence starting at p (end exclusive), or 0 when it is not valid.
@@ -79,7 +81,7 @@ QString DecodeFileName(const char* bytes, qsizetype len)
         }
         q += n;
     }
-    if (valid) return QString::fromUtf8(bytes, len);
+    if (valid) return Utf8Text(QByteArrayView(bytes, len));
     QString out;
     out.reserve(len);
     while (p < end) {
@@ -88,7 +90,7 @@ QString DecodeFileName(const char* bytes, qsizetype len)
             out.append(QChar(char16_t(0xDC00 + *p)));
             ++p;
         } else {
-            out.append(QString::fromUtf8(reinterpret_cast<const char*>(p), n));
+            out.append(Utf8Text(QByteArrayView(reinterpret_cast<const char*>(p), n)));
             p += n;
         }
     }

@@ -129,3 +129,19 @@ TEST(MaskHistory, SaveIntoReadOnlyFolderFailsAndKeepsTheOldFile)
     // A file name inside a missing folder cannot be written either.
     EXPECT_FALSE(SaveMaskHistory(dir.filePath(QStringLiteral("missing/Criteres.txt")), {"*.*"}));
 }
+
+TEST(MaskHistory, ItemsWithAByteOrderMarkCharacterReadBack)
+{
+    // Found by fuzzing: a line made of U+FEFF characters lost its first one on reading, then came back
+    // blank and vanished. The input is kept as it was found.
+    QTemporaryDir dir;
+    const QByteArray found(
+        "j\r\n\0\0\r\n\n\n\r\n\xef\xbb\xbf\xef\xbb\xbf\n\nt\n\n\r\xb1.j\r\n\0\0\r\n\n\n\r\n\n\n*\n", 40);
+    const QStringList items = LoadMaskHistory(WriteBytes(dir, found));
+    EXPECT_TRUE(items.contains(QString(2, QChar(0xFEFF))));
+    const QString copy = dir.filePath(QStringLiteral("Copy.txt"));
+    for (const QStringList& list : {items, QStringList{QString(QChar(0xFEFF)), AllFilesMask}}) {
+        ASSERT_TRUE(SaveMaskHistory(copy, list));
+        EXPECT_EQ(LoadMaskHistory(copy), list);
+    }
+}

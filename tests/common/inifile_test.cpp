@@ -46,6 +46,14 @@ TEST_F(IniFileTest, ReadsIgnoringCaseTrimmingAndQuotes)
     EXPECT_EQ(IniReadInteger("CONFIG", "HEXNEG", 2), -1);
 }
 
+TEST_F(IniFileTest, ByteOrderMarkAtTheStartIsNoPartOfTheFirstSection)
+{
+    WriteIni("\xEF\xBB\xBF[Find]\r\nCritere=*.png\r\n");
+    EXPECT_EQ(IniReadString("FIND", "CRITERE", "*.*"), QStringLiteral("*.png"));
+    ASSERT_TRUE(IniWriteString("Find", "Critere", "*.gif"));
+    EXPECT_EQ(IniReadString("FIND", "CRITERE", "*.*"), QStringLiteral("*.gif"));
+}
+
 TEST_F(IniFileTest, BooleanAndIntegerEncodings)
 {
     const struct

@@ -457,3 +457,34 @@ TEST(MemData, LoadLetsTheCallerMendLinesAndRejectRows)
 }
 
 } // namespace
+
+TEST(MemData, SwapRowsExchangesEverythingButTheLayout)
+{
+    TMemData a(SampleFields());
+    TMemData b(SampleFields());
+    a.AppendValues({QStringLiteral("one"), QStringLiteral("/x/"), 1.5, 1, QDate(2024, 1, 2), QVariant()});
+    b.AppendValues({QStringLiteral("two"), QStringLiteral("/y/"), 2.5, 2, QDate(2024, 1, 3), QVariant()});
+    b.AppendValues({QStringLiteral("three"), QStringLiteral("/y/"), 3.5, 3, QDate(2024, 1, 4), QVariant()});
+    b.First();
+    TSignalLog logA(a);
+    b.DisableControls(); // a detached table tells nothing
+    TSignalLog logB(b);
+    ASSERT_TRUE(a.SwapRows(b));
+    EXPECT_EQ(logA.Events, (QStringList{"aboutReset n=1", "reset n=2"}));
+    EXPECT_TRUE(logB.Events.isEmpty());
+    ASSERT_EQ(a.RecordCount(), 2);
+    EXPECT_EQ(a.AsString(1, 0), QStringLiteral("three"));
+    EXPECT_EQ(a.AsString(1, 1), QStringLiteral("/y/"));
+    EXPECT_EQ(a.RecNo(), 0);
+    EXPECT_EQ(a.RecId(1), 2);
+    ASSERT_EQ(b.RecordCount(), 1);
+    EXPECT_EQ(b.AsString(0, 1), QStringLiteral("/x/"));
+    // Both go on working: new rows get the next record numbers, shared texts are found again.
+    EXPECT_EQ(a.RecId(a.AppendValues({QStringLiteral("four"), QStringLiteral("/y/")})), 3);
+    EXPECT_EQ(a.StringView(2, 1).data(), a.StringView(1, 1).data());
+    EXPECT_EQ(b.RecId(b.Append()), 2);
+
+    TMemData other({{QStringLiteral("Name"), TFieldType::String, 9}});
+    EXPECT_FALSE(a.SwapRows(other));
+    EXPECT_EQ(a.RecordCount(), 3);
+}

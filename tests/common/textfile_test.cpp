@@ -17,6 +17,9 @@ TEST(TextFileTest, DecodesUtf8OrWindows1252PerLine)
         {"", ""},
         {"\x9F\xA0", "Ÿ\u00A0"},
         {"\xC3", "Ã"}, // a cut UTF-8 sequence reads as Windows-1252
+        // U+FEFF is a character of the line, at its start too, once or twice.
+        {"\xEF\xBB\xBFx", QString(QChar(0xFEFF)) + "x"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF", QString(2, QChar(0xFEFF))},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DecodeTextLine(c.bytes), c.text) << c.bytes.toStdString();
@@ -45,4 +48,20 @@ TEST_F(TextFileFilesTest, WritesCrLfUtf8AndReplacesAtomically)
     EXPECT_FALSE(WriteTextLines(User + "no/such/folder/x.txt", {"a"}));
     EXPECT_FALSE(WriteTextLines(User, {"a"})); // a folder is not a file
     EXPECT_EQ(QDir(User).entryList(QDir::Files | QDir::Hidden), QStringList{"w.txt"});
+}
+
+TEST_F(TextFileFilesTest, LinesBeginningWithAByteOrderMarkReadBackWhole)
+{
+    // The reader takes one mark off the start of a file; a first line that begins with U+FEFF gets a
+    // mark of its own in front, and lines further down keep theirs.
+    const QString bom(QChar(0xFEFF));
+    const QString file = User + "b.txt";
+    for (const QStringList& lines :
+         {QStringList{bom + "a", bom, bom + bom + "b"}, QStringList{"a", bom, bom + "c"}}) {
+        ASSERT_TRUE(WriteTextLines(file, lines));
+        QStringList back;
+        ASSERT_TRUE(ReadTextLines(file, back));
+        EXPECT_EQ(back, lines);
+    }
+    EXPECT_TRUE(ReadAll(file).startsWith("a\r\n\xEF\xBB\xBF\r\n"));
 }

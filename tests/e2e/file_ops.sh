@@ -48,7 +48,7 @@ run_session() {
     sleep 0.5
 
     # The "Outils" menu, then the right-click menu over the first file row, both closed again.
-    xdotool key --window "$wid" alt+o
+    xdotool key alt+o
     sleep 0.6
     shot menu_outils
     xdotool key Escape
@@ -64,9 +64,9 @@ run_session() {
     xdotool windowactivate --sync "$wid"
 
     # Select all, copy with Ctrl+K; the chooser opens on the remembered folder; F12 confirms.
-    xdotool key --window "$wid" ctrl+a
+    xdotool key ctrl+a
     sleep 0.3
-    xdotool key --window "$wid" ctrl+k
+    xdotool key ctrl+k
     wait_more_windows "$base" "no folder chooser"
     sleep 1
     shot chooser
@@ -92,7 +92,7 @@ run_session() {
 
     # Delete the selection with the Delete key; the question defaults to "Non": Shift+Tab moves to "Oui".
     xdotool windowactivate --sync "$wid"
-    xdotool key --window "$wid" Delete
+    xdotool key Delete
     wait_more_windows "$base" "no delete question"
     sleep 0.6
     shot delete_question

@@ -29,12 +29,11 @@ run_session() {
     sleep 0.5
     local base
     base=$(e2e_other_windows)
-    xdotool key --window "$wid" F5
+    xdotool key F5
     sleep 1.2
     wait_windows back "$base" "the wait window of the search did not go"
     sleep 0.5
-    # Keys go to the active window from here on: keys sent to a given window leave the keyboard
-    # mapping the program reads in a state where later letters come out wrong.
+    # Keys go to the active window (see e2e_close_with_esc_oui).
     xdotool key ctrl+a
     sleep 0.5
     xdotool key ctrl+n

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTimer>
 
@@ -736,4 +737,10 @@ TEST(FileGrep, ThreadedStartHandsTheRunToTheEventLoop)
     EXPECT_TRUE(threadRan);
     EXPECT_EQ(events.Events, QStringList({"DIR <root>/a/", "CANCEL", "END"}));
     EXPECT_FALSE(cancelled.Running());
+
+    // Each ended thread deletes itself from the event loop: run one until they are all gone, so that
+    // none is left over when the test program ends.
+    QEventLoop loop;
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    loop.exec();
 }

@@ -8,10 +8,21 @@
 
 TEST(FileNames, DecodeThenEncodeGivesTheBytesBack)
 {
-    const QByteArray cases[] = {
-        "plain.txt",     "semi;colon", "new\nline",        "caf\xc3\xa9.txt", "\xf0\x9f\x98\x80.png",
-        "bad\xff\xfe",   "\xc3",       "\xed\xa0\x80surr", "\xe2\x82",        "mixed\xc3\xa9\x80z",
-        "\xc0\xaf slash"};
+    const QByteArray cases[] = {"plain.txt",
+                                "semi;colon",
+                                "new\nline",
+                                "caf\xc3\xa9.txt",
+                                "\xf0\x9f\x98\x80.png",
+                                "bad\xff\xfe",
+                                "\xc3",
+                                "\xed\xa0\x80surr",
+                                "\xe2\x82",
+                                "mixed\xc3\xa9\x80z",
+                                "\xc0\xaf slash",
+                                "\xef\xbb\xbf"
+                                "bom.txt",
+                                "\xef\xbb\xbf\xef\xbb\xbf",
+                                "bad\xff\xef\xbb\xbf.txt"};
     for (const QByteArray& raw : cases) {
         const QString text = DecodeFileName(raw);
         EXPECT_EQ(EncodeFileName(text), raw) << raw.toHex().constData();

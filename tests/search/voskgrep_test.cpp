@@ -140,11 +140,15 @@ public:
     }
     ~THostileTree()
     {
-        // The deep chain is longer than a path may be: remove it from the inside with folder handles.
+        // The deep chain is longer than a path may be: remove it from the inside with folder handles. A
+        // name that is not UTF-8 cannot be removed by its text: remove it by its bytes.
         RemoveDeep();
+        for (const QByteArray& raw : FRawNames)
+            ::unlink((Root + '/' + raw).constData());
     }
     void File(const QByteArray& rel, const QByteArray& content = "needle")
     {
+        if (!QByteArrayView(rel).isValidUtf8()) FRawNames << rel;
         const int fd = ::open((Root + '/' + rel).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         ASSERT_GE(fd, 0) << rel.constData();
         ASSERT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
@@ -195,6 +199,7 @@ private:
     QTemporaryDir FDir;
     int FDeepLevels = 0;
     QByteArray FDeepName, FDeepFile;
+    QList<QByteArray> FRawNames;
 };
 
 QList<QByteArray> Records(const QByteArray& out)

@@ -5,13 +5,16 @@
 #include "AppFolders.h"
 #include "DateText.h"
 #include "Dlg_Frm.h"
+#include "ElidedLabel.h"
 #include "FileOpe.h"
 #include "FileOpsRun.h"
+#include "FolderPathEdit.h"
 #include "Grep_Dm.h"
 #include "IniFile.h"
 #include "Language.h"
 #include "ListRun.h"
 #include "LanguageRun.h"
+#include "LocateRun.h"
 #include "MaskHistory.h"
 #include "RenameRun.h"
 #include "PreviewRun.h"
@@ -23,6 +26,7 @@
 #include "SelDir_Frm.h"
 #include "TextFile.h"
 #include "ToolsImg.h"
+#include "WindowPlace.h"
 #include "WinTools.h"
 #include "ZQTools.h"
 
@@ -96,7 +100,8 @@ void TFrm_MainFind::BuildComponents()
     // No default context menu on the window and the tree: it would only show an empty popup.
     setContextMenuPolicy(Qt::PreventContextMenu);
 
-    Dxb_Dir = new QLabel(ui->Bma_Main);
+    Spl_Main = SplitPanels(ui->Lay_Main, ui->Pan_L, ui->Pan_R);
+    Dxb_Dir = new TElidedLabel(ui->Bma_Main);
     Dxb_Dir->setObjectName(QStringLiteral("Dxb_Dir"));
     Dxb_Dir->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Dxb_Dir->setContentsMargins(8, 0, 8, 0);
@@ -172,6 +177,7 @@ void TFrm_MainFind::BuildComponents()
     BuildFileOps();
     BuildRename();
     BuildLanguageCommands();
+    BuildLocate();
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         Tray_Main = new QSystemTrayIcon(VoskFindIcon(), this);
@@ -241,6 +247,7 @@ void TFrm_MainFind::FormCreate(const QString& appDirForTests)
     SetExtCaseMode(IniReadInteger(SectionConfig, QStringLiteral("EXTCASSE"), 2));
 
     LoadCriteria();
+    RestoreWindowPlace(this, Spl_Main, ReadWindowPlace());
 
     CreaMode = 0;
     CreaDay = QDate();
@@ -252,6 +259,8 @@ void TFrm_MainFind::FormCreate(const QString& appDirForTests)
     DirState = TDirState();
 
     Lab_Hint->setText(tr("Vosk Find : outil de recherche de fichiers"));
+    // The window never gets smaller than its content needs (every text whole).
+    setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
     FitControlsToForm(this, 4);
     RefreshListButtons();
     TrayMinimised = false;
@@ -392,6 +401,7 @@ void TFrm_MainFind::FormClose()
     IniWriteFolder(SectionFind, QStringLiteral("PATH"), AddBackslash(SearchFolder()), false);
     IniWriteString(SectionFind, QStringLiteral("POIDS"), QString::number(SizeNumber()));
     IniWriteBool(SectionFind, QStringLiteral("POIDSMIN"), ui->Rgr_S1->isChecked());
+    WriteWindowPlace(CurrentWindowPlace(this, Spl_Main));
     SaveMaskHistory(FindDir + QStringLiteral("Criteres.txt"), ui->Chp_Crit->Items());
 
     Memd_F->Empty();
@@ -460,6 +470,13 @@ bool TFrm_MainFind::FormKeyDown(QKeyEvent* event)
     keys.Exec = [this] { Dxb_ExecClick(); };
     keys.Copy = [this] { Dxb_CopyClick(); };
     keys.Rename = [this] { Dxb_RenameClick(); };
+    if (event->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_L)) {
+        Chp_Path->Enter();
+        return true;
+    }
+    // The path field keeps its editing keys.
+    if (QApplication::focusWidget() == Chp_Path) return false;
+    if (Locate && Locate->KeyDown(event)) return true;
     return ResultsKeyDown(event, keys);
 }
 
@@ -781,6 +798,30 @@ void TFrm_MainFind::BuildRename()
 void TFrm_MainFind::Dxb_RenameClick()
 {
     Rename->Dxb_RenameClick();
+}
+
+void TFrm_MainFind::BuildLocate()
+{
+    Chp_Path = new TFolderPathEdit(ui->Dir_T, ui->Dir_T->parentWidget());
+    ui->Lay_Dir->insertWidget(0, Chp_Path);
+
+    TLocateHost host;
+    host.Window = this;
+    host.Idle = [this] { return Idle(); };
+    host.SelectedFiles = [this] { return SelectedFiles(); };
+    host.Dxb_Tool = ui->Dxb_Tool;
+    host.Pop_Dbg = FileOps->Pop_Dbg;
+    Locate = new TLocateRun(host, this);
+}
+
+QStringList TFrm_MainFind::SelectedFiles() const
+{
+    QList<int> rows = Dbg_F->SelectedTableRows();
+    if (rows.isEmpty() && Dbg_F->FocusedTableRow() >= 0) rows << Dbg_F->FocusedTableRow();
+    QStringList files;
+    for (int row : rows)
+        files << Memd_F->FullName(row);
+    return files;
 }
 
 void TFrm_MainFind::Dxb_CopyClick()

@@ -19,6 +19,9 @@ class TDm_Grep;
 class TFileOpsRun;
 class TRenameRun;
 class TPreviewRun;
+class TLocateRun;
+class TFolderPathEdit;
+class QSplitter;
 class TImgTools;
 class TListRun;
 class TLanguageRun;
@@ -81,6 +84,9 @@ public:
     TRenameRun* Rename = nullptr;   // renaming the selected files
     TPreviewRun* Preview = nullptr; // the full-screen image preview of the focused file
     TLanguageRun* Language = nullptr; // language, help manual, F1 and the desktop launcher
+    TLocateRun* Locate = nullptr;        // open the containing folder, copy the paths
+    TFolderPathEdit* Chp_Path = nullptr; // typed or pasted folder path above the tree (Ctrl+L)
+    QSplitter* Spl_Main = nullptr;       // between the criteria panel and the results list
     // The two helper modules, from the creation to the closing.
     TImgTools* ImgTools = nullptr;
     TDm_Grep* Dm_Grep = nullptr;
@@ -177,6 +183,8 @@ private:
     void BuildFileOps();
     void BuildRename();
     void BuildPreview();
+    void BuildLocate();
+    QStringList SelectedFiles() const;
     void ListButtonClick(void (TResultsGrid::*action)());
     void BuildComponents();
     void ConnectHandlers();

@@ -7,8 +7,10 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QUrl>
 
 namespace {
 
@@ -105,6 +107,43 @@ QVariant TResultsViewModel::headerData(int section, Qt::Orientation orientation,
         if (role == Qt::BackgroundRole) return FColors.Header;
     }
     return TResultsModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags TResultsViewModel::flags(const QModelIndex& index) const
+{
+    const Qt::ItemFlags f = TResultsModel::flags(index);
+    return RowKind(index) == rkFile ? f | Qt::ItemIsDragEnabled : f;
+}
+
+QStringList TResultsViewModel::mimeTypes() const
+{
+    return {QStringLiteral("text/uri-list")};
+}
+
+QMimeData* TResultsViewModel::mimeData(const QModelIndexList& indexes) const
+{
+    // One URL per file row, in the order of the rows, whatever the number of cells given.
+    QList<int> rows;
+    for (const QModelIndex& idx : indexes) {
+        const int row = TableRow(idx);
+        if (row >= 0 && !rows.contains(row)) rows << row;
+    }
+    if (rows.isEmpty()) return nullptr;
+    std::sort(rows.begin(), rows.end(), [this](int a, int b) {
+        const QModelIndex x = FileIndex(a), y = FileIndex(b);
+        return x.parent().row() != y.parent().row() ? x.parent().row() < y.parent().row() : x.row() < y.row();
+    });
+    QList<QUrl> urls;
+    for (int row : rows)
+        urls << QUrl::fromLocalFile(Table()->FullName(row));
+    auto* mime = new QMimeData;
+    mime->setUrls(urls);
+    return mime;
+}
+
+Qt::DropActions TResultsViewModel::supportedDragActions() const
+{
+    return Qt::CopyAction;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -240,7 +279,9 @@ TResultsGrid::TResultsGrid(TResultTable* table, QWidget* parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setDragEnabled(false);
+    setDragEnabled(true); // selected files drag out as file URLs
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
     setAcceptDrops(false);
     setAllColumnsShowFocus(true);
     setRootIsDecorated(true);
@@ -271,7 +312,7 @@ TResultsGrid::TResultsGrid(TResultTable* table, QWidget* parent)
     const int fixed[][2] = {
         {TResultsModel::ColSize, 90}, {TResultsModel::ColModified, 80}, {TResultsModel::ColCreated, 80}};
     for (const auto& f : fixed) {
-        h->setSectionResizeMode(f[0], QHeaderView::Fixed);
+        h->setSectionResizeMode(f[0], QHeaderView::Interactive); // the user may widen them
         h->resizeSection(f[0], f[1]);
     }
     h->setMinimumSectionSize(40);

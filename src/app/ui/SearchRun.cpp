@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 TSearchRun::TSearchRun(const TSearchHost& host, QObject* parent) : QObject(parent), FHost(host)
@@ -47,10 +48,35 @@ QString TSearchRun::AbandonedCaption()
 {
     return u' ' + tr("Fichiers trouvés avant abandon");
 }
-QString TSearchRun::WaitText()
+QString TSearchRun::WaitText(bool withTray)
 {
-    return tr("Recherche en cours... ( ESC pour abandonner )\nAfficher / Réduire : clic sur l'icône dans la "
-              "barre des tâches");
+    QString text = tr("Recherche en cours... ( ESC pour abandonner )");
+    if (withTray) text += u'\n' + tr("Afficher / Réduire : clic sur l'icône dans la barre des tâches");
+    return text;
+}
+QString TSearchRun::StopCaption()
+{
+    return tr("Arrêter la recherche");
+}
+
+namespace {
+// A search that ends sooner never shows its wait window; one that shows it keeps it this long.
+constexpr int WaitDelayMs = 300;
+constexpr int WaitMinimumMs = 1000;
+} // namespace
+
+void TSearchRun::ShowWaitWindow()
+{
+    // Marked first: showing the window lets events run, and the watch timer must not show it again.
+    FWaitUp = true;
+    const bool tray = FHost.Window && FHost.Window->findChild<QSystemTrayIcon*>();
+    ShowWaitWithButton(FHost.Window, WaitText(tray), StopCaption(), [this] { FStopAsked = true; });
+}
+
+void TSearchRun::PollWait()
+{
+    if (FRunning && !FWaitUp && !FAbandoned && FStarted.isValid() && FStarted.elapsed() >= WaitDelayMs)
+        ShowWaitWindow();
 }
 QString TSearchRun::AbandonQuestion()
 {
@@ -119,8 +145,11 @@ void TSearchRun::Nbt_RechClick()
     if (FHost.Tmr_Sel) FHost.Tmr_Sel->stop();
     FAbandoned = false;
 
-    // 8. The wait window; the grid neither repaints nor follows the table while the rows come in.
-    ShowWait(FHost.Window, WaitText());
+    // 8. The wait window comes once the search has run a little; the grid neither repaints nor follows
+    // the table while the rows come in.
+    FStarted.start();
+    FWaitUp = false;
+    FStopAsked = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     SuspendRedraw(grid);
     table->DisableControls();
@@ -141,8 +170,9 @@ void TSearchRun::Nbt_RechClick()
     Tmr_Esc->stop();
     ShowProgressTexts(true);
 
-    // 12.
-    if (!FAbandoned || CurrentDialogKind() != -1) CloseWait(FHost.Window, 1000);
+    // 12. A wait window that came up stays its minimum time (no flash).
+    if (CurrentDialogKind() != -1) CloseWait(FHost.Window, FWaitUp ? WaitMinimumMs : 0);
+    FStarted.invalidate();
 
     // 13.
     if (FHost.Dxb_Dir) FHost.Dxb_Dir->clear();
@@ -183,6 +213,7 @@ void TSearchRun::Grep_1DirChange(TFileGrep*, const QString& folder)
 void TSearchRun::ShowProgressTexts(bool now)
 {
     if (!now && FShown.isValid() && FShown.elapsed() < 40) return;
+    if (!now) PollWait();
     FShown.start();
     if (FHost.Lab_Cpt) FHost.Lab_Cpt->setText(QString::number(FFoundCount));
     if (FHost.Dxb_Dir && !FFolder.isEmpty()) FHost.Dxb_Dir->setText(SearchFolderText(FFolder));
@@ -191,15 +222,19 @@ void TSearchRun::ShowProgressTexts(bool now)
 void TSearchRun::Tmr_EscTimer()
 {
     Tmr_Esc->stop();
+    PollWait();
     // A press between two samples counts too: the walk lets the timer run only when it enters a folder.
-    const bool esc = WasKeyPressed(Qt::Key_Escape) || IsKeyDown(Qt::Key_Escape);
-    if (esc && CurrentDialogKind() == dkWait) {
-        CloseWait(FHost.Window, 0);
+    // The stop button of the wait window asks the same question.
+    const bool esc = WasKeyPressed(Qt::Key_Escape) || IsKeyDown(Qt::Key_Escape) || FStopAsked;
+    FStopAsked = false;
+    const int shown = CurrentDialogKind();
+    if (esc && FRunning && !FAbandoned && (shown == dkWait || (!FWaitUp && shown == -1))) {
+        if (shown != -1) CloseWait(FHost.Window, 0);
         if (AskYesNo(FHost.Window, AbandonQuestion(), QString(), 1)) {
             FAbandoned = true;
             Grep_1->Cancel();
         } else {
-            ShowWait(FHost.Window, WaitText());
+            ShowWaitWindow();
         }
         // The key that answered the question is not a new request.
         WasKeyPressed(Qt::Key_Escape);

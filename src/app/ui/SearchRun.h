@@ -60,7 +60,9 @@ public:
     // The texts of the list's caption.
     static QString FoundCaption();     // " Fichiers trouvés"
     static QString AbandonedCaption(); // " Fichiers trouvés avant abandon"
-    static QString WaitText();
+    // The wait text; its second line names the tray icon, only when there is one.
+    static QString WaitText(bool withTray = true);
+    static QString StopCaption(); // "Arrêter la recherche"
     static QString AbandonQuestion();
     // Whether a caption marks a search result (the resource text from its second character on).
     static bool IsSearchResultCaption(const QString& caption);
@@ -90,5 +92,11 @@ private:
     // The found count and the folder are shown at most every 40 ms: a window repaints only when the walk
     // lets messages through, and laying a label's text out for every file costs more than the walk.
     QElapsedTimer FShown;
+    QElapsedTimer FStarted; // the wait window comes only once the search has run a little
+    bool FWaitUp = false;
+    bool FStopAsked = false; // the wait window's stop button was clicked
+    // Shows the wait window (with its stop button) once the search has run WaitDelayMs.
+    void PollWait();
+    void ShowWaitWindow();
     QString FFolder;
 };

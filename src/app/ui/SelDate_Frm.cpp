@@ -1,5 +1,7 @@
 #include "SelDate_Frm.h"
 
+#include "Language.h"
+
 #include "ui_SelDate_Frm.h"
 
 #include "DateText.h"
@@ -62,6 +64,9 @@ TFrm_SelDate::TFrm_SelDate(QWidget* parent) : QDialog(parent), ui(new Ui::TFrm_S
     ui->Chp_Date->setDisplayFormat(PickerDateFormat());
     QCalendarWidget* calendar = ui->Chp_Date->calendarWidget();
     calendar->setGridVisible(true);
+    // Month and weekday names in the interface language.
+    ui->Chp_Date->setLocale(InterfaceLocale());
+    calendar->setLocale(InterfaceLocale());
     QTextCharFormat today;
     today.setFontWeight(QFont::Bold);
     today.setForeground(QColor(213, 0, 0));

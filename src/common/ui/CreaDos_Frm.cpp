@@ -90,7 +90,11 @@ void TFrm_CreaDos::Nbt_OkClick()
         return;
     }
     // A file of that name takes the place as much as a folder does: the folder could not be made.
-    if (QFileInfo::exists(folder) || QFileInfo(FolderNoSlash(folder)).isSymLink()) {
+    QString bare = folder;
+    while (bare.size() > 1 && bare.endsWith(u'/'))
+        bare.chop(1);
+    const QFileInfo taken(bare);
+    if (taken.exists() || taken.isSymLink()) {
         ShowInfo(this, FormatText(tr("§0\nCe dossier existe déjà..."), folder), 5);
         ui->Chp_noM->setFocus();
         return;

@@ -124,8 +124,23 @@ void SetHourglass(bool on)
         QApplication::restoreOverrideCursor();
 }
 
+// The wait window's own button (object name "Nbt_Stop"), in a band under the text.
+void AddButton(TFrm_Dlg* dlg, const QString& caption, const std::function<void()>& onClick)
+{
+    auto* stop = new QPushButton(caption, dlg);
+    stop->setObjectName(QStringLiteral("Nbt_Stop"));
+    stop->setAutoDefault(false);
+    QObject::connect(stop, &QPushButton::clicked, dlg, [onClick] {
+        if (onClick) onClick();
+    });
+    stop->show();
+    const int width = std::max(dlg->width(), stop->sizeHint().width() + 40);
+    dlg->setFixedSize(width, dlg->height() + ButtonHeight + 12);
+}
+
 void ShowWindowKind(QWidget* owner, const QString& text, const QString& title, int top, int left,
-                    bool noCloseBox, int kind)
+                    bool noCloseBox, int kind, const QString& buttonCaption = {},
+                    const std::function<void()>& onButton = {})
 {
     DiscardDialog(owner);
     g_Owner = owner;
@@ -147,6 +162,7 @@ void ShowWindowKind(QWidget* owner, const QString& text, const QString& title, i
         g_Abandon = true;
     }
     dlg->SetupBand();
+    if (!buttonCaption.isEmpty()) AddButton(dlg, buttonCaption, onButton);
     dlg->show();
     SetTopMost(dlg, true);
     WaitWithMessages(500);
@@ -409,6 +425,14 @@ void TFrm_Dlg::LayoutControls()
         ui->gge_1->move((ui->Pan_GGE->width() - ui->gge_1->width()) / 2, (gh - ui->gge_1->height()) / 2);
         textBottom = ui->Pan_GGE->y();
     }
+    // The wait window's own button, centred in a band under the text.
+    if (auto* stop = findChild<QPushButton*>(QStringLiteral("Nbt_Stop"), Qt::FindDirectChildrenOnly);
+        stop && !stop->isHidden()) {
+        const int bw = std::max(ButtonWidth, stop->sizeHint().width());
+        stop->setGeometry((w - bw) / 2, inner.bottom() + 1 - ButtonHeight - 8, bw, ButtonHeight);
+        stop->raise();
+        textBottom = std::min(textBottom, stop->y() - 4);
+    }
     const int buttonTop = h - inner.top() - 4 - ButtonHeight;
     const int right = w - 8 - ButtonWidth;
     QPushButton* buttons[] = {ui->Nbt_0, ui->Nbt_1, ui->Nbt_2, ui->Nbt_3};
@@ -625,6 +649,12 @@ void ShowInfo(QWidget* owner, const QString& text, int delaySeconds, int top, in
 void ShowWait(QWidget* owner, const QString& text, const QString& title, int top, int left, bool noCloseBox)
 {
     ShowWindowKind(owner, text, title, top, left, noCloseBox, dkWait);
+}
+
+void ShowWaitWithButton(QWidget* owner, const QString& text, const QString& buttonCaption,
+                        const std::function<void()>& onButton)
+{
+    ShowWindowKind(owner, text, QString(), 0, 0, false, dkWait, buttonCaption, onButton);
 }
 
 void ShowProgress(QWidget* owner, const QString& text, const QString& title, int top, int left,

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <functional>
+
 class QTimer;
 namespace Ui {
 class TFrm_Dlg;
@@ -97,6 +99,10 @@ void ShowInfo(QWidget* owner, const QString& text, int delaySeconds = -1, int to
 // A wait window without buttons; returns at once, the window stays up until CloseWait.
 void ShowWait(QWidget* owner, const QString& text, const QString& title = QString(), int top = 0,
               int left = 0, bool noCloseBox = false);
+// A wait window with one button (object name "Nbt_Stop") under its text; a click calls onButton, which
+// decides what follows (the window stays up).
+void ShowWaitWithButton(QWidget* owner, const QString& text, const QString& buttonCaption,
+                        const std::function<void()>& onButton);
 // A progress window with a percentage bar; returns at once and arms the abandon flag.
 void ShowProgress(QWidget* owner, const QString& text, const QString& title = QString(), int top = 0,
                   int left = 0, bool noCloseBox = false);

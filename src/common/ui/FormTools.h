@@ -16,8 +16,8 @@ QWidget* MainWindowOf(QWidget* owner);
 void KeepOnScreen(QWidget* window);
 // Centres `dialog` (sized by the caller) over the program's main window (see MainWindowOf).
 void CentreOnMainWindow(QDialog* dialog, QWidget* owner);
-// Puts the top-left corner of `dialog` (sized by the caller) at the owner window's top-left corner moved by
-// the offsets, then keeps it on its monitor.
+// Puts the top-left corner of `dialog` (sized by the caller) at the owner window's top-left corner
+// moved by the offsets, then keeps it on its monitor.
 void PlaceBesideOwner(QDialog* dialog, QWidget* owner, int leftOffset, int topOffset);
 // Fills the background of a panel with the blend of white and the theme colour, step/steps of the way.
 void TintPanel(QWidget* panel, int step = 4, int steps = 8);

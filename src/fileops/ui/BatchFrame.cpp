@@ -38,11 +38,12 @@ QString TBatchFrame::AbandonQuestion()
 TBatchFrame::TBatchFrame(const TBatchFrameHost& host, bool withProgress) : FHost(host)
 {
     Q_ASSERT(FHost.Window && FHost.Grid && FHost.SetBusy && FHost.RemoveRows && FHost.RefreshListButtons);
+    // Busy first: opening the progress window already lets events run.
+    FHost.SetBusy(true);
     if (FHost.Tmr_Sel) FHost.Tmr_Sel->stop();
     SuspendRedraw(FHost.Grid);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (withProgress) OpenProgress(0);
-    FHost.SetBusy(true);
     // A long copy lets the window repaint and notice the abandon key between its blocks; the answer
     // is given after that file.
     SetFileOpeBlockHook([this] { KeepAlive(); });

@@ -104,7 +104,7 @@ void TFileOpsRun::RetranslateTexts()
         {Dxb_Rename2, tr("Utilise toujours un préfixe lorsqu'il y a plusieurs fichiers à renommer")},
         {Dxb_Delete2, tr("Les fichiers supprimés sont toujours mis dans la corbeille")},
         {Dxb_Exec2, tr("Si le fichier ne peut pas être exécuté propose la boite \"Ouvrir avec\"...")},
-        {Dxb_Preview2, tr("Affiche l'image sélectionnée plein écran")},
+        {Dxb_Preview2, tr("Affiche limage sélectionnée pelin écran")},
     };
     for (const auto& h : hints) {
         h.Action->setToolTip(h.Hint);

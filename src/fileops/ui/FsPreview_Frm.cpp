@@ -228,10 +228,7 @@ void TFrm_FSPreview::Tmr_STimer()
 
 void TFrm_FSPreview::Rgr_ModeClick()
 {
-    if (FBusy) {
-        ShowZoom();
-        return;
-    }
+    if (FBusy) return;
     ui->Img_1->setFocus();
     QCoreApplication::processEvents();
     FBusy = true;

@@ -1,9 +1,11 @@
 #include "ImageView.h"
 
+#include <QCoreApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -27,16 +29,14 @@ TImageView::TImageView(QWidget* parent)
     FFilterTimer->setSingleShot(true);
     FFilterTimer->setInterval(FilterDelayMs);
     connect(FFilterTimer, &QTimer::timeout, this, &TImageView::StartFilter);
-    // One resampling and one background reading may run side by side.
-    FPool.setMaxThreadCount(2);
     UpdateCursor();
 }
 
+// The view never waits for its background work: a reading still under way when it goes finishes on its
+// own and its answer is dropped (the answers come back through a guarded pointer).
 TImageView::~TImageView()
 {
     ++*FGeneration;
-    FPool.clear();
-    FPool.waitForDone();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -121,7 +121,8 @@ void TImageView::StartFullLoad()
     const QSize expected = FFullSize;
     const int generation = FGeneration->load();
     auto current = FGeneration;
-    FPool.start([this, fileName, expected, generation, current] {
+    QPointer<TImageView> self(this);
+    QThreadPool::globalInstance()->start([self, fileName, expected, generation, current] {
         if (current->load() != generation) return;
         TDecodedImage whole = ReadImageFile(fileName);
         // The same picture: its size may differ by a pixel from the one a half-size reading gave.
@@ -129,15 +130,15 @@ void TImageView::StartFullLoad()
             std::abs(whole.FullSize.height() - expected.height()) > 2)
             return;
         QMetaObject::invokeMethod(
-            this,
-            [this, whole, generation] {
-                if (FGeneration->load() != generation) return;
-                FImage = whole.Image;
-                FFullSize = whole.FullSize;
-                FWantFull = false;
-                FLoadingFull = false;
-                Changed();
-                emit FullImageReady();
+            qApp,
+            [self, whole, generation] {
+                if (!self || self->FGeneration->load() != generation) return;
+                self->FImage = whole.Image;
+                self->FFullSize = whole.FullSize;
+                self->FWantFull = false;
+                self->FLoadingFull = false;
+                self->Changed();
+                emit self->FullImageReady();
             },
             Qt::QueuedConnection);
     });
@@ -299,13 +300,14 @@ void TImageView::StartFilter()
     const int ticket = ++FFilterTicket;
     const QImage source = FImage;
     auto current = FGeneration;
-    FPool.start([this, source, crop, target, pos, key, generation, ticket, current] {
+    QPointer<TImageView> self(this);
+    QThreadPool::globalInstance()->start([self, source, crop, target, pos, key, generation, ticket, current] {
         if (current->load() != generation) return;
         const QImage frame = ResampleLanczos(source, target, crop);
         QMetaObject::invokeMethod(
-            this,
-            [this, frame, pos, key, generation, ticket] {
-                if (ticket == FFilterTicket) FrameDone(frame, pos, key, generation);
+            qApp,
+            [self, frame, pos, key, generation, ticket] {
+                if (self && ticket == self->FFilterTicket) self->FrameDone(frame, pos, key, generation);
             },
             Qt::QueuedConnection);
     });

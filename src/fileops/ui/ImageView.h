@@ -12,7 +12,6 @@
 #include <QImage>
 #include <QPointF>
 #include <QRect>
-#include <QThreadPool>
 #include <QWidget>
 
 #include <atomic>
@@ -146,7 +145,6 @@ private:
     // Bumped whenever the image changes or the view is reset: answers of older jobs are dropped.
     std::shared_ptr<std::atomic<int>> FGeneration;
     int FFilterTicket = 0; // the last resampling asked for
-    QThreadPool FPool;
 
     // Mouse drag.
     bool FDragging = false;

@@ -104,10 +104,8 @@ bool TListRun::LoadResultList(const QString& file, const QString& caption)
             table->Empty();
             SuspendRedraw(FHost.Dbg_F);
             table->DisableControls();
-            read = ReadResultList(*table, file).Opened;
-            // The check lets window events run while it waits: the wait window stays alive.
-            table->DeleteRows(MissingFileRows(*table, [] { QCoreApplication::processEvents(); }));
-            table->First();
+            // The reading and the check run away from the window, which stays alive meanwhile.
+            read = ReadCheckedResultList(*table, file, [] { QCoreApplication::processEvents(); }).Read.Opened;
             table->EnableControls();
 
             rows = table->RecordCount();

@@ -24,6 +24,14 @@
 #include <QtTest>
 
 #include "CritWidgets.h"
+#include "Dlg_Frm.h"
+#include "ElidedLabel.h"
+#include "FolderPathEdit.h"
+#include "QtTestTools.h"
+
+#include <QTextEdit>
+
+#include <QMenuBar>
 
 class TestMainFind : public QObject
 {
@@ -48,6 +56,8 @@ private slots:
     void FileCommandKeysAndMenus();
     void SizeCaptionSpeaksKilobytesAndFitsWhenBold();
     void EveryTextFitsAtTheMinimumSize();
+    void MenusStayWholeBesideALongFolder();
+    void TypedFolderPathLeadsTheTree();
 
 private:
     template <typename T> T* Child(const char* name) const
@@ -108,7 +118,9 @@ void TestMainFind::FirstStartDefaults()
     QCOMPARE(AppDir, FApp);
     QVERIFY(QFileInfo(FApp + QStringLiteral("Find")).isDir());
     QCOMPARE(FWindow->windowTitle(), QStringLiteral("Vosk Find"));
-    QCOMPARE(FWindow->minimumSize(), QSize(800, 565));
+    // At least 800 x 565, and never smaller than the content needs (every text whole).
+    QVERIFY(FWindow->minimumSize().width() >= 800 && FWindow->minimumSize().height() >= 565);
+    QCOMPARE(FWindow->minimumSize(), FWindow->minimumSize().expandedTo(FWindow->minimumSizeHint()));
 
     auto* crit = Child<TMaskCombo>("Chp_Crit");
     QCOMPARE(crit->Items(), QStringList{"*.*"});
@@ -519,4 +531,72 @@ void TestMainFind::EveryTextFitsAtTheMinimumSize()
                                                                      .arg(w->width())
                                                                      .arg(w->sizeHint().width())));
     }
+}
+
+void TestMainFind::MenusStayWholeBesideALongFolder()
+{
+    Start();
+    FWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+    auto* bar = FWindow->menuBar();
+    const QString longFolder = QStringLiteral("/home/user/") + QString(40, u'x') +
+                               QStringLiteral("/deeper/") + QString(60, u'y') +
+                               QStringLiteral("/last folder/");
+    for (const QSize size : {FWindow->minimumSizeHint(), QSize(1200, 700)}) {
+        FWindow->resize(size);
+        FWindow->Dxb_Dir->setText(longFolder);
+        QApplication::processEvents();
+        QTest::qWait(20);
+        // Every menu is whole and left of the folder text, which ends inside the bar.
+        const QRect corner = FWindow->Dxb_Dir->geometry();
+        for (QAction* a : bar->actions()) {
+            const QRect r = bar->actionGeometry(a);
+            QVERIFY2(r.isValid() && r.right() < corner.left() + 1, qPrintable(a->text()));
+        }
+        if (auto* ext = bar->findChild<QWidget*>(QStringLiteral("qt_menubar_ext_button")))
+            QVERIFY(!ext->isVisible());
+        QVERIFY(corner.right() <= bar->width());
+        // The text is elided to its room, its start and end kept; the whole path stays the label's text.
+        auto* label = qobject_cast<TElidedLabel*>(FWindow->Dxb_Dir);
+        QVERIFY(label);
+        const QString shown = label->ShownText();
+        QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+        QVERIFY(shown.startsWith(QStringLiteral("/h")) || shown.isEmpty() || shown == QStringLiteral("…"));
+        QCOMPARE(label->text(), longFolder);
+        // Cleared, as after an abandoned search: the menus are still whole.
+        FWindow->Dxb_Dir->clear();
+        QApplication::processEvents();
+        for (QAction* a : bar->actions())
+            QVERIFY(bar->actionGeometry(a).isValid());
+    }
+}
+
+void TestMainFind::TypedFolderPathLeadsTheTree()
+{
+    const QString folder = FDir->path() + QStringLiteral("/Typed/Deep");
+    QDir().mkpath(folder);
+    Start();
+    FWindow->show();
+    QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+    // Ctrl+L, wherever the focus is, puts it in the path field.
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : FWindow.get(), Qt::Key_L, Qt::ControlModifier);
+    auto* path = Child<TFolderPathEdit>("Chp_Path");
+    QVERIFY(path);
+    QTRY_VERIFY(path->hasFocus());
+    QTest::keyClicks(path, folder + QStringLiteral("/"));
+    QTest::keyClick(path, Qt::Key_Return);
+    QCOMPARE(FWindow->SearchFolder(), folder);
+    // A path that does not exist says so; the tree stays where it was.
+    QString message;
+    WhenModal<TFrm_Dlg>([&](TFrm_Dlg* d) {
+        QVERIFY(d);
+        message = d->findChild<QTextEdit*>(QStringLiteral("Chp_Text"))->toPlainText();
+        d->done(QDialog::Rejected);
+    });
+    path->setText(FDir->path() + QStringLiteral("/Nowhere"));
+    QVERIFY(!path->Go());
+    QVERIFY2(message.contains(QStringLiteral("Nowhere")) && message.contains(QStringLiteral("n'existe pas")),
+             qPrintable(message));
+    QCOMPARE(FWindow->SearchFolder(), folder);
 }

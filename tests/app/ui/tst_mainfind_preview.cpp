@@ -67,13 +67,14 @@ private slots:
 
     void ImageRowOpensThePreview_data()
     {
-        QTest::addColumn<bool>("byMenu");
-        QTest::newRow("double click") << false;
-        QTest::newRow("Outils item") << true;
+        QTest::addColumn<QString>("way");
+        QTest::newRow("double click") << "double click";
+        QTest::newRow("Outils item") << "Dxb_Preview";
+        QTest::newRow("right-click item") << "Dxb_Preview2";
     }
     void ImageRowOpensThePreview()
     {
-        QFETCH(bool, byMenu);
+        QFETCH(QString, way);
         Start("photo.png");
         QSize shown;
         bool busy = false;
@@ -84,10 +85,13 @@ private slots:
             shown = form->View()->ImageSize();
             QTest::keyClick(form->View(), Qt::Key_Q);
         });
-        if (byMenu)
-            FWindow->findChild<QAction*>("Dxb_Preview")->trigger();
-        else
+        if (way == "double click") {
             DoubleClick(FWindow->Dbg_F->currentIndex());
+        } else {
+            auto* item = FWindow->findChild<QAction*>(way);
+            QVERIFY(item);
+            item->trigger();
+        }
         QTRY_COMPARE(shown, QSize(300, 200));
         QVERIFY(busy);
         QTRY_VERIFY(FWindow->Idle());

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -416,6 +417,30 @@ private slots:
         g.RemoveTableRows({0, 1});
         QCOMPARE(t.RecordCount(), 0);
         QCOMPARE(g.FocusedTableRow(), -1);
+    }
+
+    void selectedFilesDragOutAsFileUrls()
+    {
+        TResultTable t;
+        Standard(t);
+        TResultsGrid g(&t);
+        g.show();
+        g.ExpandAll();
+        TResultsModel* m = g.Model();
+        QVERIFY(g.dragEnabled());
+        QVERIFY(m->flags(m->FileIndex(0)) & Qt::ItemIsDragEnabled);
+        QVERIFY(!(m->flags(m->GroupIndex(0)) & Qt::ItemIsDragEnabled));
+        // Two files of /p/ selected (every cell of their rows), a folder row among them.
+        g.selectionModel()->select(m->FileIndex(1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        g.selectionModel()->select(m->FileIndex(3), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QModelIndexList cells = g.selectionModel()->selectedIndexes();
+        cells << m->GroupIndex(0);
+        std::unique_ptr<QMimeData> mime(m->mimeData(cells));
+        QVERIFY(mime);
+        QCOMPARE(mime->urls(),
+                 (QList<QUrl>{QUrl::fromLocalFile("/p/alpha"), QUrl::fromLocalFile("/p/Bravo")}));
+        QVERIFY(m->supportedDragActions() & Qt::CopyAction);
+        QVERIFY(m->mimeTypes().contains("text/uri-list"));
     }
 };
 

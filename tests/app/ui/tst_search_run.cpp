@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
@@ -231,11 +232,15 @@ private slots:
         h.Criteria.Folder = FTree.path();
         h.Criteria.Recurse = true;
         h.Criteria.MaskText = QStringLiteral("*.jpg;*.txt");
-        QElapsedTimer clock;
-        clock.start();
+        // A search this short never brings up the wait window (no flash, no forced wait).
+        bool waitSeen = false;
+        const auto dirChange = h.Run->Grep_1->OnDirChange;
+        h.Run->Grep_1->OnDirChange = [&](TFileGrep* s, const QString& d) {
+            dirChange(s, d);
+            waitSeen = waitSeen || CurrentDialogKind() != -1;
+        };
         h.Run->Nbt_RechClick();
-        // The wait window stayed at least a second and is gone.
-        QVERIFY(clock.elapsed() >= 1000);
+        QVERIFY(!waitSeen);
         QCOMPARE(CurrentDialogKind(), -1);
         // Rows and sizes: 1536 bytes show 1.50, 2560 bytes 2.50; grouped by folder in ascending order.
         TResultsModel* m = h.Dbg_F->Model();
@@ -267,7 +272,7 @@ private slots:
         QCOMPARE(h.Dbg_F->currentIndex(), m->index(0, 0, a));
         QCOMPARE(h.Dbg_F->SelectedCount(), 1);
         QCOMPARE(h.Dbg_F->Footer()->CellText(TResultsModel::ColFile),
-                 QStringLiteral("%1 Fichiers ( 1 sélectionnés )").arg(h.Memd_F->RecordCount()));
+                 QStringLiteral("%1 Fichiers ( 1 sélectionné )").arg(h.Memd_F->RecordCount()));
         QCOMPARE(h.Dbg_F->FileCaption(), " Fichiers trouvés");
         QVERIFY(!h.Dbg_F->Model()->FileHeaderBold());
         // The folder was recorded in the folder history.
@@ -300,9 +305,10 @@ private slots:
         const auto found = h.Run->Grep_1->OnFound;
         h.Run->Grep_1->OnFound = [&](TFileGrep* s, const QString& f) {
             found(s, f);
-            if (!pressed) {
+            if (!pressed && CurrentDialogKind() != dkWait) {
+                QThread::msleep(20); // the wait window comes once the search has run a little
+            } else if (!pressed) {
                 pressed = true;
-                QVERIFY(CurrentDialog() != nullptr);
                 QTest::keyClick(CurrentDialog(), Qt::Key_Escape);
                 QThread::msleep(60);
                 AnswerNextQuestion(yes, &asked);
@@ -325,6 +331,49 @@ private slots:
             QCOMPARE(waitShownAfterNo, int(dkWait));
             QCOMPARE(h.Dbg_F->FileCaption(), " Fichiers trouvés");
         }
+    }
+
+    void stopButtonOfTheWaitWindow_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Oui ends the search") << true;
+        QTest::newRow("Non lets it go on") << false;
+    }
+
+    void stopButtonOfTheWaitWindow()
+    {
+        QFETCH(bool, yes);
+        QTemporaryDir tree;
+        for (int i = 0; i < 40; ++i)
+            WriteFile(tree.path() + QStringLiteral("/d%1/x.txt").arg(i, 2, 10, QLatin1Char('0')), 3);
+        Harness h;
+        h.Criteria.Folder = tree.path();
+        h.Criteria.Recurse = true;
+        // Each folder takes a while: the wait window comes up, and its button is clicked with the mouse.
+        bool clicked = false, asked = false;
+        QString waitText;
+        const auto dirChange = h.Run->Grep_1->OnDirChange;
+        h.Run->Grep_1->OnDirChange = [&](TFileGrep* s, const QString& d) {
+            dirChange(s, d);
+            QThread::msleep(20);
+            if (clicked || CurrentDialogKind() != dkWait) return;
+            auto* stop = CurrentDialog()->findChild<QPushButton*>(QStringLiteral("Nbt_Stop"));
+            QVERIFY(stop && stop->isVisible());
+            QCOMPARE(stop->text(), QStringLiteral("Arrêter la recherche"));
+            QVERIFY(stop->width() >= stop->sizeHint().width());
+            waitText = CurrentDialog()->findChild<QTextEdit*>(QStringLiteral("Chp_Text"))->toPlainText();
+            clicked = true;
+            AnswerNextQuestion(yes, &asked);
+            QTest::mouseClick(stop, Qt::LeftButton);
+        };
+        h.Run->Nbt_RechClick();
+        QVERIFY(clicked);
+        QVERIFY(asked);
+        QCOMPARE(h.Run->Abandoned(), yes);
+        QCOMPARE(h.Memd_F->RecordCount() < 40, yes);
+        QCOMPARE(CurrentDialogKind(), -1);
+        // No tray icon here: the wait text does not mention one.
+        QCOMPARE(waitText, QStringLiteral("Recherche en cours... ( ESC pour abandonner )"));
     }
 
     void lastResultWhenTheNextSearchStarts()

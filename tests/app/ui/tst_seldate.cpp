@@ -1,9 +1,11 @@
 // The date dialog of the criteria panel: texts by kind, what it opens on, confirm and cancel.
+#include "Language.h"
 #include "SelDate_Frm.h"
 
 #include <functional>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +23,7 @@ private slots:
     void CancelLeavesTheCriterion();
     void OpensOnTheGivenDayOrToday();
     void CaptionHelper();
+    void CalendarSpeaksTheInterfaceLanguage();
 };
 
 namespace {
@@ -36,6 +39,7 @@ struct Shown
     QStringList Items;
     int Mode = -1;
     QDate Date;
+    QLocale CalendarLocale;
 };
 
 bool RunDialog(int kind, QDate& day, int& mode, QString& caption, Shown& shown,
@@ -50,6 +54,7 @@ bool RunDialog(int kind, QDate& day, int& mode, QString& caption, Shown& shown,
                        Child<QRadioButton>(dialog, "Rgr_D2")->text()};
         shown.Mode = dialog->Rgr_DGroup->checkedId();
         shown.Date = Child<QDateEdit>(dialog, "Chp_Date")->date();
+        shown.CalendarLocale = Child<QDateEdit>(dialog, "Chp_Date")->calendarWidget()->locale();
         act(dialog);
     });
     return AskDateCriterion(nullptr, kind, day, mode, caption);
@@ -183,6 +188,29 @@ void TestSelDate::CaptionHelper()
              QStringLiteral("Fichier modifié après le : 01/12/2010"));
     QVERIFY(DateCriterionCaption(0, 0, QDate(2009, 5, 31)).isEmpty());
     QVERIFY(DateCriterionCaption(0, 1, QDate()).isEmpty());
+}
+
+void TestSelDate::CalendarSpeaksTheInterfaceLanguage()
+{
+    // The tests run in the C locale: the calendar follows the interface language, not the system.
+    const QString saved = InterfaceLanguage;
+    const struct
+    {
+        const char* Language;
+        QLocale::Language Expected;
+        const char* January;
+    } cases[] = {{"NTV", QLocale::French, "janvier"}, {"ENG", QLocale::English, "January"}};
+    for (const auto& c : cases) {
+        InterfaceLanguage = QString::fromLatin1(c.Language);
+        QDate day;
+        int mode = 0;
+        QString caption;
+        Shown shown;
+        RunDialog(0, day, mode, caption, shown, [](TFrm_SelDate* d) { d->reject(); });
+        QCOMPARE(shown.CalendarLocale.language(), c.Expected);
+        QCOMPARE(shown.CalendarLocale.standaloneMonthName(1), QString::fromUtf8(c.January));
+    }
+    InterfaceLanguage = saved;
 }
 
 QTEST_MAIN(TestSelDate)

@@ -42,6 +42,8 @@ private slots:
         FBase = FRoot.path() + QStringLiteral("/Data/Old/");
         QVERIFY(QDir().mkpath(FBase));
         QVERIFY(QDir().mkpath(FRoot.path() + QStringLiteral("/Data/Taken")));
+        QFile file(FRoot.path() + QStringLiteral("/Data/file.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
         QDir().mkpath(FRoot.path() + QStringLiteral("/app"));
         BuildAppFolders(FRoot.path() + QStringLiteral("/app/"));
     }
@@ -153,6 +155,10 @@ private slots:
                                       << "a?b" << false << "\nNom de fichier ou de dossier non valide...";
         QTest::newRow("folder exists") << "<root>/Data/Old/"
                                        << "Taken" << true << "<root>/Data/Taken/\nCe dossier existe déjà...";
+        // A file of that name leaves no room for the folder either.
+        QTest::newRow("file exists") << "<root>/Data/Old/"
+                                     << "file.txt" << true
+                                     << "<root>/Data/file.txt/\nCe dossier existe déjà...";
         QTest::newRow("same level of the root") << "/"
                                                 << "New" << true << "/\nCe dossier existe déjà...";
     }

@@ -54,7 +54,10 @@ e2e_other_windows() {
 e2e_close_with_esc_oui() {
     local before
     before=$(e2e_other_windows)
-    xdotool key --window "$wid" Escape
+    # Keys go to the active window: a key sent to a given window can leave the keyboard mapping the
+    # program reads in a state where the next keys come out as that key.
+    xdotool windowactivate --sync "$wid"
+    xdotool key Escape
     local asked=""
     for _ in $(seq 50); do
         if [ "$(e2e_other_windows)" -gt "$before" ]; then asked=1; break; fi

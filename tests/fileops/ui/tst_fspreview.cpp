@@ -55,7 +55,7 @@ private slots:
         photo.setDotsPerMeterY(qRound(300 / 0.0254));
         QVERIFY(photo.save(Path("photo.png")));
         QVERIFY(Halves(50, 40).save(Path("icon.png")));
-        QVERIFY(WriteBytes(Path("broken.jpg"), QByteArray("\xff\xd8\xff\xe0 broken", 12)));
+        QVERIFY(WriteBytes(Path("broken.jpg"), QByteArray("\xff\xd8\xff\xe0 broken")));
     }
 
     void OpensFittedOverTheScreen()

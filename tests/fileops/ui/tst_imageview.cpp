@@ -154,9 +154,23 @@ private slots:
         QTRY_VERIFY(view->FrameFiltered());
     }
 
+    // A view closed while its whole image is still being read: the reading ends on its own, unheard.
+    void ClosingDuringTheBackgroundReading()
+    {
+        auto view = FittedView(Path("photo.jpg"));
+        QVERIFY(view);
+        view->LoadFullImageInBackground();
+        QTRY_VERIFY(view->FrameFiltered()); // the whole-image reading starts now
+        QElapsedTimer clock;
+        clock.start();
+        view.reset();
+        QVERIFY(clock.elapsed() < 200); // no wait for the worker
+        QTest::qWait(3000);             // its answer arrives and is dropped
+    }
+
     void UnreadableFileLeavesAnEmptyView()
     {
-        QVERIFY(WriteBytes(Path("broken.jpg"), QByteArray("\xff\xd8\xff\xe0 not a picture", 20)));
+        QVERIFY(WriteBytes(Path("broken.jpg"), QByteArray("\xff\xd8\xff\xe0 not a picture")));
         TImageView view;
         view.resize(800, 600);
         QVERIFY(!LoadImage(&view, Path("broken.jpg"), true));

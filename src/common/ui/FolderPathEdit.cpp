@@ -1,0 +1,61 @@
+#include "FolderPathEdit.h"
+
+#include "DirTree.h"
+#include "Dlg_Frm.h"
+#include "FormatText.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+
+TFolderPathEdit::TFolderPathEdit(TDirTree* tree, QWidget* parent) : QLineEdit(parent), FTree(tree)
+{
+    setObjectName(QStringLiteral("Chp_Path"));
+    setClearButtonEnabled(true);
+    RetranslateTexts();
+    connect(this, &QLineEdit::returnPressed, this, &TFolderPathEdit::Go);
+    if (FTree) {
+        connect(FTree, &TDirTree::FolderChanged, this, [this](const QString& path) {
+            if (!hasFocus()) setText(path.endsWith(u'/') ? path : path + u'/');
+        });
+        const QString shown = FTree->SelectedFolder();
+        if (!shown.isEmpty()) setText(shown.endsWith(u'/') ? shown : shown + u'/');
+    }
+}
+
+void TFolderPathEdit::RetranslateTexts()
+{
+    setPlaceholderText(tr("Chemin d'un dossier ( CTRL + L )"));
+    const QString hint =
+        tr("Tapez ou collez le chemin d'un dossier puis Entrée : l'arborescence le sélectionne");
+    setToolTip(hint);
+    setStatusTip(hint);
+}
+
+void TFolderPathEdit::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) RetranslateTexts();
+    QLineEdit::changeEvent(event);
+}
+
+bool TFolderPathEdit::Go()
+{
+    QString path = text().trimmed();
+    if (path.isEmpty()) return false;
+    if (path == u'~' || path.startsWith(QLatin1String("~/"))) path = QDir::homePath() + path.mid(1);
+    const QFileInfo info(path);
+    if (!info.isAbsolute() || !info.isDir() || !FTree || !FTree->SelectFolder(QDir::cleanPath(path))) {
+        ShowInfo(window(), FormatText(tr("Le dossier \" §0 \" n'existe pas"), text().trimmed()));
+        setFocus();
+        return false;
+    }
+    const QString shown = FTree->SelectedFolder();
+    setText(shown.endsWith(u'/') ? shown : shown + u'/');
+    return true;
+}
+
+void TFolderPathEdit::Enter()
+{
+    setFocus(Qt::ShortcutFocusReason);
+    selectAll();
+}

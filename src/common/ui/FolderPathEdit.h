@@ -1,0 +1,26 @@
+// A field above a folder tree where a folder path is typed or pasted: Enter selects that folder in the
+// tree; a path that is not an existing folder is reported and nothing changes. The field shows the
+// folder the tree selects.
+#pragma once
+
+#include <QLineEdit>
+
+class TDirTree;
+
+class TFolderPathEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    TFolderPathEdit(TDirTree* tree, QWidget* parent = nullptr);
+    // Takes the typed path ("~" stands for the home folder): true when the tree now shows it.
+    bool Go();
+    // Puts the focus in the field with its text selected, ready to type over it.
+    void Enter();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void RetranslateTexts();
+    TDirTree* FTree;
+};
