@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes a reproducible folder tree for the search benchmarks.
 
-    gen_tree.py DIR [--files N] [--dirs N] [--seed S] [--needle TEXT]
+    gen_tree.py DIR [--files N] [--dirs N] [--seed S] [--needle TEXT] [--big-txt SHARE] [--big-mb MIN MAX]
 
 Realistic names and extensions, a share of empty files, sizes from 0 to a few MB (most small), text files of
 which about 2 % hold the needle. The same arguments always give the same tree. A marker file DIR/.tree-params
@@ -29,8 +29,14 @@ def main():
     ap.add_argument("--dirs", type=int, default=20000)
     ap.add_argument("--seed", type=int, default=20240229)
     ap.add_argument("--needle", default="vosk-needle-7f3a")
+    ap.add_argument("--big-txt", type=float, default=0.0)
+    ap.add_argument("--big-mb", type=int, nargs=2, default=[1, 50])
     a = ap.parse_args()
     params = f"files={a.files} dirs={a.dirs} seed={a.seed} needle={a.needle} v1\n"
+    if a.big_txt > 0:
+        params = params.replace(" v1", f" big_txt={a.big_txt} big_mb={a.big_mb[0]}-{a.big_mb[1]} v1")
+    # The large files draw from their own generator: the rest of the tree stays the same.
+    big_rnd = random.Random(a.seed + 1)
     marker = os.path.join(a.dir, ".tree-params")
     if os.path.exists(marker) and open(marker).read() == params:
         print(f"tree {a.dir} already generated ({params.strip()})")
@@ -74,6 +80,24 @@ def main():
             size = min(int(rnd.lognormvariate(7.0 if is_text else 8.0, 1.4)), 4 << 20)
         else:
             size = rnd.randrange(1 << 20, 5 << 20)  # a few large files
+        big = ext == ".txt" and a.big_txt > 0 and big_rnd.random() < a.big_txt
+        if big:
+            size = big_rnd.randrange(a.big_mb[0] << 20, (a.big_mb[1] << 20) + 1)
+            with open(os.path.join(d, base + ext), "wb") as f:
+                at = big_rnd.randrange(size - len(a.needle)) if big_rnd.random() < 0.02 else -1
+                start = big_rnd.randrange(len(text) // 2)
+                block = text[start:] + text[:start]
+                written = 0
+                while written < size:
+                    piece = block[:size - written]
+                    if 0 <= at - written < len(piece) - len(a.needle):
+                        off = at - written
+                        piece = piece[:off] + a.needle.encode() + piece[off + len(a.needle):]
+                        needles += 1
+                    f.write(piece)
+                    written += len(piece)
+            total += size
+            continue
         with open(os.path.join(d, base + ext), "wb") as f:
             if size:
                 if is_text:

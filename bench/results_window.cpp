@@ -8,6 +8,7 @@
 // Output: one "name value" line per figure, for bench_results.sh.
 #include "AppFolders.h"
 #include "FileGrep.h"
+#include "FileNames.h"
 #include "IniFile.h"
 #include "ResultsGrid.h"
 #include "ResultTable.h"
@@ -226,6 +227,19 @@ int Search(const QString& folder, const QString& masks)
         walkEnd = clock.nsecsElapsed();
         finished(s);
     };
+    // A check run (not timed against anything): every found string the window receives goes to the file
+    // named by VOSK_BENCH_DUMP, one a line, to be compared with voskgrep's output of the same request.
+    QFile dump(qEnvironmentVariable("VOSK_BENCH_DUMP"));
+    if (!dump.fileName().isEmpty()) {
+        if (!dump.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
+        const auto found = run.Grep_1->OnFound;
+        run.Grep_1->OnFound = [&dump, found](TFileGrep* s, const QString& f) {
+            dump.write(EncodeFileName(f));
+            dump.putChar('\n');
+            found(s, f);
+        };
+    }
+    const double idle = RssMiB();
     clock.start();
     run.Nbt_RechClick();
     const qint64 handler = clock.nsecsElapsed();
@@ -240,7 +254,10 @@ int Search(const QString& folder, const QString& masks)
     Print("after_walk_ms", double(handler - walkEnd) / 1e6, "ms");
     Print("first_paint_after_ms", paint, "ms");
     Print("list_focused", focused ? 1 : 0, "");
+    Print("idle_rss_MiB", idle, "MiB");
     Print("peak_rss_MiB", PeakMiB(), "MiB");
+    Print("peak_bytes_per_row_over_idle",
+          run.FoundCount() ? (PeakMiB() - idle) * 1048576.0 / run.FoundCount() : 0.0, "B");
     return run.FoundCount() == table->RecordCount() ? 0 : 1;
 }
 

@@ -99,11 +99,14 @@ TBatchResult RunFileBatch(const TBatchRequest& request, const TBatchHooks& hooks
         TBatchItem& item = result.Items[i];
         const QString& source = item.Source;
         bool step = true;
+        // The checks below and those of the single-file operation share their look-ups.
+        TFileLookupScope lookups;
         if (!FileServiceExistingFile(source)) {
             item.Outcome = ioMissing;
             // A copy passes over a missing file at once; move and delete count it as a step.
             step = request.Kind != bkCopy;
         } else if (request.Kind == bkDelete) {
+            lookups.End();
             const bool ok = DeleteFileSafe(source, true);
             item.Outcome = ok ? ioDone : ioFailed;
             if (!ok) item.Reason = ProbeFailReason(bkDelete, source, QString());
@@ -111,6 +114,7 @@ TBatchResult RunFileBatch(const TBatchRequest& request, const TBatchHooks& hooks
             const QString target = folder + NameOf(source);
             TConflictAnswer answer = caKeepBoth;
             if (TargetTaken(target)) {
+                lookups.End(); // the files may change while the question is up
                 answer = hooks.Conflict ? hooks.Conflict(source, target) : caSkip;
                 if (answer == caStop) {
                     result.Stopped = true;
@@ -129,6 +133,7 @@ TBatchResult RunFileBatch(const TBatchRequest& request, const TBatchHooks& hooks
                 if (!done.Ok) item.Reason = ProbeFailReason(request.Kind, source, folder);
             }
         }
+        lookups.End();
         if (step && hooks.Progress && !hooks.Progress(i + 1, total, source)) {
             result.Stopped = i + 1 < total;
             return result;

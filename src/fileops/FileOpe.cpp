@@ -94,11 +94,13 @@ TFileOpeResult CopyOrMove(const QString& source, const QString& dest, bool makeC
     TFileOpeResult result;
     try {
         const TShellOpeKind kind = move ? soMove : soCopy;
-        if (FileServiceExistingFile(source)) {
+        const TEntryKind sourceKind = FileServiceEntryKind(source);
+        if (sourceKind == ekFile) {
             QString folder, name;
-            if (FileServiceExistingFolder(dest)) {
+            const TEntryKind destKind = FileServiceEntryKind(dest);
+            if (destKind == ekFolder) {
                 folder = dest;
-            } else if (FileServiceExistingFile(dest) || !ExtensionOf(dest).isEmpty()) {
+            } else if (destKind == ekFile || !ExtensionOf(dest).isEmpty()) {
                 folder = FolderPart(dest);
                 name = NamePart(dest);
             } else {
@@ -125,7 +127,7 @@ TFileOpeResult CopyOrMove(const QString& source, const QString& dest, bool makeC
                 result.Ok = true;
                 result.Target = target;
             }
-        } else if (FileServiceExistingFolder(source) && !FileServiceExistingFile(dest)) {
+        } else if (sourceKind == ekFolder && !FileServiceExistingFile(dest)) {
             const QString destPath = FileServiceAbsPath(dest);
             if (destPath.isEmpty()) return result;
             ApplyRecycleRule(destPath, toRecycleBin, keep);

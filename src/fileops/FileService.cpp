@@ -41,13 +41,54 @@ QByteArray Enc(const QString& path)
     return EncodeFileName(path);
 }
 
+// The answers of look-ups kept while a TFileLookupScope is open (see FileService.h): a handful of names
+// per item, so a short list searched in order.
+struct TLookupMemo
+{
+    struct Entry
+    {
+        QString path;
+        bool follow;
+        bool found;
+        struct stat st;
+    };
+    bool on = false;
+    std::vector<Entry> entries;
+};
+thread_local TLookupMemo g_Memo;
+
+// Stops answering from kept look-ups (the service is about to change something on disk).
+void StopLookupMemo()
+{
+    g_Memo.on = false;
+    g_Memo.entries.clear();
+}
+
+bool LookUp(const QString& path, struct stat& st, bool follow)
+{
+    if (g_Memo.on)
+        for (const TLookupMemo::Entry& e : g_Memo.entries)
+            if (e.follow == follow && e.path == path) {
+                if (e.found) st = e.st;
+                return e.found;
+            }
+    const QByteArray name = Enc(path);
+    const bool found = (follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) == 0;
+    if (g_Memo.on) {
+        TLookupMemo::Entry e{path, follow, found, {}};
+        if (found) e.st = st;
+        g_Memo.entries.push_back(e);
+    }
+    return found;
+}
+
 bool LStat(const QString& path, struct stat& st)
 {
-    return ::lstat(Enc(path).constData(), &st) == 0;
+    return LookUp(path, st, false);
 }
 bool Stat(const QString& path, struct stat& st)
 {
-    return ::stat(Enc(path).constData(), &st) == 0;
+    return LookUp(path, st, true);
 }
 bool Exists(const QString& path)
 {
@@ -264,9 +305,11 @@ bool LinkUnnamed(int fd, const QString& target)
     return ::linkat(AT_FDCWD, link, AT_FDCWD, Enc(target).constData(), AT_SYMLINK_FOLLOW) == 0;
 }
 
-// Copies the content, the permissions and the times of the regular file `src` to `target`.
+// Copies the content, the permissions and the times of the regular file `src` to `target`. targetFree:
+// the caller has just found no entry of that name (a name taken since then makes the final link fail, so
+// nothing is replaced on that word).
 bool CopyRegularFile(const QString& src, const QString& target, bool replace, bool toTrash, bool flush,
-                     TJournal& journal)
+                     TJournal& journal, bool targetFree = false)
 {
     const int in = ::open(Enc(src).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
@@ -279,7 +322,7 @@ bool CopyRegularFile(const QString& src, const QString& target, bool replace, bo
     // its name in one step once complete: one new folder entry instead of a temporary one renamed.
     int out = -1;
     struct stat tst;
-    if (!LStat(target, tst) && UnnamedFilesLinkable())
+    if ((targetFree || !LStat(target, tst)) && UnnamedFilesLinkable())
         out = ::open(Enc(ParentOf(target)).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     const bool unnamed = out >= 0;
     QByteArray tmpName;
@@ -442,6 +485,7 @@ bool MakePath(const QString& folder, TJournal& journal)
     if (IsDir(folder)) return true;
     if (Exists(folder)) return false;
     if (!MakePath(ParentOf(folder), journal)) return false;
+    StopLookupMemo();
     if (::mkdir(Enc(folder).constData(), 0777) != 0) return IsDir(folder);
     journal.CreatedDir(folder);
     return true;
@@ -462,22 +506,25 @@ QString CollisionName(const QString& target)
     }
 }
 
-bool SameEntry(const QString& a, const QString& b)
+// srcIsDir: the source is a folder (or a link to one); targetFree: no entry of the target's name was found.
+bool CopyOne(const QString& src, bool srcIsDir, const QString& target, bool targetFree, bool toTrash,
+             TJournal& journal)
 {
-    if (a == b) return true;
-    struct stat sa, sb;
-    return LStat(a, sa) && LStat(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (srcIsDir) return CopyTree(src, target, toTrash, false, journal);
+    return CopyRegularFile(src, target, true, toTrash, false, journal, targetFree);
 }
 
-bool CopyOne(const QString& src, const QString& target, bool toTrash, TJournal& journal)
+// What the caller already knows about a move's entries (each pointer may be null: looked up then).
+struct TMoveKnown
 {
-    struct stat st;
-    if (!Stat(src, st)) return false;
-    if (S_ISDIR(st.st_mode)) return CopyTree(src, target, toTrash, false, journal);
-    return CopyRegularFile(src, target, true, toTrash, false, journal);
-}
+    const struct stat* Src = nullptr;    // lstat of the source
+    const struct stat* Target = nullptr; // lstat of the target, when it exists
+    bool TargetFree = false;             // no entry of the target's name was found
+    const struct stat* Folder = nullptr; // stat of the target's folder
+};
 
-bool MoveOne(const QString& src, const QString& target, bool toTrash, TJournal& journal);
+bool MoveOne(const QString& src, const QString& target, bool toTrash, TJournal& journal,
+             const TMoveKnown& known = {});
 
 // Moves the content of folder `src` into the existing folder `target`, then removes `src`.
 bool MergeFolder(const QString& src, const QString& target, bool toTrash, TJournal& journal)
@@ -494,14 +541,36 @@ bool MergeFolder(const QString& src, const QString& target, bool toTrash, TJourn
     return ::rmdir(Enc(src).constData()) == 0;
 }
 
-bool MoveOne(const QString& src, const QString& target, bool toTrash, TJournal& journal)
+// Renames `from` to `to`. mustBeFree: `to` was found free, and a file that takes that name meanwhile is
+// not replaced (the rename fails with EEXIST) where the file system can tell.
+bool RenameEntry(const QString& from, const QString& to, bool mustBeFree)
+{
+    const QByteArray a = Enc(from), b = Enc(to);
+    if (mustBeFree) {
+        if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0) return true;
+        if (errno != EINVAL && errno != ENOSYS) return false;
+    }
+    return ::rename(a.constData(), b.constData()) == 0;
+}
+
+bool MoveOne(const QString& src, const QString& target, bool toTrash, TJournal& journal,
+             const TMoveKnown& known)
 {
     struct stat st;
-    if (!LStat(src, st)) return false;
+    if (known.Src)
+        st = *known.Src;
+    else if (!LStat(src, st))
+        return false;
     const bool isDir = S_ISDIR(st.st_mode);
     if (S_ISREG(st.st_mode) && IsSourceLocked(src)) return false;
     struct stat tst;
-    const bool targetExists = LStat(target, tst);
+    bool targetExists;
+    if (known.Target) {
+        tst = *known.Target;
+        targetExists = true;
+    } else {
+        targetExists = !known.TargetFree && LStat(target, tst);
+    }
     if (targetExists) {
         if (isDir && S_ISDIR(tst.st_mode)) return MergeFolder(src, target, toTrash, journal);
         if (isDir || S_ISDIR(tst.st_mode)) return false;
@@ -509,11 +578,12 @@ bool MoveOne(const QString& src, const QString& target, bool toTrash, TJournal& 
     // Same file system: one rename. The replaced file goes to the trash first and comes back when the
     // rename fails.
     struct stat pst;
-    const bool sameFs = Stat(ParentOf(target), pst) && pst.st_dev == st.st_dev;
+    if (known.Folder) pst = *known.Folder;
+    const bool sameFs = (known.Folder || Stat(ParentOf(target), pst)) && pst.st_dev == st.st_dev;
     if (sameFs) {
         TJournal replaced;
         if (targetExists && toTrash && !Trash(target, replaced)) return false;
-        if (::rename(Enc(src).constData(), Enc(target).constData()) == 0) {
+        if (RenameEntry(src, target, !targetExists)) {
             journal.Append(replaced);
             journal.Moved(src, target);
             return true;
@@ -576,6 +646,32 @@ bool FileServiceExistingFolder(const QString& name)
     return !path.isEmpty() && !HasWildcard(NameOf(path)) && IsDir(path);
 }
 
+TFileLookupScope::TFileLookupScope() : FOwner(!g_Memo.on)
+{
+    if (FOwner) g_Memo.on = true;
+}
+
+TFileLookupScope::~TFileLookupScope()
+{
+    End();
+}
+
+void TFileLookupScope::End()
+{
+    if (FOwner) StopLookupMemo();
+    FOwner = false;
+}
+
+TEntryKind FileServiceEntryKind(const QString& name)
+{
+    const QString path = AbsPath(name);
+    if (path.isEmpty()) return ekNone;
+    if (HasWildcard(NameOf(path))) return FileServiceExistingFile(path) ? ekFile : ekNone;
+    struct stat st;
+    if (!Stat(path, st)) return ekNone;
+    return S_ISDIR(st.st_mode) ? ekFolder : ekFile;
+}
+
 bool FileServiceMakePath(const QString& folder)
 {
     TJournal journal;
@@ -610,15 +706,18 @@ bool ShellFileOpe(const QString& source, const QString& dest, TShellOpeKind kind
         const bool toTrash = options.testFlag(sfAllowUndo);
         const bool pattern = HasWildcard(NameOf(src));
         QStringList sources;
+        // Each entry is looked up once here; the steps below work from what was found.
+        struct stat srcSt;
         if (pattern) {
             if (kind == soRename) return false;
             sources = MatchingEntries(ParentOf(src), NameOf(src), options.testFlag(sfFilesOnly));
-        } else if (Exists(src)) {
+        } else if (LStat(src, srcSt)) {
             sources << src;
         }
         if (sources.isEmpty()) return false;
 
         if (kind == soDelete) {
+            StopLookupMemo();
             for (const QString& s : sources)
                 if (!DeleteOne(s, toTrash)) return false;
             return true;
@@ -626,25 +725,63 @@ bool ShellFileOpe(const QString& source, const QString& dest, TShellOpeKind kind
 
         const QString dst = AbsPath(dest);
         if (dst.isEmpty()) return false;
-        const bool intoFolder = kind != soRename && (pattern || dest.endsWith(u'/') || IsDir(dst));
+        // The destination is a folder (links followed) unless it is renamed to.
+        struct stat dstSt;
+        bool dstLooked = false, dstExists = false, intoFolder = false;
+        if (kind != soRename) {
+            if (pattern || dest.endsWith(u'/')) {
+                intoFolder = true;
+            } else {
+                dstExists = LStat(dst, dstSt);
+                dstLooked = true;
+                intoFolder = dstExists && (S_ISDIR(dstSt.st_mode) || (S_ISLNK(dstSt.st_mode) && IsDir(dst)));
+            }
+        }
         for (const QString& s : sources) {
             TJournal journal;
+            struct stat sst = srcSt;
+            if (pattern && !LStat(s, sst)) return false;
             QString target = intoFolder ? Join(dst, NameOf(s)) : dst;
-            if (SameEntry(s, target)) {
+            struct stat tst;
+            bool targetExists;
+            if (!intoFolder && dstLooked) {
+                tst = dstSt;
+                targetExists = dstExists;
+            } else {
+                targetExists = LStat(target, tst);
+            }
+            // The same entry: the same name, or two names of one file.
+            const bool same =
+                target == s || (targetExists && tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino);
+            if (same) {
                 if (kind != soCopy || !options.testFlag(sfRenameOnCollision)) return false;
                 target = CollisionName(target);
-            } else if (options.testFlag(sfRenameOnCollision) && Exists(target)) {
+                targetExists = false;
+            } else if (options.testFlag(sfRenameOnCollision) && targetExists) {
                 target = CollisionName(target);
+                targetExists = false;
             }
+            const bool srcIsDir = S_ISDIR(sst.st_mode) || (S_ISLNK(sst.st_mode) && IsDir(s));
             // A folder never goes into itself or one of its own subfolders.
-            if (IsDir(s) && (target == s || target.startsWith(Join(s, QString())))) return false;
+            if (srcIsDir && (target == s || target.startsWith(Join(s, QString())))) return false;
             const QString folder = ParentOf(target);
-            if (!IsDir(folder) && (kind == soRename || !MakePath(folder, journal))) {
-                journal.Rollback();
-                return false;
+            struct stat fst;
+            const bool folderKnown = Stat(folder, fst) && S_ISDIR(fst.st_mode);
+            // From here on the entries change.
+            StopLookupMemo();
+            if (!folderKnown) {
+                if (kind == soRename || !MakePath(folder, journal)) {
+                    journal.Rollback();
+                    return false;
+                }
             }
-            if (kind == soCopy ? !CopyOne(s, target, toTrash, journal)
-                               : !MoveOne(s, target, toTrash, journal)) {
+            TMoveKnown known;
+            known.Src = &sst;
+            known.Target = targetExists ? &tst : nullptr;
+            known.TargetFree = !targetExists;
+            known.Folder = folderKnown ? &fst : nullptr;
+            if (kind == soCopy ? !CopyOne(s, srcIsDir, target, !targetExists, toTrash, journal)
+                               : !MoveOne(s, target, toTrash, journal, known)) {
                 journal.Rollback();
                 return false;
             }

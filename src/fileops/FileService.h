@@ -8,9 +8,35 @@
 bool FileServiceExistingFile(const QString& name);
 // An existing folder (no mask).
 bool FileServiceExistingFolder(const QString& name);
+// Both questions above at the cost of one look-up: what the name is.
+enum TEntryKind
+{
+    ekNone,
+    ekFile,
+    ekFolder,
+};
+TEntryKind FileServiceEntryKind(const QString& name);
 // Creates the folder with its missing parents; true when it exists afterwards.
 bool FileServiceMakePath(const QString& folder);
 // The absolute, clean form of a path, without trailing "/" (the root stays "/").
 QString FileServiceAbsPath(const QString& path);
 // True when another program holds the file locked against readers.
 bool FileServiceSourceLocked(const QString& name);
+
+// While a scope is open, the service answers a look-up of a name it has already looked up from the first
+// answer, so that the checks of one file operation (by the caller, then by the operation itself) each
+// cost one system call. The service stops at its first change on disk (a folder made, a file written,
+// moved or deleted); a caller ends the scope before anything else may change the files (a question to
+// the user, events). Scopes do not nest: an inner one does nothing.
+class TFileLookupScope
+{
+public:
+    TFileLookupScope();
+    ~TFileLookupScope();
+    TFileLookupScope(const TFileLookupScope&) = delete;
+    TFileLookupScope& operator=(const TFileLookupScope&) = delete;
+    void End();
+
+private:
+    bool FOwner;
+};

@@ -3,20 +3,25 @@
 #include "ContentScan.h"
 #include "DateText.h"
 #include "FileNames.h"
+#include "FolderReadAhead.h"
 #include "WalkGuard.h"
 
 #include <QCoreApplication>
 #include <QMutex>
 #include <QSemaphore>
 
+#include <atomic>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -91,26 +96,6 @@ void TSearchThread::run()
 
 namespace {
 
-struct TEntry
-{
-    const char* Raw = nullptr; // the name as the file system holds it (in the folder's name store)
-    qsizetype Len = 0;
-    unsigned char Type = DT_UNKNOWN;
-    bool Dot = false; // "." or ".."
-    QString Key;      // upper-case form: order and mask matching
-    // Its text, decoded on first use.
-    const QString& Name() const
-    {
-        if (!Decoded) {
-            NameCache = DecodeFileName(Raw, Len);
-            Decoded = true;
-        }
-        return NameCache;
-    }
-    mutable QString NameCache;
-    mutable bool Decoded = false;
-};
-
 // File facts of one entry, read once when a test needs them.
 struct TEntryInfo
 {
@@ -121,6 +106,7 @@ struct TEntryInfo
     bool ReadOnly = false;
     qint64 Size = 0;
     qint64 CreatedMs = 0, AccessedMs = 0, ModifiedMs = 0;
+    TFileStamp Stamp; // which file, as the content test sees it
 };
 
 qint64 ToMs(const struct statx_timestamp& t)
@@ -150,6 +136,8 @@ TEntryInfo ReadInfo(int dirFd, const char* name)
     info.ModifiedMs = ToMs(sx.stx_mtime);
     info.AccessedMs = ToMs(sx.stx_atime);
     info.CreatedMs = CreationTimeMs(sx);
+    info.Stamp = {quint64(makedev(sx.stx_dev_major, sx.stx_dev_minor)), quint64(sx.stx_ino),
+                  qint64(sx.stx_size), qint64(sx.stx_mtime.tv_sec), quint32(sx.stx_mtime.tv_nsec)};
     return info;
 }
 
@@ -167,20 +155,6 @@ int Attributes(const TEntry& e, const TEntryInfo& info)
     return a;
 }
 
-// The upper-case key of a name: straight from the bytes for plain ASCII names.
-QString FoldedKey(const TEntry& e)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(e.Raw);
-    QString key(e.Len, Qt::Uninitialized);
-    QChar* out = key.data();
-    for (qsizetype i = 0; i < e.Len; ++i) {
-        const unsigned char c = p[i];
-        if (c >= 0x80) return TFileMask::MaskFold(e.Name());
-        out[i] = QChar(char16_t((unsigned char)(c - 'a') < 26u ? c - 32 : c));
-    }
-    return key;
-}
-
 // Closes its file when it goes out of scope.
 struct TFileHandle
 {
@@ -192,11 +166,6 @@ struct TFileHandle
         Fd = -1;
     }
 };
-
-bool IsDotName(const char* n)
-{
-    return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
-}
 
 } // namespace
 
@@ -211,10 +180,12 @@ public:
 private:
     bool Gone() const { return !*FAlive; }
     bool Aborted() const { return Gone() || FGrep->Aborted(); }
-    // Walks one folder; false when the component was destroyed.
-    bool Walk(int dirFd, const QString& path);
+    // Walks one folder (depth below its starting folder), from its listing read ahead when one is given
+    // (the listings of its real subfolders then come from the read-ahead too); false when the component
+    // was destroyed.
+    bool Walk(int dirFd, const QString& path, const TFolderListing* readAhead, int depth);
     // Decides one entry; false when the component was destroyed.
-    bool Decide(int dirFd, const QString& path, const TEntry& e);
+    bool Decide(int dirFd, const QString& path, const TEntry& e, const TFolderListing& listing);
     QString FoundString(const QString& path, const TEntry& e, const TEntryInfo& info) const;
     QString DateText(qint64 ms) const;
 
@@ -223,6 +194,7 @@ private:
     QStringList FDirs;
     std::vector<TFileMask> FMasks;
     std::optional<TContentScanner> FScanner;
+    bool FCaseSensitive = true;
     qint64 FBounds[6] = {0, 0, 0, 0, 0, 0}; // ms since the epoch; 0 = off
     bool FAnyBound = false;
     int FAttrMask = faAnyFile;
@@ -234,12 +206,29 @@ private:
     std::vector<std::pair<dev_t, ino_t>> FPathIds; // folders on the current path: the cycle guard
     TWalkGuard FGuard;                             // folder links and pseudo file systems
     std::vector<char> FDirBuffer = std::vector<char>(64 * 1024);
+    std::unique_ptr<TScanPool> FPool;             // content tests ahead of the walk
+    std::unique_ptr<TFolderReadAhead> FReadAhead; // of the current starting folder
 };
+
+namespace {
+std::atomic<int> GReadAheadFolders{64};
+} // namespace
+
+void TFileGrep::SetReadAheadFolders(int folders)
+{
+    GReadAheadFolders = std::max(folders, 0);
+}
+
+int TFileGrep::ReadAheadFolders()
+{
+    return GReadAheadFolders;
+}
 
 TGrepWalker::TGrepWalker(TFileGrep* grep) : FGrep(grep), FAlive(grep->FAlive)
 {
     // 1. content text: bytes of its UTF-8 form; a to z folded when case is ignored (by the scanner)
     if (!grep->FContent.isEmpty()) FScanner.emplace(grep->FContent.toUtf8(), grep->FCaseSensitiveContent);
+    FCaseSensitive = grep->FCaseSensitiveContent;
     // 2. the masks, cut at every ";" as typed
     for (const QString& m : grep->FFileMasks.split(QLatin1Char(';')))
         FMasks.emplace_back(m);
@@ -296,12 +285,39 @@ bool TGrepWalker::Run()
             struct stat st;
             if (fstat(folder.Fd, &st) == 0) FPathIds.emplace_back(st.st_dev, st.st_ino);
         }
-        if (!Walk(folder.Fd, path)) return false;
+        // The listings below the folder are read ahead on a helper thread, which ends (and closes every
+        // handle the walk did not take) however the walk ends.
+        std::unique_ptr<TFolderReadAhead::TRecord> top;
+        if (folder.Fd >= 0 && GReadAheadFolders > 0) {
+            std::function<bool(const TEntry&)> candidate;
+            if (FScanner) {
+                if (!FPool) FPool = std::make_unique<TScanPool>(FScanner->Text(), FCaseSensitive, 2);
+                candidate = [this](const TEntry& e) {
+                    for (const TFileMask& mask : FMasks)
+                        if (mask.MatchesFolded(e.Key)) return true;
+                    return false;
+                };
+            }
+            FReadAhead = std::make_unique<TFolderReadAhead>(folder.Fd, size_t(GReadAheadFolders.load()),
+                                                            size_t(GReadAheadFolders.load()) * 4096,
+                                                            FPool.get(), std::move(candidate));
+            top = FReadAhead->Take();
+            if (!top || top->Depth != 0) {
+                top.reset();
+                FReadAhead.reset();
+            }
+        }
+        struct TEndReadAhead
+        {
+            std::unique_ptr<TFolderReadAhead>& Reader;
+            ~TEndReadAhead() { Reader.reset(); }
+        } endReadAhead{FReadAhead};
+        if (!Walk(folder.Fd, path, top ? &top->Listing : nullptr, 0)) return false;
     }
     return true;
 }
 
-bool TGrepWalker::Walk(int dirFd, const QString& path)
+bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderListing* readAhead, int depth)
 {
     // 1. let the user interface breathe once per folder
     if (QCoreApplication::instance()) {
@@ -313,45 +329,14 @@ bool TGrepWalker::Walk(int dirFd, const QString& path)
         FGrep->OnDirChange(FGrep, path);
         if (Gone()) return false;
     }
-    // The folder is read once; an unreadable folder has no entries.
-    std::vector<TEntry> entries;
-    std::string names; // every name of the folder, each ended by a NUL
-    if (dirFd >= 0) {
-        std::vector<qsizetype> offsets;
-        // Read straight from the folder's own handle, in large batches.
-        for (;;) {
-            const ssize_t got = getdents64(dirFd, FDirBuffer.data(), FDirBuffer.size());
-            if (got <= 0) break;
-            for (ssize_t at = 0; at < got;) {
-                const auto* de = reinterpret_cast<const struct dirent64*>(FDirBuffer.data() + at);
-                at += de->d_reclen;
-                TEntry e;
-                e.Len = qsizetype(std::strlen(de->d_name));
-                e.Type = de->d_type;
-                e.Dot = IsDotName(de->d_name);
-                offsets.push_back(qsizetype(names.size()));
-                names.append(de->d_name, size_t(e.Len) + 1);
-                entries.push_back(std::move(e));
-            }
-        }
-        for (size_t i = 0; i < entries.size(); ++i) {
-            TEntry& e = entries[i];
-            e.Raw = names.data() + offsets[i];
-            e.Key = FoldedKey(e);
-        }
+    // The folder is read once (here or ahead of the walk); an unreadable folder has no entries.
+    TFolderListing own;
+    const TFolderListing* listing = readAhead;
+    if (!listing) {
+        own.Read(dirFd, FDirBuffer);
+        listing = &own;
     }
-    std::vector<TEntry*> order;
-    order.reserve(entries.size());
-    for (TEntry& e : entries)
-        order.push_back(&e);
-    std::sort(order.begin(), order.end(), [](const TEntry* a, const TEntry* b) {
-        // "." and ".." first, then upper-case text, then the exact text
-        if (a->Dot != b->Dot) return a->Dot;
-        if (a->Dot) return a->Len < b->Len;
-        const int k = QString::compare(a->Key, b->Key, Qt::CaseSensitive);
-        if (k != 0) return k < 0;
-        return QString::compare(a->Name(), b->Name(), Qt::CaseSensitive) < 0;
-    });
+    const std::vector<const TEntry*>& order = listing->Order;
 
     // 3. every mask in turn
     for (const TFileMask& mask : FMasks) {
@@ -362,7 +347,7 @@ bool TGrepWalker::Walk(int dirFd, const QString& path)
                 FGrep->OnFileChange(FGrep, e->Name());
                 if (Gone()) return false;
             }
-            if (!Decide(dirFd, path, *e)) return false;
+            if (!Decide(dirFd, path, *e, *listing)) return false;
         }
     }
 
@@ -372,11 +357,29 @@ bool TGrepWalker::Walk(int dirFd, const QString& path)
         if (e->Dot) continue;
         const bool maybeDir = e->Type == DT_DIR || e->Type == DT_LNK || e->Type == DT_UNKNOWN;
         if (maybeDir) {
+            // The listing of a real subfolder of a folder read ahead comes next from the read-ahead, with
+            // the folder's open handle; unless the read-ahead could not open it: then it is opened here.
+            std::unique_ptr<TFolderReadAhead::TRecord> rec;
+            if (readAhead && FReadAhead && e->Type == DT_DIR) {
+                const TFolderReadAhead::TRecord* next = FReadAhead->Peek();
+                if (next && next->Depth == depth + 1 && next->Name.size() == size_t(e->Len) &&
+                    std::memcmp(next->Name.data(), e->Raw, size_t(e->Len)) == 0) {
+                    rec = FReadAhead->Take();
+                    if (rec->Fd < 0) {
+                        FReadAhead->SkipBelow(*rec);
+                        rec.reset();
+                    }
+                }
+            }
             TFileHandle sub;
-            sub.Fd = openat(dirFd, e->Raw, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+            sub.Fd = rec ? rec->TakeFd()
+                         : openat(dirFd, e->Raw, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
             if (sub.Fd >= 0) {
                 struct stat st;
                 bool enter = fstat(sub.Fd, &st) == 0;
+                // A folder read ahead that has been removed since is skipped, as one that can no longer
+                // be opened.
+                if (enter && rec && st.st_nlink == 0) enter = false;
                 const std::pair<dev_t, ino_t> id(st.st_dev, st.st_ino);
                 // Never enter a folder that is already on the current path (a link cycle).
                 if (enter && std::find(FPathIds.begin(), FPathIds.end(), id) != FPathIds.end()) enter = false;
@@ -389,16 +392,19 @@ bool TGrepWalker::Walk(int dirFd, const QString& path)
                 if (enter) {
                     FPathIds.push_back(id);
                     FGuard.Enter(step, st);
-                    alive = Walk(sub.Fd, path + e->Name() + QLatin1Char('/'));
+                    alive = Walk(sub.Fd, path + e->Name() + QLatin1Char('/'), rec ? &rec->Listing : nullptr,
+                                 depth + 1);
                     FGuard.Leave(step);
                     FPathIds.pop_back();
+                } else if (rec) {
+                    FReadAhead->SkipBelow(*rec);
                 }
                 sub.Close();
                 if (!alive) return false;
             } else if (e->Type == DT_DIR && errno != ENOENT && errno != ENOTDIR) {
                 // A folder that cannot be opened is still entered: it has no entries. One that has
                 // vanished since the listing is skipped.
-                if (!Walk(-1, path + e->Name() + QLatin1Char('/'))) return false;
+                if (!Walk(-1, path + e->Name() + QLatin1Char('/'), nullptr, depth + 1)) return false;
             }
         }
         if (Aborted()) return !Gone();
@@ -406,7 +412,7 @@ bool TGrepWalker::Walk(int dirFd, const QString& path)
     return true;
 }
 
-bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e)
+bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e, const TFolderListing& listing)
 {
     // 2. "." and ".." never pass (and need no file facts).
     if (e.Dot || dirFd < 0) return true;
@@ -440,8 +446,16 @@ bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e)
     // 5. folders are found only without a content text; 6. the content test, last
     if (FScanner) {
         if (info.IsDir || !info.IsReg) return true;
-        const bool holds =
-            file.Fd >= 0 ? FScanner->FdContains(file.Fd, info.Size) : FScanner->FileContains(dirFd, e.Raw);
+        // The test may have been done ahead by the pool, on this very file unchanged; one not started
+        // yet is done here.
+        bool holds = false, known = false;
+        TScanJob* job =
+            listing.Jobs.empty() ? nullptr : listing.Jobs[size_t(&e - listing.Entries.data())].get();
+        if (job && !job->Claim()) known = job->Result(info.Stamp, holds);
+        if (!known)
+            holds = file.Fd >= 0 ? FScanner->FdContains(file.Fd, info.Size)
+                                 : FScanner->FileContains(dirFd, e.Raw);
+        if (job && !known) job->Finish(holds, file.Fd >= 0 ? info.Stamp : TFileStamp());
         if (!holds) return true;
     }
     file.Close();

@@ -253,6 +253,11 @@ public:
     // The running search thread, or null.
     TSearchThread* SearchThread() const { return FSearchThread.data(); }
 
+    // How many folder listings a search reads ahead of its walk, on a helper thread, for every component
+    // (64 by default); 0 reads every folder on the walking thread.
+    static void SetReadAheadFolders(int folders);
+    static int ReadAheadFolders();
+
     // Performs one run now (what Start does directly, or what the search thread hands over). An
     // exception thrown by an event handler ends the run (the component is idle again) and is passed on.
     void Execute();

@@ -1,6 +1,7 @@
 // Single-file operations on real files in a temporary folder, with the trash of the test's own home.
 #include "AppFolders.h"
 #include "FileOpe.h"
+#include "FileService.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -352,6 +353,79 @@ TEST_F(FileOpeTest, ServiceCollisionsAndDeletion)
     EXPECT_FALSE(QFileInfo::exists(Root + "d"));
     EXPECT_FALSE(ShellFileOpe(Root + "d/none.txt", {}, soDelete, ShellBaseOptions()));
     EXPECT_FALSE(ShellFileOpe(QString(), Root + "x", soCopy, ShellBaseOptions()));
+}
+
+// Symbolic links to folders: a destination link receives the file inside the folder it points to, and a
+// source link to a folder is copied as that folder.
+TEST_F(FileOpeTest, LinksToFolders)
+{
+    Write("real/keep.txt", "keep");
+    const QString link = Root + "link";
+    ASSERT_EQ(::symlink(QFile::encodeName(Root + "real").constData(), QFile::encodeName(link).constData()),
+              0);
+    const struct
+    {
+        TShellOpeKind kind;
+        const char* name;
+    } cases[] = {{soCopy, "copied.txt"}, {soMove, "moved.txt"}};
+    for (const auto& c : cases) {
+        const QString src = Write(QString("s/") + c.name, c.name);
+        ASSERT_TRUE(ShellFileOpe(src, link, c.kind, ShellBaseOptions() | sfAllowUndo)) << c.name;
+        EXPECT_EQ(Read(Root + "real/" + c.name), c.name);
+        EXPECT_EQ(QFileInfo::exists(src), c.kind == soCopy) << c.name;
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+
+    ASSERT_TRUE(ShellFileOpe(link, Root + "copy", soCopy, ShellBaseOptions()));
+    EXPECT_FALSE(QFileInfo(Root + "copy").isSymLink());
+    EXPECT_EQ(Names("copy"), (QStringList{"copied.txt", "keep.txt", "moved.txt"}));
+    // A folder reached through a link still never goes into itself.
+    EXPECT_FALSE(ShellFileOpe(link, Root + "link/inner", soCopy, ShellBaseOptions()));
+    EXPECT_FALSE(QFileInfo::exists(Root + "real/inner"));
+}
+
+// Look-ups kept for one operation: reused until the service changes something itself or the scope ends.
+TEST_F(FileOpeTest, KeptLookUps)
+{
+    const QString src = Write("s/a.txt", "a");
+    {
+        TFileLookupScope scope;
+        EXPECT_FALSE(FileServiceExistingFile(Root + "d/a.txt"));
+        EXPECT_FALSE(FileServiceExistingFolder(Root + "d"));
+        // A folder the service makes and a file it writes are seen at once.
+        ASSERT_TRUE(FileServiceMakePath(Root + "d"));
+        EXPECT_EQ(FileServiceEntryKind(Root + "d"), ekFolder);
+        ASSERT_TRUE(CopyFileOpe(src, Root + "d/", true, true, false).Ok);
+        EXPECT_TRUE(FileServiceExistingFile(Root + "d/a.txt"));
+    }
+    TFileLookupScope scope;
+    EXPECT_EQ(FileServiceEntryKind(Root + "s/b.txt"), ekNone);
+    Write("s/b.txt", "b");
+    EXPECT_EQ(FileServiceEntryKind(Root + "s/b.txt"), ekNone); // the kept answer
+    scope.End();
+    EXPECT_EQ(FileServiceEntryKind(Root + "s/b.txt"), ekFile);
+}
+
+// A name found free and taken by another program before the file is written under it: the other file is
+// kept, nothing is written over it, and the source stays.
+TEST_F(FileOpeTest, NameTakenMeanwhileIsNeverReplaced)
+{
+    for (const TShellOpeKind kind : {soCopy, soMove}) {
+        const QString src = Write("s/a.txt", "mine");
+        const QString target = Root + "d/a.txt";
+        QDir().mkpath(Root + "d");
+        QFile::remove(target);
+        TFileLookupScope scope;
+        // The refused copy of a folder into itself looks the target name up (found free) and changes
+        // nothing: the operation below starts from that answer.
+        EXPECT_FALSE(ShellFileOpe(Root + "d", target, soCopy, ShellBaseOptions()));
+        Write(target, "theirs"); // after the check
+        EXPECT_FALSE(ShellFileOpe(src, target, kind, ShellBaseOptions() | sfAllowUndo)) << int(kind);
+        EXPECT_EQ(Read(target), "theirs") << int(kind);
+        EXPECT_EQ(Read(src), "mine") << int(kind);
+        EXPECT_EQ(Names("d"), QStringList{"a.txt"}) << int(kind);
+    }
+    EXPECT_TRUE(Trashed().isEmpty());
 }
 
 TEST_F(FileOpeTest, FoldersCopyAndMove)

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
@@ -138,6 +139,22 @@ void AddButton(TFrm_Dlg* dlg, const QString& caption, const std::function<void()
     dlg->setFixedSize(width, dlg->height() + ButtonHeight + 12);
 }
 
+// Lets events run until the window is on screen and painted, for at most maxMs. A progress window
+// is followed by work that lets events run often, so it does not need a fixed pause to appear.
+void WaitUntilPainted(QWidget* window, int maxMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QPointer<QWidget> w = window;
+    QCoreApplication::processEvents();
+    while (w && clock.elapsed() < maxMs && !(w->windowHandle() && w->windowHandle()->isExposed())) {
+        QThread::msleep(5);
+        QCoreApplication::processEvents();
+    }
+    // The exposure paints it on the next round of events.
+    QCoreApplication::processEvents();
+}
+
 void ShowWindowKind(QWidget* owner, const QString& text, const QString& title, int top, int left,
                     bool noCloseBox, int kind, const QString& buttonCaption = {},
                     const std::function<void()>& onButton = {})
@@ -165,7 +182,10 @@ void ShowWindowKind(QWidget* owner, const QString& text, const QString& title, i
     if (!buttonCaption.isEmpty()) AddButton(dlg, buttonCaption, onButton);
     dlg->show();
     SetTopMost(dlg, true);
-    WaitWithMessages(500);
+    if (kind == dkProgress)
+        WaitUntilPainted(dlg, 500);
+    else
+        WaitWithMessages(500);
     if (kind == dkProgress && g_Dialog == dlg)
         if (QWidget* form = FormOf(owner)) form->raise();
 }

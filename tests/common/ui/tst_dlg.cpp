@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -373,6 +374,8 @@ private slots:
         QVERIFY(!SetProgress(10)); // a wait window has no bar
         ShowProgress(Owner, "Copie des fichiers...", "Copie");
         QCOMPARE(CurrentDialogKind(), int(dkProgress));
+        // On screen before the caller starts its work.
+        QVERIFY(CurrentDialog()->windowHandle() && CurrentDialog()->windowHandle()->isExposed());
         QVERIFY(AbandonFlag());
         TFrm_Dlg* d = CurrentDialog();
         QCOMPARE(d->windowTitle(), QString("  Copie"));

@@ -271,14 +271,14 @@ private slots:
         List({"a.jpg", "b.jpg", "c.jpg"});
         FAnswer = [](QString& name) {
             name = "P";
-            // A key pressed in the progress window as soon as it is up.
+            // A key pressed in the progress window as soon as it is up (at the first events it lets run).
             auto* key = new QTimer;
             QObject::connect(key, &QTimer::timeout, [key] {
                 if (CurrentDialogKind() != dkProgress || !AbandonFlag()) return;
                 SetAbandonFlag(false);
                 key->deleteLater();
             });
-            key->start(5);
+            key->start(0);
             return 0;
         };
         QString question;

@@ -1,0 +1,204 @@
+// The walk with its folders read ahead on a helper thread: the same events in the same order as a walk
+// that reads every folder itself, whatever the read-ahead depth, and nothing left open or running when a
+// run is cancelled or the tree changes under it.
+#include "FileGrep.h"
+#include "search_fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Sets the read-ahead depth for one test and puts the default back.
+struct TReadAheadDepth
+{
+    explicit TReadAheadDepth(int folders) : Saved(TFileGrep::ReadAheadFolders())
+    {
+        TFileGrep::SetReadAheadFolders(folders);
+    }
+    ~TReadAheadDepth() { TFileGrep::SetReadAheadFolders(Saved); }
+    int Saved;
+};
+
+int CountEntries(const QString& folder)
+{
+    return int(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+}
+int OpenHandles()
+{
+    return CountEntries(QStringLiteral("/proc/self/fd"));
+}
+// The threads of this process, once a thread that has just been joined has left the list (it may stay
+// listed for a moment after the join returns).
+int Threads(int expected = -1)
+{
+    int n = CountEntries(QStringLiteral("/proc/self/task"));
+    for (int i = 0; i < 100 && expected >= 0 && n > expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        n = CountEntries(QStringLiteral("/proc/self/task"));
+    }
+    return n;
+}
+
+// A tree whose order differs at every level from the order the file system lists it in: folders named so
+// that upper-case order, exact order and creation order disagree, files at every depth, links into and
+// out of the tree, and a folder that cannot be read.
+void BuildMixedTree(TTree& t, TTree& outside)
+{
+    const char* folders[] = {"b", "A", "a", "C", "_x"};
+    for (const char* f1 : folders) {
+        for (const char* f2 : {"z", "Y", "y"}) {
+            const QString dir = QString::fromUtf8(f1) + u'/' + QString::fromUtf8(f2);
+            t.File(dir + QStringLiteral("/m.txt"), "1");
+            t.File(dir + QStringLiteral("/deep/er/n.TXT"), "0");
+            t.File(QString::fromUtf8(f1) + QStringLiteral("/f.txt"), "1");
+        }
+    }
+    t.File(QStringLiteral("root.txt"), "1");
+    outside.File(QStringLiteral("o/out.txt"), "1");
+    symlink("../A", (t.Root() + "/b/toA").toUtf8().constData());                              // into the tree
+    symlink(outside.Root().toUtf8().constData(), (t.Root() + "/C/out").toUtf8().constData()); // out of it
+    t.File(QStringLiteral("locked/hidden.txt"), "1");
+    chmod((t.Root() + "/locked").toUtf8().constData(), 0);
+}
+
+} // namespace
+
+TEST(ReadAhead, EventsAndResultsKeepTheWalkOrderAtEveryDepth)
+{
+    TTree t, outside;
+    BuildMixedTree(t, outside);
+    auto run = [&](int depth, const QString& masks, const QString& content) {
+        TReadAheadDepth d(depth);
+        TFileGrep g;
+        g.SetThreadedSearch(false);
+        g.SetDirs(t.Root());
+        g.SetFileMasks(masks);
+        g.SetContent(content);
+        TRecorder r(g, t.Root());
+        g.Start();
+        return r.Events;
+    };
+    for (const auto& [masks, content] :
+         {std::pair<const char*, const char*>{"*.txt;*", ""}, {"*.txt", "1"}}) {
+        const QString m = QString::fromUtf8(masks), c = QString::fromUtf8(content);
+        const QStringList reference = run(0, m, c); // every folder read by the walk itself
+        ASSERT_TRUE(reference.contains(QStringLiteral("DIR <root>/C/out/o/")));
+        ASSERT_TRUE(reference.contains(QStringLiteral("DIR <root>/_x/z/deep/er/")));
+        for (int depth : {1, 2, 3, 64})
+            EXPECT_EQ(run(depth, m, c), reference) << "read-ahead depth " << depth << ", masks " << masks;
+    }
+    chmod((t.Root() + "/locked").toUtf8().constData(), 0755);
+}
+
+TEST(ReadAhead, CancelWhileFoldersAreReadAheadLeavesNothingBehind)
+{
+    TTree t;
+    for (int i = 0; i < 300; ++i)
+        t.File(QStringLiteral("d%1/e/f%1.txt").arg(i, 3, 10, QLatin1Char('0')), "x");
+    for (int depth : {1, 64}) {
+        TReadAheadDepth d(depth);
+        const int handles = OpenHandles();
+        const int threads = Threads();
+        TFileGrep g;
+        g.SetThreadedSearch(false);
+        g.SetDirs(t.Root());
+        g.SetFileMasks(QStringLiteral("*.txt"));
+        TRecorder r(g, t.Root(), false);
+        const auto record = g.OnFound;
+        g.OnFound = [&](TFileGrep* s, const QString& f) {
+            record(s, f);
+            if (r.Found().size() == 3) s->Cancel();
+        };
+        g.Start();
+        EXPECT_EQ(r.Found(), QStringList({"<root>/d000/e/;f000.txt;", "<root>/d001/e/;f001.txt;",
+                                          "<root>/d002/e/;f002.txt;"}));
+        EXPECT_EQ(r.Events.last(2), QStringList({"CANCEL", "END"}));
+        EXPECT_EQ(r.Events.count(QStringLiteral("DIR <root>/d003/")), 0);
+        // The helper thread has ended and every handle it opened ahead is closed.
+        EXPECT_EQ(OpenHandles(), handles) << "depth " << depth;
+        EXPECT_EQ(Threads(threads), threads) << "depth " << depth;
+    }
+}
+
+TEST(ReadAhead, FolderChangedAfterItWasReadAheadIsWalkedOnce)
+{
+    TTree t;
+    t.File(QStringLiteral("a/a1.txt"));
+    t.File(QStringLiteral("b/b1.txt"));
+    t.File(QStringLiteral("b/b2.txt"));
+    t.File(QStringLiteral("c/d/e/c.txt"));
+    t.File(QStringLiteral("z/z.txt"));
+    TReadAheadDepth d(64);
+    TFileGrep g;
+    g.SetThreadedSearch(false);
+    g.SetDirs(t.Root());
+    g.SetFileMasks(QStringLiteral("*.txt"));
+    TRecorder r(g, t.Root());
+    const auto dirChange = g.OnDirChange;
+    g.OnDirChange = [&](TFileGrep* s, const QString& p) {
+        dirChange(s, p);
+        if (p == t.Root() + QStringLiteral("/")) {
+            // Time for the helper to read the whole small tree ahead of the walk.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } else if (p == t.Root() + QStringLiteral("/a/")) {
+            // Changes after the read-ahead: a file added to b and one removed, all of c removed.
+            t.File(QStringLiteral("b/b3.txt"));
+            QFile::remove(t.Root() + QStringLiteral("/b/b1.txt"));
+            ASSERT_TRUE(QDir(t.Root() + QStringLiteral("/c")).removeRecursively());
+        }
+    };
+    g.Start();
+    // b is listed once (with or without b3.txt, never twice); b1.txt is gone when it is looked at; the
+    // removed folder c and everything below it are skipped; the walk goes on with z.
+    EXPECT_EQ(r.Events.count(QStringLiteral("DIR <root>/b/")), 1);
+    EXPECT_LE(r.Events.count(QStringLiteral("FILE b3.txt")), 1);
+    EXPECT_EQ(r.Events.count(QStringLiteral("FILE b2.txt")), 1);
+    QStringList found = r.Found();
+    found.removeAll(QStringLiteral("<root>/b/;b3.txt;"));
+    EXPECT_EQ(found, QStringList({"<root>/a/;a1.txt;", "<root>/b/;b2.txt;", "<root>/z/;z.txt;"}));
+    for (const QString& e : r.Events)
+        EXPECT_FALSE(e.startsWith(QStringLiteral("DIR <root>/c/"))) << e.toStdString();
+    EXPECT_EQ(r.Events.last(2), QStringList({"FINISHED", "END"}));
+}
+
+TEST(ReadAhead, ContentTestedAheadCountsOnlyForTheSameUnchangedFile)
+{
+    TTree t;
+    t.File(QStringLiteral("a.txt"), "has the needle");
+    t.File(QStringLiteral("b.txt"), "nothing");
+    t.File(QStringLiteral("c.txt"), "nothing yet");
+    t.File(QStringLiteral("d.txt"), "the needle, for now");
+    t.File(QStringLiteral("sub/e.txt"), "needle");
+    TReadAheadDepth d(64);
+    TFileGrep g;
+    g.SetThreadedSearch(false);
+    g.SetDirs(t.Root());
+    g.SetFileMasks(QStringLiteral("*.txt"));
+    g.SetContent(QStringLiteral("needle"));
+    TRecorder r(g, t.Root());
+    const auto dirChange = g.OnDirChange;
+    g.OnDirChange = [&](TFileGrep* s, const QString& p) {
+        dirChange(s, p);
+        // Time for the pool to test every file ahead of the walk.
+        if (p == t.Root() + QStringLiteral("/")) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    };
+    const auto fileChange = g.OnFileChange;
+    g.OnFileChange = [&](TFileGrep* s, const QString& n) {
+        fileChange(s, n);
+        if (n == QLatin1String("b.txt")) {
+            // After the pool saw them: c.txt now holds the text, d.txt no longer does.
+            t.File(QStringLiteral("c.txt"), "now a needle");
+            t.File(QStringLiteral("d.txt"), "gone");
+        }
+    };
+    g.Start();
+    EXPECT_EQ(r.Found(), QStringList({"<root>/;a.txt;", "<root>/;c.txt;", "<root>/sub/;e.txt;"}));
+}
