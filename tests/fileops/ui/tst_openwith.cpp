@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -163,10 +164,16 @@ private slots:
         Write(program, "#!/bin/sh\nprintf 'other %s\\n' \"$1\" > '" + Marker.toUtf8() + "'\n", true);
         WhenModal<TFrm_OpenWith>([&](TFrm_OpenWith* dlg) {
             QVERIFY(dlg);
+            // A failed check below must not leave the dialog open for ever.
+            QTimer::singleShot(10000, dlg, &QDialog::reject);
             auto* field = Child<QLineEdit>(dlg, "Chp_Program");
             field->setFocus();
-            QTest::keyClicks(field, program);
+            // The path is pasted whole: typing it would race the path completion's pop-up list for F12.
+            field->setText(program);
             QCOMPARE(dlg->ChosenApp(), QString());
+            // F12 is a shortcut of the dialog's window: it answers once that window is the active one.
+            dlg->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(dlg));
             QTest::keyClick(field, Qt::Key_F12);
         });
         QVERIFY(AskOpenWith(nullptr, Orphan));
