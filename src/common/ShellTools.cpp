@@ -1,5 +1,7 @@
 #include "ShellTools.h"
 
+#include "DesktopApps.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -19,18 +21,6 @@ std::function<void(int)> g_HelpPopup;
 bool startDetached(const QString& program, const QStringList& args, const QString& workingDir)
 {
     return QProcess::startDetached(program, args, workingDir);
-}
-
-// A program file: a regular executable file that is an ELF binary or a "#!" script.
-bool isProgramFile(const QFileInfo& info)
-{
-    if (!info.isFile() || !info.isExecutable()) return false;
-    QFile f(info.absoluteFilePath());
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = f.read(4);
-    return head.startsWith("\x7F"
-                           "ELF") ||
-           head.startsWith("#!");
 }
 
 QString processExeName(const QString& pid)
@@ -64,7 +54,7 @@ bool ShellOpen(const QString& file, const QString& parameter, bool minimised, bo
     WaitWithMessages(150);
     const TShellLauncher launch = g_Launcher ? g_Launcher : TShellLauncher(startDetached);
     bool ok = false;
-    if (isProgramFile(info)) {
+    if (IsProgramFile(info.absoluteFilePath())) {
         ok = launch(info.absoluteFilePath(), parameter.isEmpty() ? QStringList() : QStringList{parameter},
                     info.absolutePath());
     } else {
