@@ -71,8 +71,8 @@ run_session() {
     sleep 1
     shot chooser
     xdotool key F12
-    # The progress window, then the conflict dialog over it for b.txt; Enter answers with the button
-    # that has the focus, "Créer une copie de...".
+    # The conflict dialog for b.txt (at once: a copy this short shows no progress window); Enter
+    # answers with the button that has the focus, "Créer une copie de...".
     local conflict=""
     for _ in $(seq 100); do
         if xdotool search --onlyvisible --name 'Confirmation' >/dev/null 2>&1; then

@@ -64,7 +64,7 @@ run_session() {
     sleep 0.5
     import -window root "$work/browser.png" 2>/dev/null || true
     xdotool key F12
-    # The browser closes, the load's wait window shows (about 2.5 s), then goes.
+    # The browser closes and the list loads (too quickly for a wait window), then the window is back.
     sleep 1
     wait_windows 0 "the load did not end"
     sleep 0.5

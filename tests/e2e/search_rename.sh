@@ -48,7 +48,7 @@ run_session() {
     import -window root "$work/typed.png" 2>/dev/null || true
     xdotool key F12
     sleep 0.5
-    # The progress window stays up for at least a second, then every window but the main one goes.
+    # The rename of these few files is quick (no progress window); every window but the main one goes.
     wait_windows back "$base" "the rename did not end"
     sleep 0.5
     import -window root "$work/renamed.png" 2>/dev/null || true

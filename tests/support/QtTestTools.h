@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <QApplication>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -29,3 +30,20 @@ template <typename T> void WhenModal(const std::function<void(T*)>& act, int tim
     });
     timer->start(10);
 }
+
+// Makes work on the main thread slow, as a slow disk would: the first time events run once `when`
+// holds, the thread sleeps `ms`. A wait or progress window is due after that.
+struct TSlowDown
+{
+    QTimer Timer;
+    explicit TSlowDown(std::function<bool()> when, int ms = 450)
+    {
+        Timer.setInterval(0);
+        QObject::connect(&Timer, &QTimer::timeout, [this, when, ms] {
+            if (!when()) return;
+            Timer.stop();
+            QThread::msleep(static_cast<unsigned long>(ms));
+        });
+        Timer.start();
+    }
+};

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 int g_PumpEveryMs = 40;
 } // namespace
@@ -43,7 +45,7 @@ TBatchFrame::TBatchFrame(const TBatchFrameHost& host, bool withProgress) : FHost
     if (FHost.Tmr_Sel) FHost.Tmr_Sel->stop();
     SuspendRedraw(FHost.Grid);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (withProgress) OpenProgress(0);
+    if (withProgress) FDelay.Start();
     // A long copy lets the window repaint and notice the abandon key between its blocks; the answer
     // is given after that file.
     SetFileOpeBlockHook([this] { KeepAlive(); });
@@ -60,6 +62,7 @@ void TBatchFrame::OpenProgress(int percent)
     SetProgress(percent);
     FPercent = percent;
     FShown = true;
+    FDelay.Stop();
     FShownClock.start();
     FPumped.invalidate();
 }
@@ -78,21 +81,35 @@ QWidget* TBatchFrame::DialogOwner() const
     return FHost.Window;
 }
 
+void TBatchFrame::OpenWhenDue()
+{
+    if (!FShown && FDelay.Due()) OpenProgress(std::max(FPercent, 0));
+}
+
 void TBatchFrame::KeepAlive()
 {
     if (FPumped.isValid() && FPumped.elapsed() < g_PumpEveryMs) return;
     FPumped.start();
     QCoreApplication::processEvents();
+    OpenWhenDue();
+}
+
+void TBatchFrame::AfterPrompt()
+{
+    FDelay.Restart();
 }
 
 bool TBatchFrame::Step(int done, int total)
 {
     const int percent = BatchPercent(done, total);
-    if (!FShown) OpenProgress(percent);
+    // A step of a frame made without the window wants it from now on.
+    if (!FShown && !FDelay.Started()) FDelay.Start();
     // The bar repaints at once when set: only when its value changes.
-    if (percent != FPercent) SetProgress(percent);
+    if (FShown && percent != FPercent) SetProgress(percent);
     FPercent = percent;
     KeepAlive();
+    // Before the window is up there is nowhere to press the abandon key.
+    if (!FShown) return true;
     if (AbandonFlag() && CurrentDialogKind() == dkProgress) return true;
     // A key was pressed in the progress window (or it was closed): ask before going on.
     CloseProgress();

@@ -2,10 +2,11 @@
 // renaming several files): the progress window "Travail en cours...\nESC pour abandonner" with its bar,
 // the abandon question when a key is pressed in it, the removal of the rows at the end with the focus
 // rule of the list, and the closing steps (busy flag, selection timer, repainting, cursor, a progress
-// window shown for at least one second in total, focus back to the list, list buttons).
+// window shown for at least one second in total, focus back to the list, list buttons). The progress
+// window comes only once the batch has run TWaitDelay::DelayMs: a batch that ends sooner shows none.
 //
 // Use:
-//     TBatchFrame frame(host);                 // set-up: busy, timer stopped, list locked, window shown
+//     TBatchFrame frame(host);                 // set-up: busy, timer stopped, list locked
 //     for (int i = 0; i < n; ++i) {
 //         ...work on row i...
 //         if (!frame.Step(i + 1, n)) break;    // bar, events, abandon question
@@ -13,6 +14,8 @@
 //     frame.RemoveRows(rows);                  // delete, move and rename
 //     frame.Finish();                          // or let the destructor do it
 #pragma once
+
+#include "WaitDelay.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -39,7 +42,8 @@ struct TBatchFrameHost
 class TBatchFrame
 {
 public:
-    // withProgress false: no progress window until a Step (a single quick operation).
+    // withProgress false: no progress window until a Step (a single quick operation); otherwise it
+    // opens at the first Step or KeepAlive once the batch has run TWaitDelay::DelayMs.
     explicit TBatchFrame(const TBatchFrameHost& host, bool withProgress = true);
     ~TBatchFrame();
     TBatchFrame(const TBatchFrame&) = delete;
@@ -50,8 +54,14 @@ public:
     // "Abandonner le travail en cours ?...": false on "Oui" (leave the loop); on "Non" the window
     // reopens at the same percentage and the result is true.
     bool Step(int done, int total);
-    // Lets pending events run when 40 ms have passed since the last time (long single operations).
+    // Lets pending events run when 40 ms have passed since the last time (long single operations), and
+    // opens the progress window when it is due.
     void KeepAlive();
+    // After a question put to the user part-way (a conflict): the delay of a window not yet shown counts
+    // again from now.
+    void AfterPrompt();
+    // Whether the progress window is up.
+    bool ProgressShown() const { return FShown; }
     // The user answered "Oui" to the abandon question.
     bool Abandoned() const { return FAbandoned; }
     // The window the dialogs of the per-row work belong to while the frame runs: the progress window
@@ -73,11 +83,13 @@ public:
 private:
     void OpenProgress(int percent);
     void CloseProgress();
+    void OpenWhenDue();
 
     TBatchFrameHost FHost;
     bool FFinished = false;
     bool FAbandoned = false;
     bool FShown = false;
+    TWaitDelay FDelay;         // running while the window is wanted but not yet shown
     int FPercent = -1;         // the value the bar shows
     qint64 FShownMs = 0;       // time the progress window was visible before its current opening
     QElapsedTimer FShownClock; // since its current opening

@@ -304,6 +304,7 @@ void TFileOpsRun::RunTransfer(TBatchKind kind)
             QApplication::setOverrideCursor(Qt::ArrowCursor);
             const bool answered = AskConflictHook(frame.DialogOwner(), source, choice);
             QApplication::restoreOverrideCursor();
+            frame.AfterPrompt();
             if (!answered) return caStop;
         }
         switch (choice % ccForAll) {

@@ -12,6 +12,7 @@
 #include "ResultCheck.h"
 #include "ResultList.h"
 #include "ResultTable.h"
+#include "WaitDelay.h"
 #include "WinTools.h"
 
 #include <QAction>
@@ -21,9 +22,8 @@
 #include <QTimer>
 
 namespace {
-// The wait window stays up at least this long before the list is read, so that its text can be read,
-// and at least this long in all.
-constexpr int ReadableWaitMs = 1500;
+// A load that ends within TWaitDelay::DelayMs shows no wait window; one that runs longer shows it from
+// then on, for at least this long so that its text can be read.
 constexpr int MinimumWaitMs = 1000;
 
 // Restores the cursor set for a load, whatever way the load ends.
@@ -94,8 +94,8 @@ bool TListRun::LoadResultList(const QString& file, const QString& caption)
         TWaitCursor cursor;
         {
             TBusyHold busy(*FHost.Busy);
-            ShowWait(FHost.Window, LoadWaitText());
-            WaitWithMessages(ReadableWaitMs);
+            TWaitDelay delay;
+            delay.Start();
             if (FHost.Nbt_Rech) FHost.Nbt_Rech->setEnabled(false);
             if (FHost.Tmr_Sel) FHost.Tmr_Sel->stop();
 
@@ -105,7 +105,14 @@ bool TListRun::LoadResultList(const QString& file, const QString& caption)
             SuspendRedraw(FHost.Dbg_F);
             table->DisableControls();
             // The reading and the check run away from the window, which stays alive meanwhile.
-            read = ReadCheckedResultList(*table, file, [] { QCoreApplication::processEvents(); }).Read.Opened;
+            bool waitShown = false;
+            read = ReadCheckedResultList(*table, file, [&] {
+                       QCoreApplication::processEvents();
+                       if (!waitShown && delay.Due()) {
+                           waitShown = true;
+                           ShowWait(FHost.Window, LoadWaitText());
+                       }
+                   }).Read.Opened;
             table->EnableControls();
 
             rows = table->RecordCount();

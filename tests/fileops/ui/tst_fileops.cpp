@@ -1,5 +1,6 @@
-// The file commands on a list of real files: menu enabling by folder state, the batch frame (abandon with
-// "Oui" and "Non", a missing file, the one-second minimum), copy and move with scripted conflict answers,
+// The file commands on a list of real files: menu enabling by folder state, the batch frame (no progress
+// window for a quick batch, abandon with "Oui" and "Non", a missing file, the one-second minimum), copy
+// and move with scripted conflict answers,
 // failures reported at the end with their rows kept.
 #include "AppFolders.h"
 #include "BatchFrame.h"
@@ -9,12 +10,14 @@
 #include "QtTestTools.h"
 #include "QueFaire_Frm.h"
 #include "ResultTable.h"
+#include "WaitDelay.h"
 
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -128,6 +131,8 @@ struct ProgressWatch
     std::function<bool()> When;
     bool Pressed = false;
     QElapsedTimer FirstShown;
+    int Openings = 0; // progress windows seen, a reopened one counted again
+    QPointer<TFrm_Dlg> Last;
 
     ProgressWatch()
     {
@@ -135,6 +140,8 @@ struct ProgressWatch
         QObject::connect(&Timer, &QTimer::timeout, [this] {
             if (CurrentDialogKind() != dkProgress) return;
             if (!FirstShown.isValid()) FirstShown.start();
+            if (Last != CurrentDialog()) ++Openings;
+            Last = CurrentDialog();
             const int v = Child<QProgressBar>(CurrentDialog(), "gge_1")->value();
             if (Values.isEmpty() || Values.last() != v) Values << v;
             if (When && !Pressed && When()) {
@@ -275,6 +282,8 @@ private slots:
         h.List(files);
         ProgressWatch watch;
         watch.When = [&] { return !QFile::exists(files[0]); };
+        // The first file takes long: the window comes right after it.
+        TSlowDown slow([&] { return !QFile::exists(files[0]); });
         bool confirmed = false, abandonAsked = false;
         AnswerNextQuestion(true, &confirmed);
         // The abandon question comes once the key was pressed in the progress window.
@@ -298,25 +307,42 @@ private slots:
             QCOMPARE(Names(Src).size(), 9);
         } else {
             QCOMPARE(Names(TrashFiles()).size(), 10);
-            const int reopened = watch.Values.indexOf(10, watch.Values.indexOf(0, 1));
-            QVERIFY2(reopened > 0, qPrintable(QString("bar values: %1").arg(watch.Values.size())));
+            QCOMPARE(watch.Openings, 2); // the window came back after "Non"
             QCOMPARE(watch.Values.last(), 100);
         }
     }
 
+    // A batch that ends at once shows no progress window; a slow one shows it from the moment it is
+    // due, for at least the minimum time.
+    void MissingFileAmongThreeAndMinimumShow_data()
+    {
+        QTest::addColumn<bool>("slow");
+        QTest::newRow("fast") << false;
+        QTest::newRow("slow") << true;
+    }
     void MissingFileAmongThreeAndMinimumShow()
     {
+        QFETCH(bool, slow);
         Harness h;
         const QStringList files = MakeFiles(3, Src);
         QFile::remove(files[1]);
         h.List(files);
         ProgressWatch watch;
+        std::unique_ptr<TSlowDown> slowDown;
+        if (slow) slowDown = std::make_unique<TSlowDown>([&] { return !QFile::exists(files[0]); });
         AnswerNextQuestion(true);
         h.Run->Dxb_DeleteClick();
+        QCOMPARE(Names(TrashFiles()), QStringList({"f00.txt", "f02.txt"}));
+        QCOMPARE(h.Memd_F->RecordCount(), 0);
+        QCOMPARE(CurrentDialogKind(), -1);
+        QVERIFY(!h.Busy);
+        if (!slow) {
+            QVERIFY2(!watch.FirstShown.isValid(), "a batch that ends at once shows no progress window");
+            return;
+        }
         QVERIFY(watch.FirstShown.isValid());
         QVERIFY2(watch.FirstShown.elapsed() >= TBatchFrame::MinimumShowMs - 60,
                  qPrintable(QString::number(watch.FirstShown.elapsed())));
-        QCOMPARE(Names(TrashFiles()), QStringList({"f00.txt", "f02.txt"}));
         QCOMPARE(watch.Values.last(), 100);
         QCOMPARE(h.Memd_F->RecordCount(), 0);
         QCOMPARE(h.Run->LastResult().Count(ioMissing), 1);
@@ -447,6 +473,7 @@ private slots:
         TBatchFrame::SetPumpEveryMs(0);
         ProgressWatch watch;
         watch.When = [&] { return !QFile::exists(files[1]); };
+        TSlowDown slow([&] { return !QFile::exists(files[1]); });
         bool asked = false;
         QTimer answer;
         answer.setInterval(0);
@@ -524,25 +551,73 @@ private slots:
                  move ? QStringList({"f01.txt"}) : QStringList({"f00.txt", "f01.txt", "f02.txt"}));
     }
 
-    // The real conflict dialog inside a copy: it belongs to the progress window, ESC abandons.
+    // The real conflict dialog inside a copy. Asked before the progress window is due, it comes at once
+    // over the main window; the window stays away while the question is open (however long) and, the
+    // rest of the batch being quick, after it too. Once the window is up, the dialog belongs to it. ESC
+    // abandons.
+    void ConflictDialogInsideTheFrame_data()
+    {
+        QTest::addColumn<bool>("slow");
+        QTest::newRow("before the window") << false;
+        QTest::newRow("inside the window") << true;
+    }
     void ConflictDialogInsideTheFrame()
     {
+        QFETCH(bool, slow);
         Harness h;
-        const QStringList files = MakeFiles(2, Src);
-        QFile::copy(files[0], Dst + "f00.txt");
+        const QStringList files = MakeFiles(3, Src);
+        QFile::copy(files[1], Dst + "f01.txt");
         h.List(files);
         h.Destination = Dst;
+        std::unique_ptr<TSlowDown> slowDown;
+        if (slow) slowDown = std::make_unique<TSlowDown>([&] { return QFile::exists(Dst + "f00.txt"); });
+        // Events after every item: the window is due right after the first one.
+        TBatchFrame::SetPumpEveryMs(0);
+        ProgressWatch watch;
         QString owner;
+        int kindDuringQuestion = -2;
         WhenModal<TFrm_QueFaire>([&](TFrm_QueFaire* dlg) {
             QVERIFY(dlg);
             owner = dlg->parentWidget() ? dlg->parentWidget()->metaObject()->className() : "";
+            const bool shownBefore = watch.FirstShown.isValid();
+            QTest::qWait(TWaitDelay::DelayMs + 200); // the user thinks it over
+            kindDuringQuestion = CurrentDialogKind();
+            if (!shownBefore) QVERIFY(!watch.FirstShown.isValid());
             QTest::keyClick(dlg, Qt::Key_Escape);
         });
+        QStringList notices;
+        auto collect = CollectNotices(&notices);
         h.Run->Dxb_CopyClick();
-        QCOMPARE(owner, QString("TFrm_Dlg"));
-        QCOMPARE(Names(Dst), QStringList({"f00.txt"}));
+        TBatchFrame::SetPumpEveryMs(40);
+        QCOMPARE(owner, slow ? QString("TFrm_Dlg") : QString("QWidget"));
+        QCOMPARE(kindDuringQuestion, slow ? int(dkProgress) : -1);
+        QCOMPARE(watch.FirstShown.isValid(), slow);
+        QCOMPARE(Names(Dst), QStringList({"f00.txt", "f01.txt"}));
         QVERIFY(h.Run->LastResult().Stopped);
         QVERIFY(!h.Busy);
+        QCOMPARE(CurrentDialogKind(), -1);
+    }
+
+    // A question answered part-way does not bring the progress window the moment it closes: the delay
+    // counts again from the answer, and the rest of this batch is quick.
+    void AnsweredConflictLeavesAQuickBatchWithoutWindow()
+    {
+        Harness h;
+        const QStringList files = MakeFiles(3, Src);
+        QFile::copy(files[0], Dst + "f00.txt");
+        h.List(files);
+        h.Destination = Dst;
+        ProgressWatch watch;
+        h.Run->AskConflictHook = [&](QWidget* owner, const QString&, int& choice) {
+            QTest::qWait(TWaitDelay::DelayMs + 200);
+            [&] { QCOMPARE(owner, &h.Window); }();
+            choice = 1; // skip
+            return true;
+        };
+        h.Run->Dxb_CopyClick();
+        QVERIFY2(!watch.FirstShown.isValid(), "no progress window after the answer");
+        QCOMPARE(Names(Dst), QStringList({"f00.txt", "f01.txt", "f02.txt"}));
+        QCOMPARE(h.Run->LastResult().Count(ioSkipped), 1);
     }
 };
 

@@ -168,8 +168,11 @@ private slots:
             name = "Vacances";
             return 0;
         };
-        QElapsedTimer clock;
-        clock.start();
+        bool progressSeen = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout,
+                         [&] { progressSeen = progressSeen || CurrentDialogKind() == dkProgress; });
+        watch.start(0);
         FRun->Dxb_RenameClick();
         QCOMPARE(FSingleGiven, QString()); // several files: no single file for the dialog
         QCOMPARE(OnDisk(),
@@ -177,8 +180,8 @@ private slots:
         QCOMPARE(ReadAll(FFiles + "Vacances_00002.jpg"), QByteArray("B"));
         QCOMPARE(ReadAll(DatasDir + "Prefix.txt"), QByteArray("Pref;Idx\r\nVacances;3\r\n"));
         QVERIFY(Rows().isEmpty());
-        // The frame ran: the progress window for a second at least, then everything given back.
-        QVERIFY(clock.elapsed() >= 1000);
+        // The frame ran, quickly enough to show no progress window, and gave everything back.
+        QVERIFY(!progressSeen);
         QVERIFY(!FBusy);
         QVERIFY(FTmrSel->isActive());
         QCOMPARE(FRefreshed, 1);
@@ -283,6 +286,8 @@ private slots:
         };
         QString question;
         AnswerDialog(dkQuestion, yes, &question);
+        // The first file takes long: the progress window comes right after it.
+        TSlowDown slow([this] { return QFile::exists(FFiles + "P_00001.jpg"); });
         FRun->Dxb_RenameClick();
         QCOMPARE(question.trimmed(), QString("Abandonner le travail en cours ?..."));
         QCOMPARE(OnDisk(), disk);

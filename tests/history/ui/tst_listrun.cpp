@@ -11,6 +11,7 @@
 #include "ResultList.h"
 #include "ResultTable.h"
 #include "TextFile.h"
+#include "WaitDelay.h"
 
 #include <QAction>
 #include <QDir>
@@ -19,6 +20,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -75,6 +81,7 @@ struct WaitWatch : QObject
 {
     QString Text;
     QElapsedTimer Clock;
+    qint64 FirstMs = -1; // first and last time it was seen up
     qint64 ShownMs = -1;
     QTimer Timer;
     WaitWatch()
@@ -85,6 +92,7 @@ struct WaitWatch : QObject
             if (CurrentDialogKind() == dkWait) {
                 if (auto* text = Child<QTextEdit>(CurrentDialog(), "Chp_Text")) Text = text->toPlainText();
                 ShownMs = Clock.elapsed();
+                if (FirstMs < 0) FirstMs = ShownMs;
             }
         });
         Timer.start();
@@ -139,26 +147,57 @@ private slots:
             QFile::remove(FindDir + f);
     }
 
+    // A list read at once shows no wait window. One on a slow source (a pipe whose writer comes late)
+    // shows it from the moment it is due, with its text, for at least a second.
+    void LoadDropsMissingFilesAndKeepsTheListFile_data()
+    {
+        QTest::addColumn<int>("writerLateMs"); // -1: a plain file
+        QTest::newRow("read at once") << -1;
+        QTest::newRow("slow source") << 700;
+    }
     void LoadDropsMissingFilesAndKeepsTheListFile()
     {
-        const QString list = MakeList("photos.Txf", {"p/a.jpg", "p/b.jpg", "q/c.jpg"});
+        QFETCH(int, writerLateMs);
+        QString list = MakeList("photos.Txf", {"p/a.jpg", "p/b.jpg", "q/c.jpg"});
         QVERIFY(QFile::remove(FFiles + "p/b.jpg"));
+        std::thread writer;
+        if (writerLateMs >= 0) {
+            QFile plain(list);
+            QVERIFY(plain.open(QIODevice::ReadOnly));
+            const QByteArray bytes = plain.readAll();
+            plain.close();
+            QVERIFY(plain.remove());
+            QCOMPARE(::mkfifo(QFile::encodeName(list).constData(), 0600), 0);
+            writer = std::thread([list, bytes, writerLateMs] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(writerLateMs));
+                QFile pipe(list);
+                if (pipe.open(QIODevice::WriteOnly)) pipe.write(bytes);
+            });
+        }
         Harness h;
         h.Tmr_Sel->setInterval(50);
         WaitWatch watch;
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(h.Run->LoadResultList(list, QStringLiteral("photos")));
-        const qint64 took = clock.elapsed();
+        const bool loaded = h.Run->LoadResultList(list, QStringLiteral("photos"));
+        const qint64 endedMs = watch.Clock.elapsed();
+        if (writer.joinable()) writer.join();
+        QVERIFY(loaded);
         QCOMPARE(h.Memd_F->RecordCount(), 2);
         QCOMPARE(h.Memd_F->FullName(0), FFiles + "p/a.jpg");
         QCOMPARE(h.Memd_F->FullName(1), FFiles + "q/c.jpg");
         QCOMPARE(h.Caption, QStringLiteral(" photos"));
-        // The file on disk is not rewritten.
-        QCOMPARE(LineCount(list), 4);
-        // The wait window with its text, readable for 1.5 s before the list is read.
-        QCOMPARE(watch.Text, TListRun::LoadWaitText());
-        QVERIFY2(took >= 1500, qPrintable(QString::number(took)));
+        if (writerLateMs < 0) {
+            // The file on disk is not rewritten.
+            QCOMPARE(LineCount(list), 4);
+            QVERIFY2(watch.FirstMs < 0, "a list read at once shows no wait window");
+        } else {
+            QVERIFY(QFileInfo(list).exists()); // a list with rows left is kept
+            QCOMPARE(watch.Text, TListRun::LoadWaitText());
+            QVERIFY2(watch.FirstMs >= TWaitDelay::DelayMs - 20, qPrintable(QString::number(watch.FirstMs)));
+            // Up from its first sighting until the load returned (the last part sleeps, unsampled).
+            QVERIFY2(endedMs - watch.FirstMs >= 1000 - 60,
+                     qPrintable(QString("%1 to %2").arg(watch.FirstMs).arg(endedMs)));
+            QFile::remove(list);
+        }
         QCOMPARE(CurrentDialogKind(), -1);
         // The window is back: idle, search enabled, selection timer running, list shown from its top.
         QVERIFY(!h.Busy);
