@@ -1,5 +1,6 @@
 #include "DirTree.h"
 
+#include "RowHeights.h"
 #include "WinTools.h"
 
 #include <QDir>
@@ -30,6 +31,7 @@ TDirTree::TDirTree(QWidget* parent) : QTreeView(parent)
     setDragDropMode(QAbstractItemView::DragOnly);
     setContextMenuPolicy(Qt::PreventContextMenu);
     setUniformRowHeights(true);
+    FitRowsToFont(this);
     setAutoScroll(true);
     expand(FModel->index(QStringLiteral("/")));
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {

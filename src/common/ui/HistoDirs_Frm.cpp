@@ -6,6 +6,7 @@
 #include "Dlg_Frm.h"
 #include "FormTools.h"
 #include "IniFile.h"
+#include "RowHeights.h"
 #include "WinTools.h"
 
 #include <QCoreApplication>
@@ -17,8 +18,9 @@ TFrm_HistoDirs::TFrm_HistoDirs(QWidget* parent) : QDialog(parent), ui(new Ui::TF
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    // One folder per line, 18 pixels high, the text a little away from the edge.
-    ui->Lbx_Dir->setStyleSheet(QStringLiteral("QListWidget::item { height: 18px; padding-left: 4px; }"));
+    // One folder per line, 18 pixels high or what the font needs, the text a little away from the edge.
+    ui->Lbx_Dir->setStyleSheet(QStringLiteral("QListWidget::item { padding-left: 4px; }"));
+    FitRowsToFont(ui->Lbx_Dir, 18);
     TintPanel(ui->Pan_BB);
     connect(ui->Nbt_Ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->Nbt_Cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -5,6 +5,7 @@
 #include "DialogTools.h"
 #include "Dlg_Frm.h"
 #include "FormatText.h"
+#include "RowHeights.h"
 
 #include <QCompleter>
 #include <QFileSystemModel>
@@ -44,6 +45,7 @@ TFrm_OpenWith::TFrm_OpenWith(QWidget* parent) : QDialog(parent), ui(new Ui::TFrm
     // F12 confirms as "Ok" does (through the start of the chosen program).
     auto* f12 = new QShortcut(QKeySequence(Qt::Key_F12), this);
     connect(f12, &QShortcut::activated, this, &TFrm_OpenWith::Nbt_OkClick);
+    FitRowsToFont(ui->Lbx_Apps);
     connect(ui->Lbx_Apps, &QListWidget::itemDoubleClicked, this, [this] { Nbt_OkClick(); });
     // A choice in the list and a typed program exclude each other.
     connect(ui->Lbx_Apps, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {

@@ -8,6 +8,7 @@
 #include "MemData.h"
 #include "NameTools.h"
 #include "RenameBatch.h"
+#include "RowHeights.h"
 #include "ToolsImg.h"
 #include "WinTools.h"
 
@@ -146,6 +147,7 @@ TFrm_Rename::TFrm_Rename(QWidget* parent) : QDialog(parent), ui(new Ui::TFrm_Ren
     ui->Dbg_1->header()->setStretchLastSection(false);
     ui->Dbg_1->header()->resizeSection(1, 70);
     ui->Dbg_1->header()->setSectionsClickable(false);
+    FitRowsToFont(ui->Dbg_1);
     ui->Chp_Nom->setValidator(new TNameCharFilter(ui->Chp_Nom));
 
     connect(ui->Chp_Nom, &QLineEdit::textChanged, this, &TFrm_Rename::Chp_NomChange);

@@ -10,6 +10,7 @@
 #include "MemData.h"
 #include "NameTools.h"
 #include "ResultList.h"
+#include "RowHeights.h"
 #include "TableText.h"
 #include "WinTools.h"
 
@@ -101,6 +102,7 @@ TFrm_ExFind::TFrm_ExFind(QWidget* parent) : QDialog(parent), ui(new Ui::TFrm_ExF
     ui->Dbg_Ex->header()->resizeSection(1, 100);
     ui->Dbg_Ex->header()->setSectionsMovable(false);
     ui->Dbg_Ex->setStatusTip(ui->Dbg_Ex->toolTip());
+    FitRowsToFont(ui->Dbg_Ex);
 
     ui->Nbt_Delete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     TintPanel(ui->Pan_Top, 4, 8);
