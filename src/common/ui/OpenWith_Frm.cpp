@@ -74,6 +74,9 @@ void TFrm_OpenWith::RetranslateTexts()
     ui->retranslateUi(this);
     ui->Lab_File->setText(FormatText(tr("Choisissez le programme qui doit ouvrir le fichier \" §0 \""),
                                      FFile.mid(FFile.lastIndexOf(u'/') + 1)));
+    // The line naming the file wraps: at the narrowest the dialog gets (the list's minimum width) it
+    // keeps room for all its lines, instead of the list covering the last ones.
+    ui->Lab_File->setMinimumHeight(ui->Lab_File->heightForWidth(ui->Lbx_Apps->minimumWidth()));
     ui->Chp_Program->setToolTip(tr("Tapez le nom ou le chemin d'un programme (complété en cours de frappe)"));
     if (!FApps.isEmpty()) FillList();
 }

@@ -240,6 +240,14 @@ bool TFrm_ExFind::eventFilter(QObject* watched, QEvent* event)
 
 void TFrm_ExFind::RetranslateTexts()
 {
+    // The note under the title keeps to the two lines its panel has room for: its label is never
+    // narrower than half the note plus its longest word, in the language shown.
+    const QFontMetrics metrics(ui->Lab_Top2->font());
+    const QString note = ui->Lab_Top2->text();
+    int longestWord = 0;
+    for (const QString& word : note.split(u' ', Qt::SkipEmptyParts))
+        longestWord = std::max(longestWord, metrics.horizontalAdvance(word + u' '));
+    ui->Lab_Top2->setMinimumWidth(metrics.horizontalAdvance(note) / 2 + longestWord);
     for (QPushButton* b : findChildren<QPushButton*>())
         b->setStatusTip(b->toolTip());
     ui->Dbg_Ex->setStatusTip(ui->Dbg_Ex->toolTip());

@@ -28,6 +28,7 @@
 #include "ElidedLabel.h"
 #include "FolderPathEdit.h"
 #include "QtTestTools.h"
+#include "TextFit.h"
 
 #include <QTextEdit>
 
@@ -238,8 +239,8 @@ void TestMainFind::UpdateFolderAndLanguageMarker_data()
         << true << QByteArray("ENG\r\n") << both << false << "NTV" << true << "ENG";
     QTest::newRow("marker without update folder")
         << false << QByteArray("ENG\r\n") << both << true << "NTV" << true << "<none>";
-    QTest::newRow("English file alone")
-        << true << QByteArray("ENG\r\n") << QStringList{"VoskFind.Eng.lng"} << true << "NTV" << false << "ENG";
+    QTest::newRow("English file alone") << true << QByteArray("ENG\r\n") << QStringList{"VoskFind.Eng.lng"}
+                                        << true << "NTV" << false << "ENG";
     QTest::newRow("marker is case-sensitive")
         << true << QByteArray("eng\r\n") << both << true << "NTV" << true << "<none>";
     QTest::newRow("marker not trimmed")
@@ -516,21 +517,8 @@ void TestMainFind::EveryTextFitsAtTheMinimumSize()
     count->show();
     QApplication::processEvents();
     QTest::qWait(50);
-    for (QWidget* w : FWindow->findChildren<QWidget*>()) {
-        if (!w->isVisible() || w->isWindow()) continue;
-        QString text;
-        if (auto* l = qobject_cast<QLabel*>(w)) {
-            if (l == FWindow->Dxb_Dir || l->wordWrap()) continue; // elided to its room
-            text = l->text();
-        } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-            text = b->text();
-        }
-        if (text.trimmed().isEmpty()) continue;
-        QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(QStringLiteral("%1 \"%2\": %3 < %4")
-                                                                     .arg(w->objectName(), text)
-                                                                     .arg(w->width())
-                                                                     .arg(w->sizeHint().width())));
-    }
+    const QStringList clipped = ClippedTexts(FWindow.get());
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u'\n')));
 }
 
 void TestMainFind::MenusStayWholeBesideALongFolder()
