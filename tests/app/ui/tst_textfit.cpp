@@ -165,7 +165,9 @@ private slots:
         QDir().mkpath(FApp + QStringLiteral("Datas"));
         QDir().mkpath(FApp + QStringLiteral("Find"));
         BuildAppFolders(FApp);
-        QVERIFY(QImage(40, 30, QImage::Format_RGB32).save(Probe()));
+        QImage probe(40, 30, QImage::Format_RGB32);
+        probe.fill(Qt::darkCyan);
+        QVERIFY(probe.save(Probe()));
         for (const char* file : {"VoskFind.Eng.lng", "VoskFind.ntv.lng"})
             QVERIFY(QFile::copy(QStringLiteral(VOSK_BUILD_APP_DIR) + QLatin1String(file),
                                 FApp + QLatin1String(file)));
