@@ -11,6 +11,7 @@
 #include <QSemaphore>
 
 #include <atomic>
+#include <thread>
 
 #include <algorithm>
 #include <cerrno>
@@ -183,7 +184,7 @@ private:
     // Walks one folder (depth below its starting folder), from its listing read ahead when one is given
     // (the listings of its real subfolders then come from the read-ahead too); false when the component
     // was destroyed.
-    bool Walk(int dirFd, const QString& path, const TFolderListing* readAhead, int depth);
+    bool Walk(int dirFd, const QString& path, const TFolderReadAhead::TNodeRef& node, int depth);
     // Decides one entry; false when the component was destroyed.
     bool Decide(int dirFd, const QString& path, const TEntry& e, const TFolderListing& listing);
     QString FoundString(const QString& path, const TEntry& e, const TEntryInfo& info) const;
@@ -212,6 +213,13 @@ private:
 
 namespace {
 std::atomic<int> GReadAheadFolders{64};
+
+// The helpers that read folders ahead: one per core, at least two (a folder read waits on the disk as
+// much as on a core), at most four.
+int ReadAheadThreads()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()), 2, 4);
+}
 } // namespace
 
 void TFileGrep::SetReadAheadFolders(int folders)
@@ -285,9 +293,9 @@ bool TGrepWalker::Run()
             struct stat st;
             if (fstat(folder.Fd, &st) == 0) FPathIds.emplace_back(st.st_dev, st.st_ino);
         }
-        // The listings below the folder are read ahead on a helper thread, which ends (and closes every
-        // handle the walk did not take) however the walk ends.
-        std::unique_ptr<TFolderReadAhead::TRecord> top;
+        // The listings below the folder are read ahead on helper threads, which end (and let go of every
+        // handle) however the walk ends.
+        TFolderReadAhead::TNodeRef top;
         if (folder.Fd >= 0 && GReadAheadFolders > 0) {
             std::function<bool(const TEntry&)> candidate;
             if (FScanner) {
@@ -298,26 +306,28 @@ bool TGrepWalker::Run()
                     return false;
                 };
             }
-            FReadAhead = std::make_unique<TFolderReadAhead>(folder.Fd, size_t(GReadAheadFolders.load()),
-                                                            size_t(GReadAheadFolders.load()) * 4096,
-                                                            FPool.get(), std::move(candidate));
-            top = FReadAhead->Take();
-            if (!top || top->Depth != 0) {
-                top.reset();
-                FReadAhead.reset();
-            }
+            FReadAhead = std::make_unique<TFolderReadAhead>(
+                folder.Fd, size_t(GReadAheadFolders.load()), size_t(GReadAheadFolders.load()) * 4096,
+                ReadAheadThreads(), FPool.get(), std::move(candidate));
+            top = FReadAhead->Root();
+            if (!top) FReadAhead.reset();
         }
         struct TEndReadAhead
         {
             std::unique_ptr<TFolderReadAhead>& Reader;
-            ~TEndReadAhead() { Reader.reset(); }
-        } endReadAhead{FReadAhead};
-        if (!Walk(folder.Fd, path, top ? &top->Listing : nullptr, 0)) return false;
+            TFolderReadAhead::TNodeRef& Top;
+            ~TEndReadAhead()
+            {
+                Top.reset();
+                Reader.reset();
+            }
+        } endReadAhead{FReadAhead, top};
+        if (!Walk(folder.Fd, path, top, 0)) return false;
     }
     return true;
 }
 
-bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderListing* readAhead, int depth)
+bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderReadAhead::TNodeRef& node, int depth)
 {
     // 1. let the user interface breathe once per folder
     if (QCoreApplication::instance()) {
@@ -331,7 +341,7 @@ bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderListing* rea
     }
     // The folder is read once (here or ahead of the walk); an unreadable folder has no entries.
     TFolderListing own;
-    const TFolderListing* listing = readAhead;
+    const TFolderListing* listing = node ? &node->Listing : nullptr;
     if (!listing) {
         own.Read(dirFd, FDirBuffer);
         listing = &own;
@@ -353,58 +363,61 @@ bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderListing* rea
 
     // 4. the subfolders, depth first
     if (Aborted() || !FRecurse) return !Gone();
+    size_t nextChild = 0;
     for (const TEntry* e : order) {
         if (e->Dot) continue;
         const bool maybeDir = e->Type == DT_DIR || e->Type == DT_LNK || e->Type == DT_UNKNOWN;
         if (maybeDir) {
-            // The listing of a real subfolder of a folder read ahead comes next from the read-ahead, with
-            // the folder's open handle; unless the read-ahead could not open it: then it is opened here.
-            std::unique_ptr<TFolderReadAhead::TRecord> rec;
-            if (readAhead && FReadAhead && e->Type == DT_DIR) {
-                const TFolderReadAhead::TRecord* next = FReadAhead->Peek();
-                if (next && next->Depth == depth + 1 && next->Name.size() == size_t(e->Len) &&
-                    std::memcmp(next->Name.data(), e->Raw, size_t(e->Len)) == 0) {
-                    rec = FReadAhead->Take();
-                    if (rec->Fd < 0) {
-                        FReadAhead->SkipBelow(*rec);
-                        rec.reset();
-                    }
-                }
+            // A real subfolder of a folder read ahead comes from the read-ahead, open (or with the error
+            // that kept it shut); the walk opens everything else itself.
+            TFolderReadAhead::TNodeRef child;
+            if (node && e->Type == DT_DIR && nextChild < node->Children.size())
+                child = node->Children[nextChild++];
+            TFileHandle own;
+            int subFd = -1;
+            if (child) {
+                FReadAhead->Await(child);
+                if (child->Dir)
+                    subFd = child->Dir->Fd;
+                else
+                    errno = child->OpenError;
+            } else {
+                own.Fd = openat(dirFd, e->Raw, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+                subFd = own.Fd;
             }
-            TFileHandle sub;
-            sub.Fd = rec ? rec->TakeFd()
-                         : openat(dirFd, e->Raw, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-            if (sub.Fd >= 0) {
+            if (subFd >= 0) {
                 struct stat st;
-                bool enter = fstat(sub.Fd, &st) == 0;
+                bool enter = fstat(subFd, &st) == 0;
                 // A folder read ahead that has been removed since is skipped, as one that can no longer
                 // be opened.
-                if (enter && rec && st.st_nlink == 0) enter = false;
+                if (enter && child && st.st_nlink == 0) enter = false;
                 const std::pair<dev_t, ino_t> id(st.st_dev, st.st_ino);
                 // Never enter a folder that is already on the current path (a link cycle).
                 if (enter && std::find(FPathIds.begin(), FPathIds.end(), id) != FPathIds.end()) enter = false;
                 TWalkGuard::TStep step;
                 if (enter) {
-                    step = FGuard.Step(dirFd, path, e->Raw, e->Type, sub.Fd, st);
+                    step = FGuard.Step(dirFd, path, e->Raw, e->Type, subFd, st);
                     enter = step.Enter;
                 }
                 bool alive = true;
                 if (enter) {
                     FPathIds.push_back(id);
                     FGuard.Enter(step, st);
-                    alive = Walk(sub.Fd, path + e->Name() + QLatin1Char('/'), rec ? &rec->Listing : nullptr,
-                                 depth + 1);
+                    alive = Walk(subFd, path + e->Name() + QLatin1Char('/'), child, depth + 1);
                     FGuard.Leave(step);
                     FPathIds.pop_back();
-                } else if (rec) {
-                    FReadAhead->SkipBelow(*rec);
+                    if (child && alive) FReadAhead->Done(child);
+                } else if (child) {
+                    FReadAhead->Skip(child);
                 }
-                sub.Close();
                 if (!alive) return false;
-            } else if (e->Type == DT_DIR && errno != ENOENT && errno != ENOTDIR) {
-                // A folder that cannot be opened is still entered: it has no entries. One that has
-                // vanished since the listing is skipped.
-                if (!Walk(-1, path + e->Name() + QLatin1Char('/'), nullptr, depth + 1)) return false;
+            } else {
+                if (child) FReadAhead->Skip(child);
+                if (e->Type == DT_DIR && errno != ENOENT && errno != ENOTDIR) {
+                    // A folder that cannot be opened is still entered: it has no entries. One that has
+                    // vanished since the listing is skipped.
+                    if (!Walk(-1, path + e->Name() + QLatin1Char('/'), nullptr, depth + 1)) return false;
+                }
             }
         }
         if (Aborted()) return !Gone();
