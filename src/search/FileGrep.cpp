@@ -97,51 +97,6 @@ void TSearchThread::run()
 
 namespace {
 
-// File facts of one entry, read once when a test needs them.
-struct TEntryInfo
-{
-    bool Ok = false;
-    bool IsDir = false;
-    bool IsReg = false;
-    bool IsLink = false; // a symbolic link that leads nowhere
-    bool ReadOnly = false;
-    qint64 Size = 0;
-    qint64 CreatedMs = 0, AccessedMs = 0, ModifiedMs = 0;
-    TFileStamp Stamp; // which file, as the content test sees it
-};
-
-qint64 ToMs(const struct statx_timestamp& t)
-{
-    return qint64(t.tv_sec) * 1000 + qint64(t.tv_nsec) / 1000000;
-}
-
-// The facts of `name` in the open folder dirFd; with a null name, of the open file dirFd itself.
-TEntryInfo ReadInfo(int dirFd, const char* name)
-{
-    TEntryInfo info;
-    struct statx sx;
-    const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
-    if (!name) {
-        if (statx(dirFd, "", AT_STATX_SYNC_AS_STAT | AT_EMPTY_PATH, mask, &sx) != 0) return info;
-    } else if (statx(dirFd, name, AT_STATX_SYNC_AS_STAT, mask, &sx) != 0) {
-        // A symbolic link that leads nowhere is still an entry of the folder: describe the link.
-        if (statx(dirFd, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask, &sx) != 0) return info;
-    }
-    info.Ok = true;
-    const mode_t m = sx.stx_mode;
-    info.IsDir = S_ISDIR(m);
-    info.IsReg = S_ISREG(m);
-    info.IsLink = S_ISLNK(m);
-    info.ReadOnly = (m & S_IWUSR) == 0;
-    info.Size = info.IsDir ? 0 : qint64(sx.stx_size);
-    info.ModifiedMs = ToMs(sx.stx_mtime);
-    info.AccessedMs = ToMs(sx.stx_atime);
-    info.CreatedMs = CreationTimeMs(sx);
-    info.Stamp = {quint64(makedev(sx.stx_dev_major, sx.stx_dev_minor)), quint64(sx.stx_ino),
-                  qint64(sx.stx_size), qint64(sx.stx_mtime.tv_sec), quint32(sx.stx_mtime.tv_nsec)};
-    return info;
-}
-
 int Attributes(const TEntry& e, const TEntryInfo& info)
 {
     int a = 0;
@@ -437,9 +392,9 @@ bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e, const 
     if (FScanner && e.Type == DT_REG) {
         file.Fd = openat(dirFd, e.Raw, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (file.Fd < 0) return true; // cannot be read: fails the content test
-        info = ReadInfo(file.Fd, nullptr);
+        info = ReadEntryInfo(file.Fd, nullptr);
     } else {
-        info = ReadInfo(dirFd, e.Raw);
+        info = ReadEntryInfo(dirFd, e.Raw);
     }
     if (!info.Ok) return true;
     // 1. size

@@ -2,6 +2,7 @@
 
 #include "ContentScan.h"
 #include "FileNames.h"
+#include "WalkGuard.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +47,38 @@ const int KOpenFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCT
 TDirHandle::~TDirHandle()
 {
     if (Fd >= 0) close(Fd);
+}
+
+static qint64 ToMs(const struct statx_timestamp& t)
+{
+    return qint64(t.tv_sec) * 1000 + qint64(t.tv_nsec) / 1000000;
+}
+
+// The facts of `name` in the open folder dirFd; with a null name, of the open file dirFd itself.
+TEntryInfo ReadEntryInfo(int dirFd, const char* name)
+{
+    TEntryInfo info;
+    struct statx sx;
+    const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
+    if (!name) {
+        if (statx(dirFd, "", AT_STATX_SYNC_AS_STAT | AT_EMPTY_PATH, mask, &sx) != 0) return info;
+    } else if (statx(dirFd, name, AT_STATX_SYNC_AS_STAT, mask, &sx) != 0) {
+        // A symbolic link that leads nowhere is still an entry of the folder: describe the link.
+        if (statx(dirFd, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask, &sx) != 0) return info;
+    }
+    info.Ok = true;
+    const mode_t m = sx.stx_mode;
+    info.IsDir = S_ISDIR(m);
+    info.IsReg = S_ISREG(m);
+    info.IsLink = S_ISLNK(m);
+    info.ReadOnly = (m & S_IWUSR) == 0;
+    info.Size = info.IsDir ? 0 : qint64(sx.stx_size);
+    info.ModifiedMs = ToMs(sx.stx_mtime);
+    info.AccessedMs = ToMs(sx.stx_atime);
+    info.CreatedMs = CreationTimeMs(sx);
+    info.Stamp = {quint64(makedev(sx.stx_dev_major, sx.stx_dev_minor)), quint64(sx.stx_ino),
+                  qint64(sx.stx_size), qint64(sx.stx_mtime.tv_sec), quint32(sx.stx_mtime.tv_nsec)};
+    return info;
 }
 
 QString TEntry::DecodeName() const
@@ -272,7 +306,10 @@ void TFolderReadAhead::Work()
         TNodeRef node = FWaiting.begin()->second;
         FWaiting.erase(FWaiting.begin());
         node->State = TNode::Reading;
+        std::vector<TLeftover> leftovers;
+        leftovers.swap(FLeftovers);
         lock.unlock();
+        leftovers.clear();
         ReadNode(node, buffer);
         lock.lock();
     }
@@ -393,10 +430,15 @@ void TFolderReadAhead::Release(TNode& node)
     for (const TNodeRef& c : node.Children)
         Release(*c);
     node.Children.clear();
-    if (node.State == TNode::Read) {
-        node.Listing = TFolderListing();
-        node.Dir.reset();
-    }
+    if (node.State == TNode::Read) Discard(node);
+}
+
+void TFolderReadAhead::Discard(TNode& node)
+{
+    if (!node.Dir && node.Listing.Entries.empty()) return;
+    FLeftovers.push_back({std::move(node.Listing), std::move(node.Dir)});
+    node.Listing = TFolderListing();
+    node.Dir.reset();
 }
 
 void TFolderReadAhead::Unqueue(const std::string& keyPrefix)

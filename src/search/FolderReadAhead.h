@@ -68,6 +68,23 @@ struct TFileStamp
     bool operator==(const TFileStamp&) const = default;
 };
 
+// File facts of one entry, read once when a test needs them.
+struct TEntryInfo
+{
+    bool Ok = false; // the entry was there
+    bool IsDir = false;
+    bool IsReg = false;
+    bool IsLink = false; // a symbolic link that leads nowhere
+    bool ReadOnly = false;
+    qint64 Size = 0;
+    qint64 CreatedMs = 0, AccessedMs = 0, ModifiedMs = 0;
+    TFileStamp Stamp; // which file, as the content test sees it
+};
+
+// The facts of `name` in the open folder dirFd (of the link itself when it leads nowhere); with a null
+// name, of the open file dirFd itself.
+TEntryInfo ReadEntryInfo(int dirFd, const char* name);
+
 // The content test of one file done ahead of the walk by a TScanPool, or by the walk itself when no
 // helper has started it yet.
 class TScanJob
@@ -189,7 +206,8 @@ private:
     bool Hidden(const TNode& node) const; // it or a parent is skipped (lock held)
     void Release(TNode& node);            // lets a node and what is read below it go (lock held)
     void Unqueue(const std::string& keyPrefix);
-    void WakeHelpers(); // lock held
+    void WakeHelpers();        // lock held
+    void Discard(TNode& node); // hands its listing and handle to the helpers to free (lock held)
 
     std::size_t FMaxFolders, FMaxEntries;
     TScanPool* FPool;
@@ -204,5 +222,12 @@ private:
     bool FStop = false;
     TNodeRef FRoot;
     std::vector<char> FWalkBuffer; // for the folders the walk reads itself
+    // What the walk is done with, freed and closed by the helpers rather than on the walk's thread.
+    struct TLeftover
+    {
+        TFolderListing Listing;
+        TDirRef Dir;
+    };
+    std::vector<TLeftover> FLeftovers;
     std::vector<std::thread> FThreads;
 };
