@@ -385,11 +385,25 @@ bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e, const 
     // 2. "." and ".." never pass (and need no file facts).
     if (e.Dot || dirFd < 0) return true;
     // The facts are read for every candidate, so that an entry removed since the folder was read is
-    // never reported. With a content text a regular file is opened first and its facts read from the
-    // open file: one name lookup for both.
+    // never reported. With a content text, a regular file whose test a helper has taken is only looked
+    // up (the helper's result counts if it saw the same file unchanged); any other is opened first and
+    // its facts read from the open file: one name lookup for both.
+    TScanJob* job =
+        FScanner && !listing.Jobs.empty() ? listing.Jobs[size_t(&e - listing.Entries.data())].get() : nullptr;
+    const bool helped = job && !job->Claim();
+    // A test the walk has claimed is always ended, so that a later look at the same entry (it may match a
+    // further mask) never waits for it: without a result of its own it ends with none.
+    struct TEndJob
+    {
+        TScanJob* Job;
+        ~TEndJob()
+        {
+            if (Job) Job->Finish(false, TFileStamp());
+        }
+    } endJob{helped ? nullptr : job};
     TFileHandle file;
     TEntryInfo info;
-    if (FScanner && e.Type == DT_REG) {
+    if (FScanner && e.Type == DT_REG && !helped) {
         file.Fd = openat(dirFd, e.Raw, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (file.Fd < 0) return true; // cannot be read: fails the content test
         info = ReadEntryInfo(file.Fd, nullptr);
@@ -417,13 +431,14 @@ bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e, const 
         // The test may have been done ahead by the pool, on this very file unchanged; one not started
         // yet is done here.
         bool holds = false, known = false;
-        TScanJob* job =
-            listing.Jobs.empty() ? nullptr : listing.Jobs[size_t(&e - listing.Entries.data())].get();
-        if (job && !job->Claim()) known = job->Result(info.Stamp, holds);
+        if (helped) known = job->Result(info.Stamp, holds);
         if (!known)
             holds = file.Fd >= 0 ? FScanner->FdContains(file.Fd, info.Size)
                                  : FScanner->FileContains(dirFd, e.Raw);
-        if (job && !known) job->Finish(holds, file.Fd >= 0 ? info.Stamp : TFileStamp());
+        if (endJob.Job) {
+            endJob.Job->Finish(holds, file.Fd >= 0 ? info.Stamp : TFileStamp());
+            endJob.Job = nullptr;
+        }
         if (!holds) return true;
     }
     file.Close();
