@@ -431,7 +431,13 @@ bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e, const 
         // The test may have been done ahead by the pool, on this very file unchanged; one not started
         // yet is done here.
         bool holds = false, known = false;
-        if (helped) known = job->Result(info.Stamp, holds);
+        if (helped) {
+            // While a helper is still on it, the walk runs the next queued tests (it needs them soon)
+            // rather than wait.
+            while (FPool && !job->Ended() && FPool->RunNext(*FScanner)) {
+            }
+            known = job->Result(info.Stamp, holds);
+        }
         if (!known)
             holds = file.Fd >= 0 ? FScanner->FdContains(file.Fd, info.Size)
                                  : FScanner->FileContains(dirFd, e.Raw);

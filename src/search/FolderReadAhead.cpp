@@ -162,6 +162,12 @@ void TScanJob::Run(TContentScanner& scanner)
     Finish(holds, stamp);
 }
 
+bool TScanJob::Ended()
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return FState == 2;
+}
+
 void TScanJob::Finish(bool holds, const TFileStamp& stamp)
 {
     {
@@ -207,6 +213,23 @@ void TScanPool::Add(const std::vector<std::shared_ptr<TScanJob>>& jobs)
             if (job) FQueue.push_back(job);
     }
     FChanged.notify_all();
+}
+
+bool TScanPool::RunNext(TContentScanner& scanner)
+{
+    for (;;) {
+        std::shared_ptr<TScanJob> job;
+        {
+            std::lock_guard<std::mutex> lock(FLock);
+            if (FQueue.empty()) return false;
+            job = FQueue.front().lock();
+            FQueue.pop_front();
+        }
+        if (job && job->Claim()) {
+            job->Run(scanner);
+            return true;
+        }
+    }
 }
 
 void TScanPool::Work(const QByteArray& text, bool caseSensitive)

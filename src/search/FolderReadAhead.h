@@ -99,6 +99,8 @@ public:
     // Waits for a job another thread has claimed; true with its result when the file it saw has the
     // stamp `stamp`.
     bool Result(const TFileStamp& stamp, bool& holds);
+    // Whether the job has ended.
+    bool Ended();
 
     TDirRef Dir; // the folder's handle
     std::string Name;
@@ -121,6 +123,8 @@ public:
     TScanPool& operator=(const TScanPool&) = delete;
     // Queues jobs; one no longer held by anyone else when its turn comes is dropped.
     void Add(const std::vector<std::shared_ptr<TScanJob>>& jobs);
+    // Runs the next queued job on the calling thread with its scanner; false when none is queued.
+    bool RunNext(class TContentScanner& scanner);
 
 private:
     void Work(const QByteArray& text, bool caseSensitive);
