@@ -169,11 +169,11 @@ private:
 namespace {
 std::atomic<int> GReadAheadFolders{64};
 
-// The helpers that read folders ahead: one per core, at least two (a folder read waits on the disk as
-// much as on a core), at most four.
+// The helpers that read folders ahead: one per core besides the walk's own (the walk reads the next
+// folders too whenever it catches up with them), at most four.
 int ReadAheadThreads()
 {
-    return std::clamp(int(std::thread::hardware_concurrency()), 2, 4);
+    return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 4);
 }
 } // namespace
 
