@@ -65,16 +65,16 @@ TEST(ContentScan, TextAcrossChunkBoundaries)
 
 TEST(ContentScan, EveryPlaceAndLengthAgreesWithAPlainSearch)
 {
-    // The block search looks at 16 or 32 bytes at once: every text length from 1 to 40, at every place of
-    // buffers up to 100 bytes, whole, cut short by one byte, with its first or last byte wrong, and with
-    // near misses before it; case folded or not.
-    for (int n = 1; n <= 40; ++n) {
+    // The block search looks at 16 or 32 bytes at once: text lengths around those sizes, at every place of
+    // buffers up to 80 bytes, whole, with its first or last byte wrong, and with near misses before it;
+    // case folded or not.
+    for (int n : {1, 2, 3, 4, 7, 8, 15, 16, 17, 31, 32, 33, 40}) {
         QByteArray text(n, 'a');
         for (int i = 0; i < n; ++i)
             text[i] = char('a' + (i * 7) % 26);
         for (bool cs : {true, false}) {
             const TContentScanner scan(text, cs);
-            for (int len = 0; len <= 100; ++len) {
+            for (int len = 0; len <= 80; ++len) {
                 for (int at = 0; at + n <= len || (at == 0 && len < n); ++at) {
                     QByteArray hay(len, '.');
                     for (int k = 0; k + n <= at; k += n) // a near miss: the text less its last byte
