@@ -144,6 +144,15 @@ private:
     bool Decide(int dirFd, const QString& path, const TEntry& e, const TFolderListing& listing);
     QString FoundString(const QString& path, const TEntry& e, const TEntryInfo& info) const;
     QString DateText(qint64 ms) const;
+    // A date text that does not show the time of day is the same for a whole local day: the days met
+    // lately are kept with their bounds (ms since the epoch, end excluded).
+    struct TDayText
+    {
+        qint64 From = 0, To = 0;
+        QString Text;
+    };
+    bool FDateOnly = false;
+    mutable TDayText FDays[64];
 
     TFileGrep* FGrep;
     std::shared_ptr<bool> FAlive;
@@ -226,6 +235,13 @@ TGrepWalker::TGrepWalker(TFileGrep* grep) : FGrep(grep), FAlive(grep->FAlive)
     FDelim = grep->FReturnDelimiter;
     const TFormatSettings& fs = FormatSettings();
     FDatePattern = grep->FShortDates ? fs.ShortDateFormat : fs.LongDateFormat;
+    // Whether the pattern shows the time of day: the first, middle and last moments of a day write alike.
+    {
+        const QDate day(2001, 2, 3);
+        const QString first = FormatDateTime(FDatePattern, QDateTime(day, QTime(0, 0)));
+        FDateOnly = first == FormatDateTime(FDatePattern, QDateTime(day, QTime(12, 34, 56, 789))) &&
+                    first == FormatDateTime(FDatePattern, QDateTime(day, QTime(23, 59, 59, 999)));
+    }
     FReturn.contains(rvLastModifiedDate);
 }
 
@@ -464,7 +480,18 @@ bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e, const 
 
 QString TGrepWalker::DateText(qint64 ms) const
 {
-    return FormatDateTime(FDatePattern, QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime));
+    if (!FDateOnly) return FormatDateTime(FDatePattern, QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime));
+    const qint64 dayMs = 86400000;
+    TDayText& known = FDays[size_t((ms >= 0 ? ms / dayMs : (ms + 1) / dayMs - 1) & 63)];
+    if (ms >= known.From && ms < known.To) return known.Text;
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+    const QDate day = local.date();
+    known.Text = FormatDateTime(FDatePattern, local);
+    known.From = QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch();
+    known.To = QDateTime(day.addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
+    // A day whose bounds the time zone makes odd (a clock change at midnight) is not kept.
+    if (!(ms >= known.From && ms < known.To)) known.From = known.To = 0;
+    return known.Text;
 }
 
 QString TGrepWalker::FoundString(const QString& path, const TEntry& e, const TEntryInfo& info) const
