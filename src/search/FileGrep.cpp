@@ -11,6 +11,7 @@
 #include <QSemaphore>
 
 #include <atomic>
+#include <thread>
 
 #include <algorithm>
 #include <cerrno>
@@ -96,51 +97,6 @@ void TSearchThread::run()
 
 namespace {
 
-// File facts of one entry, read once when a test needs them.
-struct TEntryInfo
-{
-    bool Ok = false;
-    bool IsDir = false;
-    bool IsReg = false;
-    bool IsLink = false; // a symbolic link that leads nowhere
-    bool ReadOnly = false;
-    qint64 Size = 0;
-    qint64 CreatedMs = 0, AccessedMs = 0, ModifiedMs = 0;
-    TFileStamp Stamp; // which file, as the content test sees it
-};
-
-qint64 ToMs(const struct statx_timestamp& t)
-{
-    return qint64(t.tv_sec) * 1000 + qint64(t.tv_nsec) / 1000000;
-}
-
-// The facts of `name` in the open folder dirFd; with a null name, of the open file dirFd itself.
-TEntryInfo ReadInfo(int dirFd, const char* name)
-{
-    TEntryInfo info;
-    struct statx sx;
-    const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
-    if (!name) {
-        if (statx(dirFd, "", AT_STATX_SYNC_AS_STAT | AT_EMPTY_PATH, mask, &sx) != 0) return info;
-    } else if (statx(dirFd, name, AT_STATX_SYNC_AS_STAT, mask, &sx) != 0) {
-        // A symbolic link that leads nowhere is still an entry of the folder: describe the link.
-        if (statx(dirFd, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask, &sx) != 0) return info;
-    }
-    info.Ok = true;
-    const mode_t m = sx.stx_mode;
-    info.IsDir = S_ISDIR(m);
-    info.IsReg = S_ISREG(m);
-    info.IsLink = S_ISLNK(m);
-    info.ReadOnly = (m & S_IWUSR) == 0;
-    info.Size = info.IsDir ? 0 : qint64(sx.stx_size);
-    info.ModifiedMs = ToMs(sx.stx_mtime);
-    info.AccessedMs = ToMs(sx.stx_atime);
-    info.CreatedMs = CreationTimeMs(sx);
-    info.Stamp = {quint64(makedev(sx.stx_dev_major, sx.stx_dev_minor)), quint64(sx.stx_ino),
-                  qint64(sx.stx_size), qint64(sx.stx_mtime.tv_sec), quint32(sx.stx_mtime.tv_nsec)};
-    return info;
-}
-
 int Attributes(const TEntry& e, const TEntryInfo& info)
 {
     int a = 0;
@@ -183,11 +139,20 @@ private:
     // Walks one folder (depth below its starting folder), from its listing read ahead when one is given
     // (the listings of its real subfolders then come from the read-ahead too); false when the component
     // was destroyed.
-    bool Walk(int dirFd, const QString& path, const TFolderListing* readAhead, int depth);
+    bool Walk(int dirFd, const QString& path, const TFolderReadAhead::TNodeRef& node, int depth);
     // Decides one entry; false when the component was destroyed.
     bool Decide(int dirFd, const QString& path, const TEntry& e, const TFolderListing& listing);
     QString FoundString(const QString& path, const TEntry& e, const TEntryInfo& info) const;
     QString DateText(qint64 ms) const;
+    // A date text that does not show the time of day is the same for a whole local day: the days met
+    // lately are kept with their bounds (ms since the epoch, end excluded).
+    struct TDayText
+    {
+        qint64 From = 0, To = 0;
+        QString Text;
+    };
+    bool FDateOnly = false;
+    mutable TDayText FDays[64];
 
     TFileGrep* FGrep;
     std::shared_ptr<bool> FAlive;
@@ -212,6 +177,13 @@ private:
 
 namespace {
 std::atomic<int> GReadAheadFolders{64};
+
+// The helpers that read folders ahead: one per core besides the walk's own (the walk reads the next
+// folders too whenever it catches up with them), at most four.
+int ReadAheadThreads()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 4);
+}
 } // namespace
 
 void TFileGrep::SetReadAheadFolders(int folders)
@@ -263,6 +235,13 @@ TGrepWalker::TGrepWalker(TFileGrep* grep) : FGrep(grep), FAlive(grep->FAlive)
     FDelim = grep->FReturnDelimiter;
     const TFormatSettings& fs = FormatSettings();
     FDatePattern = grep->FShortDates ? fs.ShortDateFormat : fs.LongDateFormat;
+    // Whether the pattern shows the time of day: the first, middle and last moments of a day write alike.
+    {
+        const QDate day(2001, 2, 3);
+        const QString first = FormatDateTime(FDatePattern, QDateTime(day, QTime(0, 0)));
+        FDateOnly = first == FormatDateTime(FDatePattern, QDateTime(day, QTime(12, 34, 56, 789))) &&
+                    first == FormatDateTime(FDatePattern, QDateTime(day, QTime(23, 59, 59, 999)));
+    }
     FReturn.contains(rvLastModifiedDate);
 }
 
@@ -285,9 +264,9 @@ bool TGrepWalker::Run()
             struct stat st;
             if (fstat(folder.Fd, &st) == 0) FPathIds.emplace_back(st.st_dev, st.st_ino);
         }
-        // The listings below the folder are read ahead on a helper thread, which ends (and closes every
-        // handle the walk did not take) however the walk ends.
-        std::unique_ptr<TFolderReadAhead::TRecord> top;
+        // The listings below the folder are read ahead on helper threads, which end (and let go of every
+        // handle) however the walk ends.
+        TFolderReadAhead::TNodeRef top;
         if (folder.Fd >= 0 && GReadAheadFolders > 0) {
             std::function<bool(const TEntry&)> candidate;
             if (FScanner) {
@@ -298,26 +277,28 @@ bool TGrepWalker::Run()
                     return false;
                 };
             }
-            FReadAhead = std::make_unique<TFolderReadAhead>(folder.Fd, size_t(GReadAheadFolders.load()),
-                                                            size_t(GReadAheadFolders.load()) * 4096,
-                                                            FPool.get(), std::move(candidate));
-            top = FReadAhead->Take();
-            if (!top || top->Depth != 0) {
-                top.reset();
-                FReadAhead.reset();
-            }
+            FReadAhead = std::make_unique<TFolderReadAhead>(
+                folder.Fd, size_t(GReadAheadFolders.load()), size_t(GReadAheadFolders.load()) * 4096,
+                ReadAheadThreads(), FPool.get(), std::move(candidate));
+            top = FReadAhead->Root();
+            if (!top) FReadAhead.reset();
         }
         struct TEndReadAhead
         {
             std::unique_ptr<TFolderReadAhead>& Reader;
-            ~TEndReadAhead() { Reader.reset(); }
-        } endReadAhead{FReadAhead};
-        if (!Walk(folder.Fd, path, top ? &top->Listing : nullptr, 0)) return false;
+            TFolderReadAhead::TNodeRef& Top;
+            ~TEndReadAhead()
+            {
+                Top.reset();
+                Reader.reset();
+            }
+        } endReadAhead{FReadAhead, top};
+        if (!Walk(folder.Fd, path, top, 0)) return false;
     }
     return true;
 }
 
-bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderListing* readAhead, int depth)
+bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderReadAhead::TNodeRef& node, int depth)
 {
     // 1. let the user interface breathe once per folder
     if (QCoreApplication::instance()) {
@@ -331,7 +312,7 @@ bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderListing* rea
     }
     // The folder is read once (here or ahead of the walk); an unreadable folder has no entries.
     TFolderListing own;
-    const TFolderListing* listing = readAhead;
+    const TFolderListing* listing = node ? &node->Listing : nullptr;
     if (!listing) {
         own.Read(dirFd, FDirBuffer);
         listing = &own;
@@ -353,58 +334,61 @@ bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderListing* rea
 
     // 4. the subfolders, depth first
     if (Aborted() || !FRecurse) return !Gone();
+    size_t nextChild = 0;
     for (const TEntry* e : order) {
         if (e->Dot) continue;
         const bool maybeDir = e->Type == DT_DIR || e->Type == DT_LNK || e->Type == DT_UNKNOWN;
         if (maybeDir) {
-            // The listing of a real subfolder of a folder read ahead comes next from the read-ahead, with
-            // the folder's open handle; unless the read-ahead could not open it: then it is opened here.
-            std::unique_ptr<TFolderReadAhead::TRecord> rec;
-            if (readAhead && FReadAhead && e->Type == DT_DIR) {
-                const TFolderReadAhead::TRecord* next = FReadAhead->Peek();
-                if (next && next->Depth == depth + 1 && next->Name.size() == size_t(e->Len) &&
-                    std::memcmp(next->Name.data(), e->Raw, size_t(e->Len)) == 0) {
-                    rec = FReadAhead->Take();
-                    if (rec->Fd < 0) {
-                        FReadAhead->SkipBelow(*rec);
-                        rec.reset();
-                    }
-                }
+            // A real subfolder of a folder read ahead comes from the read-ahead, open (or with the error
+            // that kept it shut); the walk opens everything else itself.
+            TFolderReadAhead::TNodeRef child;
+            if (node && e->Type == DT_DIR && nextChild < node->Children.size())
+                child = node->Children[nextChild++];
+            TFileHandle own;
+            int subFd = -1;
+            if (child) {
+                FReadAhead->Await(child);
+                if (child->Dir)
+                    subFd = child->Dir->Fd;
+                else
+                    errno = child->OpenError;
+            } else {
+                own.Fd = openat(dirFd, e->Raw, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+                subFd = own.Fd;
             }
-            TFileHandle sub;
-            sub.Fd = rec ? rec->TakeFd()
-                         : openat(dirFd, e->Raw, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-            if (sub.Fd >= 0) {
+            if (subFd >= 0) {
                 struct stat st;
-                bool enter = fstat(sub.Fd, &st) == 0;
+                bool enter = fstat(subFd, &st) == 0;
                 // A folder read ahead that has been removed since is skipped, as one that can no longer
                 // be opened.
-                if (enter && rec && st.st_nlink == 0) enter = false;
+                if (enter && child && st.st_nlink == 0) enter = false;
                 const std::pair<dev_t, ino_t> id(st.st_dev, st.st_ino);
                 // Never enter a folder that is already on the current path (a link cycle).
                 if (enter && std::find(FPathIds.begin(), FPathIds.end(), id) != FPathIds.end()) enter = false;
                 TWalkGuard::TStep step;
                 if (enter) {
-                    step = FGuard.Step(dirFd, path, e->Raw, e->Type, sub.Fd, st);
+                    step = FGuard.Step(dirFd, path, e->Raw, e->Type, subFd, st);
                     enter = step.Enter;
                 }
                 bool alive = true;
                 if (enter) {
                     FPathIds.push_back(id);
                     FGuard.Enter(step, st);
-                    alive = Walk(sub.Fd, path + e->Name() + QLatin1Char('/'), rec ? &rec->Listing : nullptr,
-                                 depth + 1);
+                    alive = Walk(subFd, path + e->Name() + QLatin1Char('/'), child, depth + 1);
                     FGuard.Leave(step);
                     FPathIds.pop_back();
-                } else if (rec) {
-                    FReadAhead->SkipBelow(*rec);
+                    if (child && alive) FReadAhead->Done(child);
+                } else if (child) {
+                    FReadAhead->Skip(child);
                 }
-                sub.Close();
                 if (!alive) return false;
-            } else if (e->Type == DT_DIR && errno != ENOENT && errno != ENOTDIR) {
-                // A folder that cannot be opened is still entered: it has no entries. One that has
-                // vanished since the listing is skipped.
-                if (!Walk(-1, path + e->Name() + QLatin1Char('/'), nullptr, depth + 1)) return false;
+            } else {
+                if (child) FReadAhead->Skip(child);
+                if (e->Type == DT_DIR && errno != ENOENT && errno != ENOTDIR) {
+                    // A folder that cannot be opened is still entered: it has no entries. One that has
+                    // vanished since the listing is skipped.
+                    if (!Walk(-1, path + e->Name() + QLatin1Char('/'), nullptr, depth + 1)) return false;
+                }
             }
         }
         if (Aborted()) return !Gone();
@@ -417,16 +401,30 @@ bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e, const 
     // 2. "." and ".." never pass (and need no file facts).
     if (e.Dot || dirFd < 0) return true;
     // The facts are read for every candidate, so that an entry removed since the folder was read is
-    // never reported. With a content text a regular file is opened first and its facts read from the
-    // open file: one name lookup for both.
+    // never reported. With a content text, a regular file whose test a helper has taken is only looked
+    // up (the helper's result counts if it saw the same file unchanged); any other is opened first and
+    // its facts read from the open file: one name lookup for both.
+    TScanJob* job =
+        FScanner && !listing.Jobs.empty() ? listing.Jobs[size_t(&e - listing.Entries.data())].get() : nullptr;
+    const bool helped = job && !job->Claim();
+    // A test the walk has claimed is always ended, so that a later look at the same entry (it may match a
+    // further mask) never waits for it: without a result of its own it ends with none.
+    struct TEndJob
+    {
+        TScanJob* Job;
+        ~TEndJob()
+        {
+            if (Job) Job->Finish(false, TFileStamp());
+        }
+    } endJob{helped ? nullptr : job};
     TFileHandle file;
     TEntryInfo info;
-    if (FScanner && e.Type == DT_REG) {
+    if (FScanner && e.Type == DT_REG && !helped) {
         file.Fd = openat(dirFd, e.Raw, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (file.Fd < 0) return true; // cannot be read: fails the content test
-        info = ReadInfo(file.Fd, nullptr);
+        info = ReadEntryInfo(file.Fd, nullptr);
     } else {
-        info = ReadInfo(dirFd, e.Raw);
+        info = ReadEntryInfo(dirFd, e.Raw);
     }
     if (!info.Ok) return true;
     // 1. size
@@ -449,13 +447,20 @@ bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e, const 
         // The test may have been done ahead by the pool, on this very file unchanged; one not started
         // yet is done here.
         bool holds = false, known = false;
-        TScanJob* job =
-            listing.Jobs.empty() ? nullptr : listing.Jobs[size_t(&e - listing.Entries.data())].get();
-        if (job && !job->Claim()) known = job->Result(info.Stamp, holds);
+        if (helped) {
+            // While a helper is still on it, the walk runs the next queued tests (it needs them soon)
+            // rather than wait.
+            while (FPool && !job->Ended() && FPool->RunNext(*FScanner)) {
+            }
+            known = job->Result(info.Stamp, holds);
+        }
         if (!known)
             holds = file.Fd >= 0 ? FScanner->FdContains(file.Fd, info.Size)
                                  : FScanner->FileContains(dirFd, e.Raw);
-        if (job && !known) job->Finish(holds, file.Fd >= 0 ? info.Stamp : TFileStamp());
+        if (endJob.Job) {
+            endJob.Job->Finish(holds, file.Fd >= 0 ? info.Stamp : TFileStamp());
+            endJob.Job = nullptr;
+        }
         if (!holds) return true;
     }
     file.Close();
@@ -475,7 +480,18 @@ bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e, const 
 
 QString TGrepWalker::DateText(qint64 ms) const
 {
-    return FormatDateTime(FDatePattern, QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime));
+    if (!FDateOnly) return FormatDateTime(FDatePattern, QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime));
+    const qint64 dayMs = 86400000;
+    TDayText& known = FDays[size_t((ms >= 0 ? ms / dayMs : (ms + 1) / dayMs - 1) & 63)];
+    if (ms >= known.From && ms < known.To) return known.Text;
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+    const QDate day = local.date();
+    known.Text = FormatDateTime(FDatePattern, local);
+    known.From = QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch();
+    known.To = QDateTime(day.addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
+    // A day whose bounds the time zone makes odd (a clock change at midnight) is not kept.
+    if (!(ms >= known.From && ms < known.To)) known.From = known.To = 0;
+    return known.Text;
 }
 
 QString TGrepWalker::FoundString(const QString& path, const TEntry& e, const TEntryInfo& info) const

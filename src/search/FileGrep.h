@@ -253,7 +253,7 @@ public:
     // The running search thread, or null.
     TSearchThread* SearchThread() const { return FSearchThread.data(); }
 
-    // How many folder listings a search reads ahead of its walk, on a helper thread, for every component
+    // How many folder listings a search reads ahead of its walk, on helper threads, for every component
     // (64 by default); 0 reads every folder on the walking thread.
     static void SetReadAheadFolders(int folders);
     static int ReadAheadFolders();

@@ -165,13 +165,13 @@ TFileMask::TFileMask(const QString& mask) : FText(mask), FFolded(MaskFold(mask))
 
 namespace {
 
-inline qsizetype CharLen(const QString& s, qsizetype i)
+inline qsizetype CharLen(QStringView s, qsizetype i)
 {
     return (s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) ? 2 : 1;
 }
 
 // Wildcard match of a folded name against a folded pattern: "*" any run, "?" one character.
-bool WildMatch(const QString& pat, const QString& name)
+bool WildMatch(QStringView pat, QStringView name)
 {
     qsizetype p = 0, n = 0, starP = -1, starN = 0;
     const qsizetype pn = pat.size(), nn = name.size();
@@ -206,7 +206,7 @@ bool WildMatch(const QString& pat, const QString& name)
 
 } // namespace
 
-bool TFileMask::MatchesFolded(const QString& foldedName) const
+bool TFileMask::MatchesFolded(QStringView foldedName) const
 {
     if (FFolded.isEmpty()) return false;
     if (FMatchAll) return true;

@@ -30,7 +30,7 @@ public:
     explicit TFileMask(const QString& mask);
     bool Matches(const QString& name) const;
     // Same test on a name already converted with MaskFold.
-    bool MatchesFolded(const QString& foldedName) const;
+    bool MatchesFolded(QStringView foldedName) const;
     const QString& Text() const { return FText; }
     bool IsEmpty() const { return FText.isEmpty(); }
     // The case-folded form names and masks are compared in.

@@ -2,12 +2,16 @@
 
 #include "ContentScan.h"
 #include "FileNames.h"
+#include "WalkGuard.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -17,23 +21,65 @@ bool IsDotName(const char* n)
     return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
 }
 
-// The upper-case key of a name: straight from the bytes for plain ASCII names.
-QString FoldedKey(const TEntry& e)
+// Appends the upper-case key of a name: straight from the bytes for plain ASCII names.
+void AppendFoldedKey(std::u16string& keys, const TEntry& e)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(e.Raw);
-    QString key(e.Len, Qt::Uninitialized);
-    QChar* out = key.data();
+    const size_t at = keys.size();
+    keys.resize(at + size_t(e.Len));
+    char16_t* out = keys.data() + at;
     for (qsizetype i = 0; i < e.Len; ++i) {
         const unsigned char c = p[i];
-        if (c >= 0x80) return TFileMask::MaskFold(e.Name());
-        out[i] = QChar(char16_t((unsigned char)(c - 'a') < 26u ? c - 32 : c));
+        if (c >= 0x80) {
+            keys.resize(at);
+            const QString folded = TFileMask::MaskFold(e.Name());
+            keys.append(reinterpret_cast<const char16_t*>(folded.constData()), size_t(folded.size()));
+            return;
+        }
+        out[i] = char16_t((unsigned char)(c - 'a') < 26u ? c - 32 : c);
     }
-    return key;
 }
 
 const int KOpenFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 } // namespace
+
+TDirHandle::~TDirHandle()
+{
+    if (Fd >= 0) close(Fd);
+}
+
+static qint64 ToMs(const struct statx_timestamp& t)
+{
+    return qint64(t.tv_sec) * 1000 + qint64(t.tv_nsec) / 1000000;
+}
+
+// The facts of `name` in the open folder dirFd; with a null name, of the open file dirFd itself.
+TEntryInfo ReadEntryInfo(int dirFd, const char* name)
+{
+    TEntryInfo info;
+    struct statx sx;
+    const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
+    if (!name) {
+        if (statx(dirFd, "", AT_STATX_SYNC_AS_STAT | AT_EMPTY_PATH, mask, &sx) != 0) return info;
+    } else if (statx(dirFd, name, AT_STATX_SYNC_AS_STAT, mask, &sx) != 0) {
+        // A symbolic link that leads nowhere is still an entry of the folder: describe the link.
+        if (statx(dirFd, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask, &sx) != 0) return info;
+    }
+    info.Ok = true;
+    const mode_t m = sx.stx_mode;
+    info.IsDir = S_ISDIR(m);
+    info.IsReg = S_ISREG(m);
+    info.IsLink = S_ISLNK(m);
+    info.ReadOnly = (m & S_IWUSR) == 0;
+    info.Size = info.IsDir ? 0 : qint64(sx.stx_size);
+    info.ModifiedMs = ToMs(sx.stx_mtime);
+    info.AccessedMs = ToMs(sx.stx_atime);
+    info.CreatedMs = CreationTimeMs(sx);
+    info.Stamp = {quint64(makedev(sx.stx_dev_major, sx.stx_dev_minor)), quint64(sx.stx_ino),
+                  qint64(sx.stx_size), qint64(sx.stx_mtime.tv_sec), quint32(sx.stx_mtime.tv_nsec)};
+    return info;
+}
 
 QString TEntry::DecodeName() const
 {
@@ -43,11 +89,13 @@ QString TEntry::DecodeName() const
 void TFolderListing::Read(int fd, std::vector<char>& buffer)
 {
     Names.clear();
+    Keys.clear();
     Entries.clear();
     Order.clear();
+    Jobs.clear();
     if (fd >= 0) {
-        std::vector<qsizetype> offsets;
-        // Read straight from the folder's own handle, in large batches.
+        // Read straight from the folder's own handle, in large batches. The names go to one store and
+        // their places are fixed once every name is in (the store may move while it grows).
         for (;;) {
             const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
             if (got <= 0) break;
@@ -58,15 +106,22 @@ void TFolderListing::Read(int fd, std::vector<char>& buffer)
                 e.Len = qsizetype(std::strlen(de->d_name));
                 e.Type = de->d_type;
                 e.Dot = IsDotName(de->d_name);
-                offsets.push_back(qsizetype(Names.size()));
+                e.Raw = reinterpret_cast<const char*>(Names.size()); // its offset, for now
                 Names.append(de->d_name, size_t(e.Len) + 1);
                 Entries.push_back(std::move(e));
             }
         }
+        std::vector<qsizetype> keyAt(Entries.size());
+        Keys.reserve(Names.size());
         for (size_t i = 0; i < Entries.size(); ++i) {
             TEntry& e = Entries[i];
-            e.Raw = Names.data() + offsets[i];
-            e.Key = FoldedKey(e);
+            e.Raw = Names.data() + reinterpret_cast<std::uintptr_t>(e.Raw);
+            keyAt[i] = qsizetype(Keys.size());
+            AppendFoldedKey(Keys, e);
+        }
+        for (size_t i = 0; i < Entries.size(); ++i) {
+            const qsizetype end = i + 1 < Entries.size() ? keyAt[i + 1] : qsizetype(Keys.size());
+            Entries[i].Key = QStringView(Keys.data() + keyAt[i], end - keyAt[i]);
         }
     }
     Order.reserve(Entries.size());
@@ -76,7 +131,7 @@ void TFolderListing::Read(int fd, std::vector<char>& buffer)
         // "." and ".." first, then upper-case text, then the exact text
         if (a->Dot != b->Dot) return a->Dot;
         if (a->Dot) return a->Len < b->Len;
-        const int k = QString::compare(a->Key, b->Key, Qt::CaseSensitive);
+        const int k = a->Key.compare(b->Key, Qt::CaseSensitive);
         if (k != 0) return k < 0;
         return QString::compare(a->Name(), b->Name(), Qt::CaseSensitive) < 0;
     });
@@ -94,7 +149,7 @@ void TScanJob::Run(TContentScanner& scanner)
 {
     bool holds = false;
     TFileStamp stamp;
-    const int fd = openat(*Dir, Name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = openat(Dir->Fd, Name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd >= 0) {
         struct stat st;
         if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
@@ -105,6 +160,12 @@ void TScanJob::Run(TContentScanner& scanner)
         close(fd);
     }
     Finish(holds, stamp);
+}
+
+bool TScanJob::Ended()
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return FState == 2;
 }
 
 void TScanJob::Finish(bool holds, const TFileStamp& stamp)
@@ -154,6 +215,23 @@ void TScanPool::Add(const std::vector<std::shared_ptr<TScanJob>>& jobs)
     FChanged.notify_all();
 }
 
+bool TScanPool::RunNext(TContentScanner& scanner)
+{
+    for (;;) {
+        std::shared_ptr<TScanJob> job;
+        {
+            std::lock_guard<std::mutex> lock(FLock);
+            if (FQueue.empty()) return false;
+            job = FQueue.front().lock();
+            FQueue.pop_front();
+        }
+        if (job && job->Claim()) {
+            job->Run(scanner);
+            return true;
+        }
+    }
+}
+
 void TScanPool::Work(const QByteArray& text, bool caseSensitive)
 {
     TContentScanner scanner(text, caseSensitive);
@@ -170,22 +248,35 @@ void TScanPool::Work(const QByteArray& text, bool caseSensitive)
     }
 }
 
-TFolderReadAhead::TRecord::~TRecord()
+namespace {
+// The key of the child at `position` among its siblings: its parent's key and the position, high byte first,
+// so that keys in byte order are folders in the walk's order (a folder before everything below it).
+std::string ChildKey(const std::string& parent, size_t position)
 {
-    if (Fd >= 0) close(Fd);
+    std::string key;
+    key.reserve(parent.size() + 4);
+    key = parent;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        key.push_back(char((position >> shift) & 0xFF));
+    return key;
 }
+} // namespace
 
-TFolderReadAhead::TFolderReadAhead(int rootFd, std::size_t maxFolders, std::size_t maxEntries,
+TFolderReadAhead::TFolderReadAhead(int rootFd, std::size_t maxFolders, std::size_t maxEntries, int threads,
                                    TScanPool* pool, std::function<bool(const TEntry&)> candidate)
-    : FMaxFolders(std::max<std::size_t>(maxFolders, 1)), FMaxEntries(maxEntries),
+    : FMaxFolders(std::max<std::size_t>(maxFolders, 1)), FMaxEntries(std::max<std::size_t>(maxEntries, 1)),
       FPool(candidate ? pool : nullptr), FCandidate(std::move(candidate))
 {
+    // The starting folder is listed from a fresh handle of its own, so that the walk's handle keeps its
+    // read position.
     const int fd = fcntl(rootFd, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) {
-        FDone = true;
-        return;
-    }
-    FThread = std::thread([this, fd] { Run(fd); });
+    if (fd < 0) return;
+    FRoot = std::make_shared<TNode>();
+    FRoot->Name = ".";
+    FRoot->ParentDir = std::make_shared<TDirHandle>(fd);
+    FWaiting.emplace(FRoot->Key, FRoot);
+    for (int i = 0; i < std::max(threads, 1); ++i)
+        FThreads.emplace_back([this] { Work(); });
 }
 
 TFolderReadAhead::~TFolderReadAhead()
@@ -194,133 +285,204 @@ TFolderReadAhead::~TFolderReadAhead()
         std::lock_guard<std::mutex> lock(FLock);
         FStop = true;
     }
-    FChanged.notify_all();
-    if (FThread.joinable()) FThread.join();
-}
-
-void TFolderReadAhead::Run(int rootFd)
-{
-    std::vector<char> buffer(64 * 1024);
-    // The handle of the starting folder is shared with the walk: the listing is read from a fresh one,
-    // so that the walk's handle keeps its own read position.
-    const int own = openat(rootFd, ".", KOpenFolder);
-    close(rootFd);
-    if (own >= 0) {
-        ReadFolder(own, 0, std::string(), buffer);
-        close(own);
+    FWork.notify_all();
+    for (std::thread& t : FThreads)
+        t.join();
+    FWaiting.clear();
+    // A node holds its parent and the parent its children: the tree is taken apart from the top.
+    std::vector<TNodeRef> nodes;
+    if (FRoot) nodes.push_back(std::move(FRoot));
+    while (!nodes.empty()) {
+        TNodeRef n = std::move(nodes.back());
+        nodes.pop_back();
+        for (TNodeRef& c : n->Children)
+            nodes.push_back(std::move(c));
+        n->Children.clear();
     }
-    std::lock_guard<std::mutex> lock(FLock);
-    FDone = true;
-    FChanged.notify_all();
 }
 
-bool TFolderReadAhead::StackSkipped() const
+TFolderReadAhead::TNodeRef TFolderReadAhead::Root()
 {
-    for (const auto& flag : FPath)
-        if (flag->load(std::memory_order_relaxed)) return true;
+    if (!FRoot) return nullptr;
+    Await(FRoot);
+    return FRoot->Dir ? FRoot : nullptr;
+}
+
+bool TFolderReadAhead::Hidden(const TNode& node) const
+{
+    for (const TNode* n = &node; n; n = n->Parent.get())
+        if (n->Skipped) return true;
     return false;
 }
 
-bool TFolderReadAhead::ReadFolder(int fd, int depth, std::string name, std::vector<char>& buffer)
+void TFolderReadAhead::Work()
 {
-    auto rec = std::make_unique<TRecord>();
-    rec->Depth = depth;
-    rec->Name = std::move(name);
-    rec->Listing.Read(fd, buffer);
-    // The names of the subfolders are kept: the listing itself goes to the walk.
-    std::vector<std::string> subs;
-    for (const TEntry* e : rec->Listing.Order)
-        if (!e->Dot && e->Type == DT_DIR) subs.emplace_back(e->Raw, size_t(e->Len));
-    // The walk gets a handle of its own (the starting folder's it has already).
-    if (depth > 0) rec->Fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    // The content tests of the candidates, queued in name order once the listing is on its way to the walk.
-    std::vector<std::shared_ptr<TScanJob>> jobs;
-    if (FPool) {
-        std::shared_ptr<const int> dir;
-        for (const TEntry* p : rec->Listing.Order) {
-            const TEntry& e = *p;
-            const size_t i = size_t(p - rec->Listing.Entries.data());
-            if (e.Dot || e.Type != DT_REG || !FCandidate(e)) continue;
-            if (!dir) {
-                const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-                if (copy < 0) break;
-                dir = std::shared_ptr<const int>(new int(copy), [](const int* p) {
-                    close(*p);
-                    delete p;
-                });
-            }
-            if (rec->Listing.Jobs.empty()) rec->Listing.Jobs.resize(rec->Listing.Entries.size());
-            auto job = std::make_shared<TScanJob>();
-            job->Dir = dir;
-            job->Name.assign(e.Raw, size_t(e.Len));
-            rec->Listing.Jobs[i] = job;
-            jobs.push_back(std::move(job));
-        }
-    }
-    const std::shared_ptr<std::atomic<bool>> skipped = rec->Skipped;
-    if (!Push(std::move(rec))) return false;
-    if (!jobs.empty()) FPool->Add(jobs);
-    jobs.clear(); // the listing holds them: the pool drops those of a listing the walk has done with
-    FPath.push_back(skipped);
-    bool go = true;
-    for (std::string& sub : subs) {
-        if (FStop) {
-            go = false;
-            break;
-        }
-        // The walk left this folder (or one above it) out: nothing more below it is read.
-        if (StackSkipped()) break;
-        const int subFd = openat(fd, sub.c_str(), KOpenFolder);
-        if (subFd < 0) continue; // the walk finds that out itself
-        go = ReadFolder(subFd, depth + 1, std::move(sub), buffer);
-        close(subFd);
-        if (!go) break;
-    }
-    FPath.pop_back();
-    return go;
-}
-
-bool TFolderReadAhead::Push(std::unique_ptr<TRecord> record)
-{
+    std::vector<char> buffer(64 * 1024);
     std::unique_lock<std::mutex> lock(FLock);
-    FChanged.wait(lock, [&] {
-        return FStop || FQueue.empty() ||
-               (FQueue.size() < FMaxFolders &&
-                FQueuedEntries + record->Listing.Entries.size() <= FMaxEntries);
-    });
-    if (FStop) return false;
-    FQueuedEntries += record->Listing.Entries.size();
-    FQueue.push_back(std::move(record));
-    FChanged.notify_all();
-    return true;
-}
-
-const TFolderReadAhead::TRecord* TFolderReadAhead::Peek()
-{
-    std::unique_lock<std::mutex> lock(FLock);
-    FChanged.wait(lock, [&] { return FDone || !FQueue.empty(); });
-    return FQueue.empty() ? nullptr : FQueue.front().get();
-}
-
-std::unique_ptr<TFolderReadAhead::TRecord> TFolderReadAhead::Take()
-{
-    std::unique_lock<std::mutex> lock(FLock);
-    FChanged.wait(lock, [&] { return FDone || !FQueue.empty(); });
-    if (FQueue.empty()) return nullptr;
-    std::unique_ptr<TRecord> rec = std::move(FQueue.front());
-    FQueue.pop_front();
-    FQueuedEntries -= rec->Listing.Entries.size();
-    FChanged.notify_all();
-    return rec;
-}
-
-void TFolderReadAhead::SkipBelow(const TRecord& record)
-{
-    record.Skipped->store(true);
-    // What was already read below it comes next in the queue, deeper than it.
     for (;;) {
-        const TRecord* next = Peek();
-        if (!next || next->Depth <= record.Depth) return;
-        Take();
+        while (!FStop && (FWaiting.empty() || FAheadFolders >= FMaxFolders || FAheadEntries >= FMaxEntries)) {
+            ++FIdle;
+            FWork.wait(lock);
+            --FIdle;
+        }
+        if (FStop) return;
+        TNodeRef node = FWaiting.begin()->second;
+        FWaiting.erase(FWaiting.begin());
+        node->State = TNode::Reading;
+        std::vector<TLeftover> leftovers;
+        leftovers.swap(FLeftovers);
+        lock.unlock();
+        leftovers.clear();
+        ReadNode(node, buffer);
+        lock.lock();
     }
+}
+
+void TFolderReadAhead::ReadNode(const TNodeRef& node, std::vector<char>& buffer)
+{
+    const int fd = openat(node->ParentDir->Fd, node->Name.c_str(), KOpenFolder);
+    const int error = fd < 0 ? errno : 0;
+    node->ParentDir.reset();
+    TDirRef dir;
+    std::vector<TNodeRef> children;
+    std::vector<std::shared_ptr<TScanJob>> jobs;
+    TFolderListing& listing = node->Listing;
+    if (fd >= 0) {
+        dir = std::make_shared<TDirHandle>(fd);
+        listing.Read(fd, buffer);
+        size_t position = 0;
+        for (const TEntry* e : listing.Order) {
+            if (e->Dot || e->Type != DT_DIR) continue;
+            auto child = std::make_shared<TNode>();
+            child->Key = ChildKey(node->Key, position++);
+            child->Name.assign(e->Raw, size_t(e->Len));
+            child->Depth = node->Depth + 1;
+            child->Parent = node;
+            child->ParentDir = dir;
+            children.push_back(std::move(child));
+        }
+        // The content tests of the candidates, queued in name order once the listing is published.
+        if (FPool) {
+            for (const TEntry* p : listing.Order) {
+                const TEntry& e = *p;
+                if (e.Dot || e.Type != DT_REG || !FCandidate(e)) continue;
+                if (listing.Jobs.empty()) listing.Jobs.resize(listing.Entries.size());
+                auto job = std::make_shared<TScanJob>();
+                job->Dir = dir;
+                job->Name.assign(e.Raw, size_t(e.Len));
+                listing.Jobs[size_t(p - listing.Entries.data())] = job;
+                jobs.push_back(std::move(job));
+            }
+        }
+    }
+    bool published = false;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        node->Dir = std::move(dir);
+        node->OpenError = error;
+        node->State = TNode::Read;
+        if (!Hidden(*node)) {
+            published = true;
+            node->Children = std::move(children);
+            for (const TNodeRef& c : node->Children)
+                FWaiting.emplace(c->Key, c);
+            node->Counted = true;
+            ++FAheadFolders;
+            FAheadEntries += listing.Entries.size();
+        }
+        if (FWalkWaits) FReady.notify_all();
+        if (FIdle > 0 && published && !node->Children.empty() && FAheadFolders < FMaxFolders &&
+            FAheadEntries < FMaxEntries)
+            FWork.notify_all();
+    }
+    // The listing holds the jobs: the pool drops those of a listing the walk has done with.
+    if (published && !jobs.empty()) FPool->Add(jobs);
+}
+
+void TFolderReadAhead::Await(const TNodeRef& node)
+{
+    std::unique_lock<std::mutex> lock(FLock);
+    // While the folder is not read, the walk reads: that folder when no helper has started it, else the
+    // next one that no helper has started (it is needed soon), and only waits when there is none.
+    while (node->State != TNode::Read) {
+        TNodeRef next;
+        if (node->State == TNode::Waiting) {
+            FWaiting.erase(node->Key);
+            next = node;
+        } else if (!FWaiting.empty() && FAheadFolders < FMaxFolders && FAheadEntries < FMaxEntries) {
+            next = FWaiting.begin()->second;
+            FWaiting.erase(FWaiting.begin());
+        }
+        if (next) {
+            next->State = TNode::Reading;
+            lock.unlock();
+            if (FWalkBuffer.empty()) FWalkBuffer.resize(64 * 1024);
+            ReadNode(next, FWalkBuffer);
+            lock.lock();
+            continue;
+        }
+        FWalkWaits = true;
+        FReady.wait(lock);
+        FWalkWaits = false;
+    }
+    // Taken by the walk: no longer ahead of it.
+    if (node->Counted) {
+        node->Counted = false;
+        --FAheadFolders;
+        FAheadEntries -= node->Listing.Entries.size();
+        WakeHelpers();
+    }
+}
+
+void TFolderReadAhead::WakeHelpers()
+{
+    // Helpers stopped by the bound start again only once half of it is free: they work in runs rather
+    // than a folder at a time.
+    if (FIdle > 0 && !FWaiting.empty() && FAheadFolders <= FMaxFolders / 2 &&
+        FAheadEntries <= FMaxEntries / 2)
+        FWork.notify_all();
+}
+
+void TFolderReadAhead::Release(TNode& node)
+{
+    if (node.Counted) {
+        node.Counted = false;
+        --FAheadFolders;
+        FAheadEntries -= node.Listing.Entries.size();
+    }
+    for (const TNodeRef& c : node.Children)
+        Release(*c);
+    node.Children.clear();
+    if (node.State == TNode::Read) Discard(node);
+}
+
+void TFolderReadAhead::Discard(TNode& node)
+{
+    if (!node.Dir && node.Listing.Entries.empty()) return;
+    FLeftovers.push_back({std::move(node.Listing), std::move(node.Dir)});
+    node.Listing = TFolderListing();
+    node.Dir.reset();
+}
+
+void TFolderReadAhead::Unqueue(const std::string& keyPrefix)
+{
+    auto it = FWaiting.lower_bound(keyPrefix);
+    while (it != FWaiting.end() && it->first.compare(0, keyPrefix.size(), keyPrefix) == 0)
+        it = FWaiting.erase(it);
+}
+
+void TFolderReadAhead::Skip(const TNodeRef& node)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    node->Skipped = true;
+    Unqueue(node->Key);
+    Release(*node);
+    WakeHelpers();
+}
+
+void TFolderReadAhead::Done(const TNodeRef& node)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    Release(*node);
+    WakeHelpers();
 }

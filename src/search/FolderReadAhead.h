@@ -1,20 +1,23 @@
-// Folder listings of the walk, and their reading ahead of the walk on a helper thread.
+// Folder listings of the walk, and their reading ahead of the walk on helper threads.
 //
 // A listing holds every entry of one folder as read once from its handle, in name order ("." and ".."
-// first, then upper-case text, then exact text). TFolderReadAhead reads, on its own thread, the listings
-// of the folders below a starting folder in the order a depth-first walk visits them, a bounded number
-// ahead; the walk takes them one by one in the same order. Only real subfolders (entries the file
+// first, then upper-case text, then exact text). TFolderReadAhead reads the listings of the folders below
+// a starting folder on a few helper threads, always the unread folders that come first in the order a
+// depth-first walk visits them, a bounded number ahead of the walk; the walk takes them in its own order
+// and reads a folder itself when no helper has started it yet. Only real subfolders (entries the file
 // system types as folders) are read ahead; the walk reads everything else itself.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,7 +30,7 @@ struct TEntry
     qsizetype Len = 0;
     unsigned char Type = 0; // the d_type of the entry
     bool Dot = false;       // "." or ".."
-    QString Key;            // upper-case form: order and mask matching
+    QStringView Key;        // upper-case form (in the listing's key store): order and mask matching
     // Its text, decoded on first use.
     const QString& Name() const
     {
@@ -44,6 +47,17 @@ private:
     QString DecodeName() const;
 };
 
+// An open folder shared by the threads that still use it; closed with its last holder.
+struct TDirHandle
+{
+    explicit TDirHandle(int fd) : Fd(fd) {}
+    ~TDirHandle();
+    TDirHandle(const TDirHandle&) = delete;
+    TDirHandle& operator=(const TDirHandle&) = delete;
+    const int Fd;
+};
+using TDirRef = std::shared_ptr<const TDirHandle>;
+
 // The identity of a file as the content test saw it; a result only counts for the same file unchanged.
 struct TFileStamp
 {
@@ -53,6 +67,23 @@ struct TFileStamp
     quint32 MTimeNsec = 0;
     bool operator==(const TFileStamp&) const = default;
 };
+
+// File facts of one entry, read once when a test needs them.
+struct TEntryInfo
+{
+    bool Ok = false; // the entry was there
+    bool IsDir = false;
+    bool IsReg = false;
+    bool IsLink = false; // a symbolic link that leads nowhere
+    bool ReadOnly = false;
+    qint64 Size = 0;
+    qint64 CreatedMs = 0, AccessedMs = 0, ModifiedMs = 0;
+    TFileStamp Stamp; // which file, as the content test sees it
+};
+
+// The facts of `name` in the open folder dirFd (of the link itself when it leads nowhere); with a null
+// name, of the open file dirFd itself.
+TEntryInfo ReadEntryInfo(int dirFd, const char* name);
 
 // The content test of one file done ahead of the walk by a TScanPool, or by the walk itself when no
 // helper has started it yet.
@@ -68,8 +99,10 @@ public:
     // Waits for a job another thread has claimed; true with its result when the file it saw has the
     // stamp `stamp`.
     bool Result(const TFileStamp& stamp, bool& holds);
+    // Whether the job has ended.
+    bool Ended();
 
-    std::shared_ptr<const int> Dir; // the folder's handle, closed with its last job
+    TDirRef Dir; // the folder's handle
     std::string Name;
 
 private:
@@ -90,6 +123,8 @@ public:
     TScanPool& operator=(const TScanPool&) = delete;
     // Queues jobs; one no longer held by anyone else when its turn comes is dropped.
     void Add(const std::vector<std::shared_ptr<TScanJob>>& jobs);
+    // Runs the next queued job on the calling thread with its scanner; false when none is queued.
+    bool RunNext(class TContentScanner& scanner);
 
 private:
     void Work(const QByteArray& text, bool caseSensitive);
@@ -102,7 +137,8 @@ private:
 
 struct TFolderListing
 {
-    std::string Names; // every name of the folder, each ended by a NUL
+    std::string Names;   // every name of the folder, each ended by a NUL
+    std::u16string Keys; // the upper-case forms, one after the other
     std::vector<TEntry> Entries;
     std::vector<const TEntry*> Order; // the entries in name order
     // With a content search read ahead: the content test of each entry (by its place in Entries) that
@@ -117,62 +153,85 @@ struct TFolderListing
 class TFolderReadAhead
 {
 public:
-    // One folder read ahead: its depth below the starting folder (0 for the starting folder itself),
-    // its name in its parent's listing, its own open handle (owned by the record until taken) and its
-    // listing.
-    struct TRecord
+    // One folder below the starting folder, in the tree the helpers and the walk share. Its place in the
+    // walk's order is its key (the positions of it and its parents among their siblings); once read it
+    // has its own open handle (or the error that kept it shut), its listing and a node for each of its
+    // real subfolders, in name order.
+    struct TNode
     {
+        std::string Key;
+        std::string Name; // in its parent's listing
         int Depth = 0;
-        std::string Name;
-        int Fd = -1;
+        std::shared_ptr<TNode> Parent;
+        TDirRef ParentDir; // until the folder is opened
+        // Once read:
+        TDirRef Dir;
+        int OpenError = 0;
         TFolderListing Listing;
-        std::shared_ptr<std::atomic<bool>> Skipped = std::make_shared<std::atomic<bool>>(false);
-        ~TRecord();
-        // Hands the handle over to the caller.
-        int TakeFd()
-        {
-            const int fd = Fd;
-            Fd = -1;
-            return fd;
-        }
-    };
+        std::vector<std::shared_ptr<TNode>> Children;
 
-    // Starts reading below the open folder rootFd (not taken over: a copy of the handle is used), at most
-    // maxFolders listings and about maxEntries entries ahead of the walk. With a pool, the entries that
-    // `candidate` accepts and that are regular files get their content test queued there.
-    TFolderReadAhead(int rootFd, std::size_t maxFolders, std::size_t maxEntries, TScanPool* pool = nullptr,
-                     std::function<bool(const TEntry&)> candidate = {});
-    // Stops the reading and waits for the helper thread; every handle not taken is closed.
+    private:
+        friend class TFolderReadAhead;
+        enum
+        {
+            Waiting,
+            Reading,
+            Read
+        } State = Waiting;
+        bool Skipped = false; // the walk does not enter it
+        bool Counted = false; // counts against the read-ahead bound
+    };
+    using TNodeRef = std::shared_ptr<TNode>;
+
+    // Starts reading below the open folder rootFd (not taken over: a copy of the handle is used) on
+    // `threads` helpers, at most maxFolders listings and about maxEntries entries ahead of the walk. With a
+    // pool, the entries that `candidate` accepts and that are regular files get their content test queued
+    // there.
+    TFolderReadAhead(int rootFd, std::size_t maxFolders, std::size_t maxEntries, int threads,
+                     TScanPool* pool = nullptr, std::function<bool(const TEntry&)> candidate = {});
+    // Stops the reading and waits for the helpers; every handle is closed once its last user lets go.
     ~TFolderReadAhead();
     TFolderReadAhead(const TFolderReadAhead&) = delete;
     TFolderReadAhead& operator=(const TFolderReadAhead&) = delete;
 
-    // The next listing in walk order, waiting for it; null when the reading is over.
-    const TRecord* Peek();
-    // Removes the next listing and returns it.
-    std::unique_ptr<TRecord> Take();
-    // The walk does not enter the folder of `record` (just taken): its subfolders are not read further
-    // and those already read are dropped.
-    void SkipBelow(const TRecord& record);
+    // The starting folder, read (null when its copy could not be made).
+    TNodeRef Root();
+    // Waits until `node` is read; reads it on the calling thread when no helper has started it.
+    void Await(const TNodeRef& node);
+    // The walk does not enter `node` (read): nothing more below it is read.
+    void Skip(const TNodeRef& node);
+    // The walk is done with `node` and everything below it: its listing and handle are let go.
+    void Done(const TNodeRef& node);
 
 private:
-    void Run(int rootFd);
-    // Reads the open folder fd (at `depth`, named `name` in its parent) and its subfolders, depth first;
-    // false when the reading stops.
-    bool ReadFolder(int fd, int depth, std::string name, std::vector<char>& buffer);
-    bool Push(std::unique_ptr<TRecord> record);
-    bool StackSkipped() const;
+    void Work();
+    // Reads a claimed node (without the lock held) and publishes it.
+    void ReadNode(const TNodeRef& node, std::vector<char>& buffer);
+    bool Hidden(const TNode& node) const; // it or a parent is skipped (lock held)
+    void Release(TNode& node);            // lets a node and what is read below it go (lock held)
+    void Unqueue(const std::string& keyPrefix);
+    void WakeHelpers();        // lock held
+    void Discard(TNode& node); // hands its listing and handle to the helpers to free (lock held)
 
     std::size_t FMaxFolders, FMaxEntries;
     TScanPool* FPool;
     std::function<bool(const TEntry&)> FCandidate;
     std::mutex FLock;
-    std::condition_variable FChanged;
-    std::deque<std::unique_ptr<TRecord>> FQueue;
-    std::size_t FQueuedEntries = 0;
-    bool FDone = false;
-    std::atomic<bool> FStop{false};
-    // The skip flags of the folders on the helper's current path (helper thread only).
-    std::vector<std::shared_ptr<std::atomic<bool>>> FPath;
-    std::thread FThread;
+    std::condition_variable FWork;            // helpers: a folder to read, room, or the end
+    std::condition_variable FReady;           // the walk: a folder it waits for is read
+    std::map<std::string, TNodeRef> FWaiting; // the folders found and not claimed yet, in walk order
+    std::size_t FAheadFolders = 0, FAheadEntries = 0;
+    int FIdle = 0; // helpers waiting for work
+    bool FWalkWaits = false;
+    bool FStop = false;
+    TNodeRef FRoot;
+    std::vector<char> FWalkBuffer; // for the folders the walk reads itself
+    // What the walk is done with, freed and closed by the helpers rather than on the walk's thread.
+    struct TLeftover
+    {
+        TFolderListing Listing;
+        TDirRef Dir;
+    };
+    std::vector<TLeftover> FLeftovers;
+    std::vector<std::thread> FThreads;
 };

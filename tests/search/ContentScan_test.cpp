@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,6 +60,58 @@ TEST(ContentScan, TextAcrossChunkBoundaries)
         broken[offset + text.size() - 1] = 'X';
         const QString other = tree.File(QStringLiteral("broken%1").arg(offset), broken);
         EXPECT_FALSE(TContentScanner(text, true, 4096).FileContains(other)) << "offset " << offset;
+    }
+}
+
+TEST(ContentScan, EveryPlaceAndLengthAgreesWithAPlainSearch)
+{
+    // The block search looks at 16 or 32 bytes at once: text lengths around those sizes, at every place of
+    // buffers up to 80 bytes, whole, with its first or last byte wrong, and with near misses before it;
+    // case folded or not.
+    for (int n : {1, 2, 3, 4, 7, 8, 15, 16, 17, 31, 32, 33, 40}) {
+        QByteArray text(n, 'a');
+        for (int i = 0; i < n; ++i)
+            text[i] = char('a' + (i * 7) % 26);
+        for (bool cs : {true, false}) {
+            const TContentScanner scan(text, cs);
+            for (int len = 0; len <= 80; ++len) {
+                for (int at = 0; at + n <= len || (at == 0 && len < n); ++at) {
+                    QByteArray hay(len, '.');
+                    for (int k = 0; k + n <= at; k += n) // a near miss: the text less its last byte
+                        hay.replace(k, n - 1, text.left(n - 1));
+                    for (int variant = 0; variant < 3; ++variant) {
+                        QByteArray h = hay;
+                        if (at + n <= len) {
+                            QByteArray put = cs ? text : text.toUpper();
+                            if (variant == 1) put[0] = '#';
+                            if (variant == 2) put[n - 1] = '#';
+                            h.replace(at, n, put);
+                        }
+                        const QByteArray foldedHay = cs ? h : h.toUpper();
+                        const QByteArray foldedText = cs ? text : text.toUpper();
+                        const bool expected =
+                            std::search(foldedHay.begin(), foldedHay.end(), foldedText.begin(),
+                                        foldedText.end()) != foldedHay.end();
+                        ASSERT_EQ(scan.BufferContains(h.constData(), size_t(h.size())), expected)
+                            << "length " << n << " at " << at << " in " << len << " bytes, variant "
+                            << variant << (cs ? "" : ", case ignored");
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ContentScan, FoldingChangesOnlyAToZ)
+{
+    QByteArray all(256 + 37, 0);
+    for (int i = 0; i < all.size(); ++i)
+        all[i] = char(i % 256);
+    QByteArray folded = all;
+    TContentScanner::FoldAscii(folded.data(), size_t(folded.size()));
+    for (int i = 0; i < all.size(); ++i) {
+        const unsigned char c = (unsigned char)all[i];
+        ASSERT_EQ((unsigned char)folded[i], (c >= 'a' && c <= 'z') ? c - 32 : c) << "byte " << i;
     }
 }
 

@@ -9,9 +9,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -355,6 +358,62 @@ TEST(FileGrep, FoundStringFields)
         g.Start();
         EXPECT_EQ(g.FoundList(), QStringList{c.found});
     }
+    SetFormatSettings(saved);
+}
+
+TEST(FileGrep, DateTextsOfManyFilesAtTheEdgesOfDays)
+{
+    // One search over files dated at the first and last moments of neighbouring local days (and a day
+    // decades away, sharing a slot of the day texts kept by the walk): each file gets its own day's text,
+    // with a pattern that shows only the day and with one that shows the time too.
+    TTree t;
+    QList<QDateTime> dates;
+    for (int d = 0; d < 6; ++d) {
+        const QDate day = QDate(2021, 3, 26).addDays(d); // over the spring clock change of many zones
+        dates << QDateTime(day, QTime(0, 0)) << QDateTime(day, QTime(0, 0, 0, 1))
+              << QDateTime(day, QTime(12, 0)) << QDateTime(day, QTime(23, 59, 59, 999));
+    }
+    dates << QDateTime(QDate(1957, 3, 26), QTime(23, 59, 59))
+          << QDateTime(QDate(2021, 3, 26).addDays(64), QTime(1, 0));
+    for (int i = 0; i < dates.size(); ++i) {
+        const QString name = QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+        t.File(name);
+        t.Touch(name, dates.at(i));
+    }
+    const TFormatSettings saved = FormatSettings();
+    TFormatSettings fs = saved;
+    fs.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    fs.LongDateFormat = QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz");
+    SetFormatSettings(fs);
+    // Zones written out in full (no zone database needed): none, one an hour east with its clock change
+    // at 2:00, one five hours west with its clock change at midnight.
+    const QByteArray savedZone = qgetenv("TZ");
+    for (const char* zone : {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "CST5CDT,M3.2.0/0,M11.1.0/1"})
+        for (bool shortDates : {true, false}) {
+            qputenv("TZ", zone);
+            tzset();
+            TFileGrep g;
+            Prepare(g, t, QStringLiteral("*.txt"));
+            g.SetReturnValues({rvFilename, rvLastModifiedDate});
+            g.SetShortDates(shortDates);
+            g.Start();
+            QStringList expected;
+            for (int i = 0; i < dates.size(); ++i) {
+                const QDateTime onDisk =
+                    QFileInfo(t.Root() + QStringLiteral("/f%1.txt").arg(i, 2, 10, QLatin1Char('0')))
+                        .lastModified();
+                expected << QStringLiteral("f%1.txt;").arg(i, 2, 10, QLatin1Char('0')) +
+                                FormatDateTime(shortDates ? fs.ShortDateFormat : fs.LongDateFormat, onDisk) +
+                                QLatin1Char(';');
+            }
+            EXPECT_EQ(g.FoundList(), expected)
+                << (shortDates ? "short dates" : "long dates") << " in " << zone;
+        }
+    if (savedZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", savedZone);
+    tzset();
     SetFormatSettings(saved);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 #include <gtest/gtest.h>
 
@@ -201,4 +202,42 @@ TEST(ReadAhead, ContentTestedAheadCountsOnlyForTheSameUnchangedFile)
     };
     g.Start();
     EXPECT_EQ(r.Found(), QStringList({"<root>/;a.txt;", "<root>/;c.txt;", "<root>/sub/;e.txt;"}));
+}
+
+TEST(ReadAhead, FileLookedAtTwiceIsTestedAgainWhenItChangedBetween)
+{
+    // Each file matches both masks. The first look leaves it out as too small, before its content is
+    // tested; then it grows and takes the text, and the second look finds it: whether the walk or a
+    // helper had started its test, the run neither waits for a test nobody ends nor uses one of the old
+    // file.
+    TTree t;
+    QHash<QString, QString> paths;
+    QStringList expected;
+    for (int i = 0; i < 200; ++i) {
+        const QString name = QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+        const QString dir = QStringLiteral("d%1").arg(i % 20, 2, 10, QLatin1Char('0'));
+        paths.insert(name, t.File(dir + u'/' + name, "small"));
+    }
+    for (int d = 0; d < 20; ++d)
+        for (int i = d; i < 200; i += 20)
+            expected << QStringLiteral("<root>/d%1/;f%2.txt;")
+                            .arg(d, 2, 10, QLatin1Char('0'))
+                            .arg(i, 3, 10, QLatin1Char('0'));
+    TReadAheadDepth depth(64);
+    TFileGrep g;
+    g.SetThreadedSearch(false);
+    g.SetDirs(t.Root());
+    g.SetFileMasks(QStringLiteral("f*;*.txt"));
+    g.SetContent(QStringLiteral("needle"));
+    g.SetMinSize(100);
+    TRecorder r(g, t.Root());
+    QHash<QString, int> looks;
+    const auto fileChange = g.OnFileChange;
+    g.OnFileChange = [&](TFileGrep* s, const QString& n) {
+        fileChange(s, n);
+        if (++looks[n] == 2) t.File(paths.value(n).mid(t.Root().size() + 1), QByteArray(200, 'x') + "needle");
+    };
+    g.Start();
+    EXPECT_EQ(r.Found(), expected);
+    EXPECT_EQ(r.Events.last(2), QStringList({"FINISHED", "END"}));
 }
