@@ -157,7 +157,7 @@ void WaitUntilPainted(QWidget* window, int maxMs)
 
 void ShowWindowKind(QWidget* owner, const QString& text, const QString& title, int top, int left,
                     bool noCloseBox, int kind, const QString& buttonCaption = {},
-                    const std::function<void()>& onButton = {})
+                    const std::function<void()>& onButton = {}, int percent = 0)
 {
     DiscardDialog(owner);
     g_Owner = owner;
@@ -176,6 +176,8 @@ void ShowWindowKind(QWidget* owner, const QString& text, const QString& title, i
     if (kind == dkProgress) {
         QWidget* bar = dlg->ui->gge_1;
         bar->move((dlg->ui->Pan_GGE->width() - bar->width()) / 2, bar->y());
+        // Painted first with the value reached, not at 0 then jumping to it.
+        dlg->ui->gge_1->setValue(std::clamp(percent, 0, 100));
         g_Abandon = true;
     }
     dlg->SetupBand();
@@ -678,9 +680,9 @@ void ShowWaitWithButton(QWidget* owner, const QString& text, const QString& butt
 }
 
 void ShowProgress(QWidget* owner, const QString& text, const QString& title, int top, int left,
-                  bool noCloseBox)
+                  bool noCloseBox, int percent)
 {
-    ShowWindowKind(owner, text, title, top, left, noCloseBox, dkProgress);
+    ShowWindowKind(owner, text, title, top, left, noCloseBox, dkProgress, {}, {}, percent);
 }
 
 bool SetProgress(int percent)

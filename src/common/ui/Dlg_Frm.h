@@ -103,9 +103,9 @@ void ShowWait(QWidget* owner, const QString& text, const QString& title = QStrin
 // decides what follows (the window stays up).
 void ShowWaitWithButton(QWidget* owner, const QString& text, const QString& buttonCaption,
                         const std::function<void()>& onButton);
-// A progress window with a percentage bar; returns at once and arms the abandon flag.
+// A progress window with a percentage bar at `percent`; returns at once and arms the abandon flag.
 void ShowProgress(QWidget* owner, const QString& text, const QString& title = QString(), int top = 0,
-                  int left = 0, bool noCloseBox = false);
+                  int left = 0, bool noCloseBox = false, int percent = 0);
 // Sets the bar of the progress window; false when no progress window is up.
 bool SetProgress(int percent);
 // Closes the current dialog, first sleeping the rest of minimumMs counted from its creation.

@@ -58,8 +58,7 @@ TBatchFrame::~TBatchFrame()
 
 void TBatchFrame::OpenProgress(int percent)
 {
-    ShowProgress(FHost.Window, ProgressText(), QString(), 0, 0, true);
-    SetProgress(percent);
+    ShowProgress(FHost.Window, ProgressText(), QString(), 0, 0, true, percent);
     FPercent = percent;
     FShown = true;
     FDelay.Stop();

@@ -390,6 +390,10 @@ private slots:
         QCOMPARE(CurrentDialogKind(), int(dkProgress));
         CloseWait(Owner, 0);
         QVERIFY(!SetProgress(50));
+        // Opened part-way, it shows the value reached from its first paint.
+        ShowProgress(Owner, "Copie des fichiers...", QString(), 0, 0, false, 70);
+        QCOMPARE(Ctl<QProgressBar>(CurrentDialog(), "gge_1")->value(), 70);
+        CloseWait(Owner, 0);
     }
 
     void openingDiscardsTheShownOne()

@@ -301,6 +301,9 @@ private slots:
         h.Run->Dxb_DeleteClick();
         QVERIFY(confirmed && abandonAsked);
         QVERIFY(!h.Busy);
+        // The window came after the first file, its bar there from its first paint.
+        QVERIFY(!watch.Values.isEmpty());
+        QCOMPARE(watch.Values.first(), 10);
         QCOMPARE(h.Memd_F->RecordCount(), 0); // every selected row leaves the list
         if (yes) {
             QCOMPARE(Names(TrashFiles()), QStringList({"f00.txt"}));
