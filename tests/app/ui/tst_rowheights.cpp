@@ -1,6 +1,7 @@
 // Rows of every list and tree of the program are as tall as their font's real line: in a large font
 // with long descenders the bottoms of g, j, p, y and the underscores stay inside the row.
 #include "AppFolders.h"
+#include "CritWidgets.h"
 #include "DirTree.h"
 #include "ExFind_Frm.h"
 #include "HistoDirs_Frm.h"
@@ -13,6 +14,7 @@
 #include "ToolsImg.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -101,6 +103,12 @@ private slots:
                  d->Setup(QString());
                  return d;
              }},
+            {"mask history", "",
+             [] {
+                 auto* combo = new TMaskCombo;
+                 combo->SetItems({QStringLiteral("*_jpg.gpj"), QStringLiteral("page_y*")});
+                 return combo;
+             }},
             {"open with", "Lbx_Apps",
              [text] {
                  auto* d = new TFrm_OpenWith;
@@ -123,14 +131,22 @@ private slots:
         QFETCH(int, index);
         const TViewCase& c = FCases[size_t(index)];
         std::unique_ptr<QWidget> window(c.Make());
-        auto* view =
-            qobject_cast<QAbstractItemView*>(window->objectName() == QLatin1String(c.View)
-                                                 ? window.get()
-                                                 : window->findChild<QWidget*>(QLatin1String(c.View)));
-        QVERIFY(view);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        view->setFont(LargeFont());
+        QAbstractItemView* view = nullptr;
+        if (auto* combo = qobject_cast<QComboBox*>(window.get())) {
+            // The history drops down in the combo box's font.
+            combo->setFont(LargeFont());
+            combo->showPopup();
+            view = combo->view();
+        } else {
+            view = qobject_cast<QAbstractItemView*>(window->objectName() == QLatin1String(c.View)
+                                                        ? window.get()
+                                                        : window->findChild<QWidget*>(QLatin1String(c.View)));
+            QVERIFY(view);
+            view->setFont(LargeFont());
+        }
+        QVERIFY(view);
         QTRY_VERIFY(view->model() && view->model()->rowCount() > 0);
         QApplication::processEvents();
         const QModelIndex first = view->model()->index(0, 0);
