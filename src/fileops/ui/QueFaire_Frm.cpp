@@ -8,9 +8,12 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+
+#include <algorithm>
 
 namespace {
 void CentreOnScreen(QWidget* dialog)
@@ -145,13 +148,24 @@ void TFrm_QueFaire::Chp_TousClick()
     ui->Nbt_Rename->setFocus(Qt::OtherFocusReason);
 }
 
+void TFrm_QueFaire::FitToText()
+{
+    adjustSize();
+    const QSize hint = sizeHint();
+    const int width = std::max(hint.width(), 470);
+    // The size hint counts the wrapped message at its own preferred width, not at this one.
+    const int height = layout() && layout()->hasHeightForWidth()
+                           ? std::max(hint.height(), layout()->totalHeightForWidth(width))
+                           : hint.height();
+    setFixedSize(width, height);
+}
+
 bool AskConflict(QWidget* owner, const QString& fileName, int& choice, const QString& caption, int top,
                  int left)
 {
     TFrm_QueFaire dialog(owner);
     dialog.SetFileName(fileName);
-    dialog.adjustSize();
-    dialog.setFixedSize(dialog.sizeHint().expandedTo(QSize(470, 0)));
+    dialog.FitToText();
     FitControlsToForm(&dialog, 4);
     CentreOnScreen(&dialog);
     if (!caption.trimmed().isEmpty()) dialog.setWindowTitle(caption);

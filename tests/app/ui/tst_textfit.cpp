@@ -39,6 +39,14 @@ QString Probe()
     return DatasDir + QStringLiteral("probe.png");
 }
 
+// A file name of the length cameras and downloads give.
+QString LongName()
+{
+    return DocumentsDir +
+           QStringLiteral("Vacances en Bretagne - juillet 2023 - plage de Pen Hir au coucher du "
+                          "soleil avec toute la famille (version retouchée) 0042.jpg");
+}
+
 const std::vector<TWindowCase>& Windows()
 {
     static const std::vector<TWindowCase> windows = {
@@ -124,6 +132,27 @@ const std::vector<TWindowCase>& Windows()
              auto* d = new TFrm_QueFaire(owner);
              d->SetFileName(Probe());
              d->SetChoice(3);
+             d->FitToText();
+             return d;
+         }},
+        {"conflict, long name",
+         [](QWidget* owner) {
+             auto* d = new TFrm_QueFaire(owner);
+             d->SetFileName(LongName());
+             d->SetChoice(3);
+             d->FitToText(); // as the question is shown
+             return d;
+         }},
+        {"open with, long name",
+         [](QWidget* owner) {
+             auto* d = new TFrm_OpenWith(owner);
+             d->SetFile(LongName());
+             return d;
+         }},
+        {"rename, one file with a long name",
+         [](QWidget* owner) {
+             auto* d = new TFrm_Rename(owner);
+             d->Setup(LongName());
              return d;
          }},
         {"rename, several files",
@@ -168,6 +197,7 @@ private slots:
         QImage probe(40, 30, QImage::Format_RGB32);
         probe.fill(Qt::darkCyan);
         QVERIFY(probe.save(Probe()));
+        QVERIFY(probe.save(LongName()));
         for (const char* file : {"VoskFind.Eng.lng", "VoskFind.ntv.lng"})
             QVERIFY(QFile::copy(QStringLiteral(VOSK_BUILD_APP_DIR) + QLatin1String(file),
                                 FApp + QLatin1String(file)));
