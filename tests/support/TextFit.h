@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -14,6 +15,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QStringList>
 #include <QStyle>
 #include <QTextDocument>
@@ -126,6 +128,33 @@ inline QStringList ClippedTexts(const QWidget* root, const QStringList& skip = {
             const int need = group->minimumSizeHint().width();
             if (group->width() < need)
                 fault(w, title, QStringLiteral("%1 px wide for %2").arg(group->width()).arg(need));
+        }
+    }
+    // The hints the window's status bar shows (of its widgets and of its menu commands): written whole
+    // in the bar, on the lines a wrapping bar gives them or on the one line of a plain bar.
+    for (const QStatusBar* bar : root->findChildren<QStatusBar*>()) {
+        if (!bar->isVisible()) continue;
+        QStringList hints;
+        for (const QWidget* w : root->findChildren<QWidget*>())
+            if (!w->statusTip().isEmpty() && w->isVisible()) hints << w->statusTip();
+        for (const QAction* a : root->findChildren<QAction*>())
+            if (!a->statusTip().isEmpty()) hints << a->statusTip();
+        // A plain bar writes its message 6 px from either side over its whole height; a wrapping one
+        // keeps 4 px above and below too.
+        const bool wraps = bar->inherits("TWrapStatusBar");
+        const QRect room = bar->rect().adjusted(6, wraps ? 4 : 0, -6, wraps ? -4 : 0);
+        for (const QString& hint : hints) {
+            const QFontMetrics fm = bar->fontMetrics();
+            const QRect need = wraps
+                                   ? fm.boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, hint)
+                                   : QRect(0, 0, fm.horizontalAdvance(hint), fm.height());
+            if (need.width() > room.width() || need.height() > room.height())
+                fault(bar, hint,
+                      QStringLiteral("hint %1x%2 for %3x%4")
+                          .arg(room.width())
+                          .arg(room.height())
+                          .arg(need.width())
+                          .arg(need.height()));
         }
     }
     return faults;
