@@ -326,6 +326,9 @@ int Read(const QString& file, bool tableOnly)
         rows = r.RowsRead;
         Print("rows_read", double(rows), "");
         if (!r.IsResultList || r.LinesSkipped != 0) return 1;
+        // For the output check: the list as the window saves it again.
+        const QString again = qEnvironmentVariable("VOSK_BENCH_SAVE_AGAIN");
+        if (!again.isEmpty() && !SaveResultList(table, again).Ok) return 1;
     }
     if (tableOnly) return 0;
     // The window's table with the grid attached: the reading detaches it, grouping follows at the end.

@@ -197,11 +197,11 @@ struct TTextReader
     // Per field: dates already converted, by their text (ASCII, up to 15 characters).
     struct TDaySeen
     {
-        char Text[15];
-        qint8 Length = -1;
+        quint64 Text[2] = {0, 0}; // the bytes, zero after the end
+        qint32 Length = -1;
         qint32 Day = 0;
     };
-    static constexpr int DaySlots = 8192;
+    static constexpr int DayBits = 14;
     std::vector<std::vector<TDaySeen>> Days;
 
     TTextReader(TMemData& table, const TTextLoadOptions& options, TTextLoadResult& result)
@@ -221,8 +221,39 @@ struct TTextReader
                 Wide[size_t(i)] = char16_t(uchar(bytes[i]));
             return QStringView(Wide.data(), bytes.size());
         }
-        Decoded = decoding == 1 ? Utf8Text(bytes) : Cp1252Text(bytes);
+        if (decoding == 1) return DecodeUtf8(bytes);
+        Decoded = Cp1252Text(bytes);
         return Decoded;
+    }
+
+    // Bytes that are valid UTF-8 (a value of a valid line) as UTF-16, every character kept.
+    QStringView DecodeUtf8(QByteArrayView bytes)
+    {
+        Wide.resize(size_t(bytes.size())); // never more units than bytes
+        char16_t* out = Wide.data();
+        const uchar* p = reinterpret_cast<const uchar*>(bytes.data());
+        const uchar* end = p + bytes.size();
+        while (p < end) {
+            const uint c = *p;
+            if (c < 0x80) {
+                *out++ = char16_t(c);
+                p += 1;
+            } else if (c < 0xE0) {
+                *out++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+                p += 2;
+            } else if (c < 0xF0) {
+                *out++ = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+                p += 3;
+            } else {
+                const uint u =
+                    (((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F)) -
+                    0x10000;
+                *out++ = char16_t(0xD800 + (u >> 10));
+                *out++ = char16_t(0xDC00 + (u & 0x3FF));
+                p += 4;
+            }
+        }
+        return QStringView(Wide.data(), out - Wide.data());
     }
 
     // How the line being read decodes; worked out only when one of its values is not ASCII.
@@ -287,16 +318,16 @@ struct TTextReader
         case TFieldType::Date: {
             if (bytes.size() > qsizetype(sizeof(TDaySeen::Text)) || !IsAscii(bytes)) break;
             std::vector<TDaySeen>& days = Days[size_t(field)];
-            if (days.empty()) days.resize(DaySlots);
-            quint32 h = 2166136261u;
-            for (char ch : bytes)
-                h = (h ^ uchar(ch)) * 16777619u;
-            TDaySeen& slot = days[(h ^ (h >> 13)) % DaySlots];
-            if (slot.Length != bytes.size() ||
-                std::memcmp(slot.Text, bytes.data(), size_t(bytes.size())) != 0) {
+            if (days.empty()) days.resize(size_t(1) << DayBits);
+            quint64 text[2] = {0, 0};
+            std::memcpy(text, bytes.data(), size_t(bytes.size()));
+            const quint64 h = (text[0] * 0x9E3779B97F4A7C15ull) ^ (text[1] * 0xC2B2AE3D27D4EB4Full);
+            TDaySeen& slot = days[size_t(h >> (64 - DayBits))];
+            if (slot.Length != bytes.size() || slot.Text[0] != text[0] || slot.Text[1] != text[1]) {
                 const bool ok = T.ParseInto(row, field, Decode(bytes, 0));
-                std::memcpy(slot.Text, bytes.data(), size_t(bytes.size()));
-                slot.Length = qint8(bytes.size());
+                slot.Text[0] = text[0];
+                slot.Text[1] = text[1];
+                slot.Length = qint32(bytes.size());
                 slot.Day = ok ? c.Days[size_t(row)] : std::numeric_limits<qint32>::min();
             }
             if (slot.Day == std::numeric_limits<qint32>::min()) return false;
@@ -337,6 +368,7 @@ struct TTextReader
         Raw.clear();
         const char* p = bytes.data();
         const char* end = p + bytes.size();
+        // A delimiter at the very end closes the last value and opens none.
         while (p < end) {
             const char* at = static_cast<const char*>(std::memchr(p, DelimByte, size_t(end - p)));
             if (!at) {
