@@ -179,6 +179,9 @@ struct TTextReader
     TTextLoadResult& Result;
     QList<int> ColumnField; // header column -> field index (-1: skipped)
     QList<int> Required;    // field indexes that must hold a value
+    // The same, read line after line (a QList would be checked for sharing at every access).
+    std::vector<int> FieldOfColumn;
+    std::vector<int> RequiredFields;
     qint64 LineNo = 0;
     bool Stop = false;
     char DelimByte = 0; // 0: the delimiter is not ASCII, every line goes the way of the whole line
@@ -201,7 +204,7 @@ struct TTextReader
         qint32 Length = -1;
         qint32 Day = 0;
     };
-    static constexpr int DayBits = 14;
+    static constexpr int DayBits = 13; // sets of two
     std::vector<std::vector<TDaySeen>> Days;
 
     TTextReader(TMemData& table, const TTextLoadOptions& options, TTextLoadResult& result)
@@ -276,7 +279,8 @@ struct TTextReader
             if (c.Def.Shared) {
                 // Rows of one folder follow each other: the same bytes read the same way give the same text.
                 TSharedSeen& seen = Shared[size_t(field)];
-                if (seen.Decoding >= 0 && QByteArrayView(seen.Bytes) == bytes &&
+                if (seen.Decoding >= 0 && seen.Bytes.size() == size_t(bytes.size()) &&
+                    std::memcmp(seen.Bytes.data(), bytes.data(), size_t(bytes.size())) == 0 &&
                     (seen.Decoding == 0 || seen.Decoding == DecodingOf(bytes))) {
                     c.Refs[size_t(row)] = seen.Ref;
                     c.LastRef = seen.Ref;
@@ -318,18 +322,28 @@ struct TTextReader
         case TFieldType::Date: {
             if (bytes.size() > qsizetype(sizeof(TDaySeen::Text)) || !IsAscii(bytes)) break;
             std::vector<TDaySeen>& days = Days[size_t(field)];
-            if (days.empty()) days.resize(size_t(1) << DayBits);
+            if (days.empty()) days.resize(size_t(2) << DayBits);
             quint64 text[2] = {0, 0};
             std::memcpy(text, bytes.data(), size_t(bytes.size()));
             const quint64 h = (text[0] * 0x9E3779B97F4A7C15ull) ^ (text[1] * 0xC2B2AE3D27D4EB4Full);
-            TDaySeen& slot = days[size_t(h >> (64 - DayBits))];
-            if (slot.Length != bytes.size() || slot.Text[0] != text[0] || slot.Text[1] != text[1]) {
-                const bool ok = T.ParseInto(row, field, Decode(bytes, 0));
-                slot.Text[0] = text[0];
-                slot.Text[1] = text[1];
-                slot.Length = qint32(bytes.size());
-                slot.Day = ok ? c.Days[size_t(row)] : std::numeric_limits<qint32>::min();
+            // Two places a text may take, the one used last first.
+            TDaySeen* set = &days[size_t(h >> (64 - DayBits)) * 2];
+            auto same = [&](const TDaySeen& d) {
+                return d.Length == bytes.size() && d.Text[0] == text[0] && d.Text[1] == text[1];
+            };
+            if (!same(set[0])) {
+                if (same(set[1])) {
+                    std::swap(set[0], set[1]);
+                } else {
+                    const bool ok = T.ParseInto(row, field, Decode(bytes, 0));
+                    set[1] = set[0];
+                    set[0].Text[0] = text[0];
+                    set[0].Text[1] = text[1];
+                    set[0].Length = qint32(bytes.size());
+                    set[0].Day = ok ? c.Days[size_t(row)] : std::numeric_limits<qint32>::min();
+                }
             }
+            const TDaySeen& slot = set[0];
             if (slot.Day == std::numeric_limits<qint32>::min()) return false;
             c.Days[size_t(row)] = slot.Day;
             return true;
@@ -357,6 +371,8 @@ struct TTextReader
             if (f < 0 || !ColumnField.contains(f)) matched = 0;
             Required << f;
         }
+        FieldOfColumn.assign(ColumnField.cbegin(), ColumnField.cend());
+        RequiredFields.assign(Required.cbegin(), Required.cend());
         Result.HeaderOk = matched > 0;
         if (!Result.HeaderOk) Stop = true;
     }
@@ -378,15 +394,15 @@ struct TTextReader
             Raw.emplace_back(p, at - p);
             p = at + 1;
         }
-        while (Raw.size() > size_t(ColumnField.size()) && Raw.back().isEmpty())
+        while (Raw.size() > FieldOfColumn.size() && Raw.back().isEmpty())
             Raw.pop_back();
-        return Raw.size() <= size_t(ColumnField.size());
+        return Raw.size() <= FieldOfColumn.size();
     }
 
     // The row built, checked as every row is; false: a bad line (the row is taken back out).
     bool Keep(int row, bool bad)
     {
-        for (int f : Required)
+        for (int f : RequiredFields)
             if (!bad && f >= 0 && T.IsNull(row, f)) bad = true;
         if (!bad && Options.AcceptRow && !Options.AcceptRow(T, row)) bad = true;
         if (bad) T.DropLastRow();
@@ -422,7 +438,7 @@ struct TTextReader
         T.PushNullRow();
         bool bad = false;
         for (qsizetype i = 0; i < Values.size() && !bad; ++i) {
-            const int f = ColumnField[i];
+            const int f = FieldOfColumn[size_t(i)];
             if (f < 0 || Values[i].isEmpty()) continue;
             if (!T.ParseInto(row, f, Values[i])) bad = true;
         }
@@ -443,7 +459,7 @@ struct TTextReader
             T.PushNullRow();
             bool bad = false;
             for (size_t i = 0; i < Raw.size() && !bad; ++i) {
-                const int f = ColumnField[qsizetype(i)];
+                const int f = FieldOfColumn[i];
                 if (f < 0 || Raw[i].isEmpty()) continue;
                 if (!Store(row, f, Raw[i])) bad = true;
             }
