@@ -197,7 +197,7 @@ struct TTextReader
         quint32 Ref = 0;
     };
     std::vector<TSharedSeen> Shared;
-    // Per field: dates already converted, by their text (ASCII, up to 15 characters).
+    // Per field: dates already converted, by their text (ASCII, up to 16 characters).
     struct TDaySeen
     {
         quint64 Text[2] = {0, 0}; // the bytes, zero after the end
