@@ -139,28 +139,29 @@ bool IsAsciiBlank(char c)
 // False for any other form (the caller then parses it the general way).
 bool QuickDecimal(QByteArrayView text, double& value)
 {
-    const double tens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    const bool negative = n > 0 && text[0] == '-';
-    if (negative) ++i;
-    quint64 mantissa = 0;
-    int digits = 0, fraction = -1;
-    for (; i < n; ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            mantissa = mantissa * 10 + quint64(c - '0');
-            if (++digits > 15) return false;
-            if (fraction >= 0) ++fraction;
-        } else if (c == '.' && fraction < 0 && digits > 0) {
-            fraction = 0;
-        } else {
-            return false;
-        }
+    static constexpr double Tens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    const char* digits = p;
+    quint64 mantissa = 0; // wraps harmlessly past 19 digits: such numbers are refused below
+    while (p < end && unsigned(*p - '0') < 10)
+        mantissa = mantissa * 10 + quint64(*p++ - '0');
+    const qsizetype whole = p - digits;
+    qsizetype fraction = 0;
+    if (whole == 0) return false;
+    if (p < end) {
+        if (*p != '.') return false;
+        const char* first = ++p;
+        while (p < end && unsigned(*p - '0') < 10)
+            mantissa = mantissa * 10 + quint64(*p++ - '0');
+        fraction = p - first;
+        if (fraction == 0 || p != end) return false;
     }
-    if (digits == 0 || fraction == 0) return false;
-    const double v = double(mantissa) / tens[fraction < 0 ? 0 : fraction];
+    if (whole + fraction > 15) return false;
+    const double v = double(mantissa) / Tens[fraction];
     value = negative ? -v : v;
     return true;
 }
