@@ -389,4 +389,24 @@ TEST(SearchRequest, FoundStringsBecomeRows)
     EXPECT_DOUBLE_EQ(t.Size(0), 1.5);
     EXPECT_EQ(t.Created(0), QDate(2009, 5, 31));
     EXPECT_FALSE(t.Modified(0).isValid());
+
+    // The same date texts one row after the other, then under other regional settings: each row reads
+    // its days with the settings in force.
+    const TFormatSettings saved = FormatSettings();
+    TFormatSettings dayFirst;
+    dayFirst.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    TFormatSettings monthFirst = dayFirst;
+    monthFirst.ShortDateFormat = QStringLiteral("mm/dd/yyyy");
+    TResultTable days;
+    SetFormatSettings(dayFirst);
+    AppendFoundString(days, u"/x/;a;1;01/02/2009;03/04/2009;");
+    AppendFoundString(days, u"/x/;b;1;01/02/2009;03/04/2009;");
+    SetFormatSettings(monthFirst);
+    AppendFoundString(days, u"/x/;c;1;01/02/2009;03/04/2009;");
+    SetFormatSettings(saved);
+    ASSERT_EQ(days.RecordCount(), 3);
+    EXPECT_EQ(days.Created(1), QDate(2009, 2, 1));
+    EXPECT_EQ(days.Modified(1), QDate(2009, 4, 3));
+    EXPECT_EQ(days.Created(2), QDate(2009, 1, 2));
+    EXPECT_EQ(days.Modified(2), QDate(2009, 3, 4));
 }
