@@ -11,6 +11,7 @@
 #include "FileNames.h"
 #include "IniFile.h"
 #include "ListRun.h"
+#include "MemData.h"
 #include "ResultCheck.h"
 #include "ResultList.h"
 #include "ResultsGrid.h"
@@ -71,6 +72,7 @@ struct LoopGaps : QObject
 
 int main(int argc, char** argv)
 {
+    KeepLargeBlocksSeparate(); // as the program does
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1, atoi(argv[1])) : 200000;
     const int folders = argc > 2 ? std::max(1, atoi(argv[2])) : std::max(1, rows / 1000);

@@ -4,12 +4,19 @@
 //                                          up to the first paint and reports the peak memory
 //   results_window search FOLDER [MASKS]   runs a search exactly as the window does (wait window, rows,
 //                                          grouping, first file focused) and times its parts
+//   results_window makelist ROWS FILE      saves a result list of ROWS files, 10 a folder, as the window
+//                                          saves it (long folder paths, one name in 7 not ASCII)
+//   results_window read FILE [table]       reads the list into a result table (the reader alone), then
+//                                          into the window's table with the grid following it (rows
+//                                          grouped and shown), times both
 //
 // Output: one "name value" line per figure, for bench_results.sh.
 #include "AppFolders.h"
 #include "FileGrep.h"
 #include "FileNames.h"
 #include "IniFile.h"
+#include "MemData.h"
+#include "ResultList.h"
 #include "ResultsGrid.h"
 #include "ResultTable.h"
 #include "SearchRun.h"
@@ -38,6 +45,18 @@ double PeakMiB()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_maxrss) / 1024.0;
+}
+
+// A line of /proc/self/status in MiB ("VmRSS", "VmHWM").
+double StatusMiB(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ')[0].toDouble() / 1024.0;
+    return 0;
 }
 
 double RssMiB()
@@ -222,11 +241,20 @@ int Search(const QString& folder, const QString& masks)
         if (walkStart < 0) walkStart = clock.nsecsElapsed();
         dirChange(s, d);
     };
+    // The memory at the end of the walk (the table holds every row) and after the rows were grouped.
+    double walkRss = 0, walkPeak = 0, groupedRss = 0, groupedPeak = 0;
     const auto finished = run.Grep_1->OnFinished;
     run.Grep_1->OnFinished = [&](TFileGrep* s) {
         walkEnd = clock.nsecsElapsed();
+        walkRss = StatusMiB("VmRSS");
+        walkPeak = StatusMiB("VmHWM");
         finished(s);
     };
+    QObject::connect(grid->Model(), &QAbstractItemModel::modelReset, &window, [&] {
+        if (table->ControlsDisabled() || walkEnd < 0) return;
+        groupedRss = StatusMiB("VmRSS");
+        groupedPeak = StatusMiB("VmHWM");
+    });
     // A check run (not timed against anything): every found string the window receives goes to the file
     // named by VOSK_BENCH_DUMP, one a line, to be compared with voskgrep's output of the same request.
     QFile dump(qEnvironmentVariable("VOSK_BENCH_DUMP"));
@@ -255,16 +283,75 @@ int Search(const QString& folder, const QString& masks)
     Print("first_paint_after_ms", paint, "ms");
     Print("list_focused", focused ? 1 : 0, "");
     Print("idle_rss_MiB", idle, "MiB");
+    Print("walk_end_rss_MiB", walkRss, "MiB");
+    Print("walk_end_peak_MiB", walkPeak, "MiB");
+    Print("grouped_rss_MiB", groupedRss, "MiB");
+    Print("grouped_peak_MiB", groupedPeak, "MiB");
+    Print("shown_rss_MiB", StatusMiB("VmRSS"), "MiB");
     Print("peak_rss_MiB", PeakMiB(), "MiB");
     Print("peak_bytes_per_row_over_idle",
           run.FoundCount() ? (PeakMiB() - idle) * 1048576.0 / run.FoundCount() : 0.0, "B");
     return run.FoundCount() == table->RecordCount() ? 0 : 1;
 }
 
+int MakeList(int rows, const QString& file)
+{
+    TResultTable table;
+    for (int i = 0; i < rows; ++i) {
+        const int f = i / 10;
+        const QString folder = QStringLiteral("/home/user/Documents/archive/projects/%1/client %2/"
+                                              "deliveries and drafts/batch_%3/")
+                                   .arg(2000 + f % 25)
+                                   .arg(f / 50, 5, 10, QLatin1Char('0'))
+                                   .arg(f);
+        const QString name = i % 7 == 0 ? QStringLiteral("été n°%1 — résumé.jpg").arg(i)
+                                        : QStringLiteral("holiday photo %1.jpg").arg(i);
+        table.AppendFile(folder, name, TResultTable::SizeKb(qint64(i) * 7919 % 50000000),
+                         QDate(2015, 1, 1).addDays(i % 3000), QDate(2018, 1, 1).addDays(i % 2000));
+    }
+    const TTextSaveResult r = SaveResultList(table, file);
+    Print("rows_written", double(r.RowsWritten), "");
+    return r.Ok ? 0 : 1;
+}
+
+int Read(const QString& file, bool tableOnly)
+{
+    qint64 rows = 0;
+    {
+        TResultTable table;
+        QElapsedTimer t;
+        t.start();
+        const TResultListReadResult r = ReadResultList(table, file);
+        Print("read_table_ms", double(t.nsecsElapsed()) / 1e6, "ms");
+        rows = r.RowsRead;
+        Print("rows_read", double(rows), "");
+        if (!r.IsResultList || r.LinesSkipped != 0) return 1;
+        // For the output check: the list as the window saves it again.
+        const QString again = qEnvironmentVariable("VOSK_BENCH_SAVE_AGAIN");
+        if (!again.isEmpty() && !SaveResultList(table, again).Ok) return 1;
+    }
+    if (tableOnly) return 0;
+    // The window's table with the grid attached: the reading detaches it, grouping follows at the end.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* table = new TResultTable(&window);
+    auto* grid = new TResultsGrid(table, &window);
+    layout->addWidget(grid);
+    window.resize(1000, 700);
+    window.show();
+    QApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    ReadResultList(*table, file);
+    Print("read_into_grid_ms", double(t.nsecsElapsed()) / 1e6, "ms");
+    return table->RecordCount() == rows ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    KeepLargeBlocksSeparate(); // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication a(argc, argv);
     const QStringList args = a.arguments();
@@ -272,6 +359,10 @@ int main(int argc, char** argv)
         return Fill(args[2].toInt(), args.size() > 3 ? args[3].toInt() : args[2].toInt() / 100);
     if (args.size() >= 3 && args[1] == QLatin1String("search"))
         return Search(args[2], args.size() > 3 ? args[3] : QString());
-    std::fprintf(stderr, "usage: results_window fill ROWS [FOLDERS] | search FOLDER [MASKS]\n");
+    if (args.size() >= 4 && args[1] == QLatin1String("makelist")) return MakeList(args[2].toInt(), args[3]);
+    if (args.size() >= 3 && args[1] == QLatin1String("read"))
+        return Read(args[2], args.size() > 3 && args[3] == QLatin1String("table"));
+    std::fprintf(stderr, "usage: results_window fill ROWS [FOLDERS] | search FOLDER [MASKS] | "
+                         "makelist ROWS FILE | read FILE\n");
     return 2;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace {
 // internalId of a group row; file and footer rows carry their group's id + 1, multiplied by an odd
@@ -82,7 +83,6 @@ void TResultsModel::ClearStructure()
     FRowGroup.clear();
     FRowPos.clear();
     FGroupOfPath.clear();
-    FGroupOfText.clear();
     FFiles = 0;
     FTotalSize = 0;
 }
@@ -94,29 +94,26 @@ bool TResultsModel::GroupPathLess(const QString& a, const QString& b) const
     return a < b;
 }
 
-int TResultsModel::GroupIdOfPath(const QString& path) const
+const QString& TResultsModel::PathOf(const TGroup& g) const
 {
-    return FGroupOfPath.value(path, -1);
+    return FTable->SharedText(TResultTable::FPath, g.PathNumber);
 }
 
 int TResultsModel::FindOrNoteGroup(int tableRow, bool* created)
 {
     *created = false;
-    const QStringView view = FTable->StringView(tableRow, TResultTable::FPath);
-    const void* key = view.data();
-    const auto hit = FGroupOfText.constFind(key);
-    if (hit != FGroupOfText.constEnd() && FGroups[size_t(*hit)].Alive) return *hit;
-    const QString path = FTable->AsString(tableRow, TResultTable::FPath);
-    int id = GroupIdOfPath(path);
-    if (id < 0) {
-        id = int(FGroups.size());
-        TGroup g;
-        g.Path = path;
-        FGroups.push_back(std::move(g));
-        FGroupOfPath.insert(path, id);
-        *created = true;
-    }
-    FGroupOfText.insert(key, id);
+    // The table stores each folder text once under a number: groups are found by that number.
+    const quint32 number = FTable->SharedTextNumber(tableRow, TResultTable::FPath);
+    if (number >= FGroupOfPath.size())
+        FGroupOfPath.resize(
+            std::max<size_t>(number + 1, size_t(FTable->SharedTextCount(TResultTable::FPath))), -1);
+    int& id = FGroupOfPath[number];
+    if (id >= 0 && FGroups[size_t(id)].Alive) return id;
+    id = int(FGroups.size());
+    TGroup g;
+    g.PathNumber = number;
+    FGroups.push_back(std::move(g));
+    *created = true;
     return id;
 }
 
@@ -127,40 +124,33 @@ void TResultsModel::Rebuild()
     const int n = FTable->RecordCount();
     FRowGroup.resize(size_t(n));
     FRowPos.resize(size_t(n));
-    const void* lastKey = nullptr;
-    int lastId = -1;
+    // The group of every row first, then each group's rows in vectors of their exact size.
+    FGroupOfPath.assign(size_t(FTable->SharedTextCount(TResultTable::FPath)), -1);
+    FGroups.reserve(FGroupOfPath.size());
+    std::vector<int> counts;
+    counts.reserve(FGroupOfPath.size());
     for (int row = 0; row < n; ++row) {
-        const void* key = FTable->StringView(row, TResultTable::FPath).data();
-        int id;
-        if (lastId >= 0 && key == lastKey) {
-            id = lastId;
-        } else {
-            bool created = false;
-            id = FindOrNoteGroup(row, &created);
-            lastKey = key;
-            lastId = id;
-        }
-        TGroup& g = FGroups[size_t(id)];
+        bool created = false;
+        const int id = FindOrNoteGroup(row, &created);
+        if (created) counts.push_back(0);
+        ++counts[size_t(id)];
+        FRowGroup[size_t(row)] = id;
+    }
+    for (size_t id = 0; id < FGroups.size(); ++id)
+        FGroups[id].Rows.reserve(size_t(counts[id]));
+    counts = {};
+    for (int row = 0; row < n; ++row) {
+        TGroup& g = FGroups[size_t(FRowGroup[size_t(row)])];
         g.Rows.push_back(row);
         const double size = FTable->AsFloat(row, TResultTable::FSize);
         g.Size += size;
         FTotalSize += size;
-        FRowGroup[size_t(row)] = id;
     }
     FFiles = n;
     FOrder.resize(FGroups.size());
     for (size_t i = 0; i < FGroups.size(); ++i)
         FOrder[i] = int(i);
-    // The order of GroupPathLess, each path folded once.
-    std::vector<std::u32string> keys;
-    keys.reserve(FGroups.size());
-    for (const TGroup& g : FGroups)
-        keys.push_back(FoldKey(g.Path));
-    std::sort(FOrder.begin(), FOrder.end(), [&](int a, int b) {
-        const int c = keys[size_t(a)].compare(keys[size_t(b)]);
-        if (c != 0) return c < 0;
-        return FGroups[size_t(a)].Path < FGroups[size_t(b)].Path;
-    });
+    SortGroupOrder();
     RenumberGroupPositions();
     for (size_t id = 0; id < FGroups.size(); ++id) {
         if (!FSortKeys.isEmpty()) SortGroupRows(FGroups[id].Rows);
@@ -168,6 +158,48 @@ void TResultsModel::Rebuild()
         FGroups[id].FooterCount = int(FGroups[id].Rows.size());
         FGroups[id].FooterSize = FGroups[id].Size;
     }
+}
+
+void TResultsModel::SortGroupOrder()
+{
+    // The order of GroupPathLess, each path folded once. Folders without surrogate pairs (nearly all)
+    // fold unit by unit into one block of 16-bit keys; otherwise each takes a key of code points.
+    bool pairs = false;
+    size_t units = 0;
+    for (const TGroup& g : FGroups) {
+        units += size_t(PathOf(g).size());
+        for (QChar c : PathOf(g))
+            if (c.isSurrogate()) pairs = true;
+    }
+    auto tieBreak = [this](int a, int b) { return PathOf(a) < PathOf(b); };
+    if (!pairs) {
+        std::vector<char16_t> folded(units);
+        std::vector<size_t> start(FGroups.size() + 1, 0);
+        size_t at = 0;
+        for (size_t id = 0; id < FGroups.size(); ++id) {
+            start[id] = at;
+            for (QChar c : PathOf(int(id)))
+                folded[at++] = c.toCaseFolded().unicode();
+        }
+        start[FGroups.size()] = at;
+        auto key = [&](int id) {
+            return std::u16string_view(folded.data() + start[size_t(id)],
+                                       start[size_t(id) + 1] - start[size_t(id)]);
+        };
+        std::sort(FOrder.begin(), FOrder.end(), [&](int a, int b) {
+            const int c = key(a).compare(key(b));
+            return c != 0 ? c < 0 : tieBreak(a, b);
+        });
+        return;
+    }
+    std::vector<std::u32string> keys;
+    keys.reserve(FGroups.size());
+    for (const TGroup& g : FGroups)
+        keys.push_back(FoldKey(PathOf(g)));
+    std::sort(FOrder.begin(), FOrder.end(), [&](int a, int b) {
+        const int c = keys[size_t(a)].compare(keys[size_t(b)]);
+        return c != 0 ? c < 0 : tieBreak(a, b);
+    });
 }
 
 void TResultsModel::RenumberGroupPositions()
@@ -325,11 +357,10 @@ void TResultsModel::OnRowsInserted(int first, int last)
         bool created = false;
         const int id = FindOrNoteGroup(row, &created);
         if (created) {
-            const QString& path = FGroups[size_t(id)].Path;
+            const QString& path = PathOf(id);
             const auto at =
-                std::lower_bound(FOrder.begin(), FOrder.end(), path, [this](int g, const QString& p) {
-                    return GroupPathLess(FGroups[size_t(g)].Path, p);
-                });
+                std::lower_bound(FOrder.begin(), FOrder.end(), path,
+                                 [this](int g, const QString& p) { return GroupPathLess(PathOf(g), p); });
             const int pos = int(at - FOrder.begin());
             beginInsertRows(QModelIndex(), pos, pos);
             FOrder.insert(FOrder.begin() + pos, id);
@@ -376,9 +407,8 @@ void TResultsModel::OnRowsRemoved(int first, int last)
             g.Rows.clear();
             g.Alive = false;
             FOrder.erase(FOrder.begin() + pos);
-            FGroupOfPath.remove(g.Path);
-            for (auto it = FGroupOfText.begin(); it != FGroupOfText.end();)
-                it = it.value() == id ? FGroupOfText.erase(it) : std::next(it);
+            if (g.PathNumber < FGroupOfPath.size() && FGroupOfPath[g.PathNumber] == id)
+                FGroupOfPath[g.PathNumber] = -1;
             RenumberGroupPositions();
             endRemoveRows();
             continue;
@@ -430,7 +460,7 @@ void TResultsModel::OnRowChanged(int row)
     if (FDetached || row < 0 || row >= int(FRowGroup.size())) return;
     // A changed folder moves the row to another group: rebuild, keeping it simple and exact.
     const int id = FRowGroup[size_t(row)];
-    if (id < 0 || FGroups[size_t(id)].Path != FTable->AsString(row, TResultTable::FPath)) {
+    if (id < 0 || FGroups[size_t(id)].PathNumber != FTable->SharedTextNumber(row, TResultTable::FPath)) {
         beginResetModel();
         Rebuild();
         endResetModel();
@@ -533,7 +563,7 @@ QModelIndex TResultsModel::FileIndex(int tableRow, int column) const
 QString TResultsModel::GroupPath(int group) const
 {
     if (group < 0 || group >= GroupCount()) return {};
-    return FGroups[size_t(FOrder[size_t(group)])].Path;
+    return PathOf(FOrder[size_t(group)]);
 }
 
 int TResultsModel::GroupFileCount(int group) const
@@ -667,8 +697,7 @@ QVariant TResultsModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
-    if (kind == rkGroup)
-        return column == ColFile ? u' ' + FGroups[size_t(FOrder[size_t(index.row())])].Path : QString();
+    if (kind == rkGroup) return column == ColFile ? u' ' + PathOf(FOrder[size_t(index.row())]) : QString();
     const TGroup& g = FGroups[size_t(GroupIdOf(index.internalId()))];
     if (kind == rkFooter) {
         if (column == ColFile) return FolderFooterText(g.FooterCount);

@@ -10,7 +10,6 @@
 
 #include <QAbstractItemModel>
 #include <QCollator>
-#include <QHash>
 #include <QString>
 
 #include <vector>
@@ -98,15 +97,18 @@ public:
 private:
     struct TGroup
     {
-        QString Path;
         std::vector<int> Rows; // table rows in display order
         double Size = 0;
-        int Pos = 0; // display position among the groups
-        bool Alive = true;
         // What the footer row shows: brought up to date (and announced) after each change of the rows.
-        int FooterCount = 0;
         double FooterSize = 0;
+        quint32 PathNumber = 0; // the table's number of the folder text
+        int Pos = 0;            // display position among the groups
+        int FooterCount = 0;
+        bool Alive = true;
     };
+    // The folder of a group, as the table stores it.
+    const QString& PathOf(const TGroup& g) const;
+    const QString& PathOf(int groupId) const { return PathOf(FGroups[size_t(groupId)]); }
 
     void OnAboutToReset();
     void OnReset();
@@ -115,9 +117,9 @@ private:
     void OnRowChanged(int row);
 
     void Rebuild();
+    void SortGroupOrder(); // FOrder by GroupPathLess
     void ClearStructure();
     int FindOrNoteGroup(int tableRow, bool* created);
-    int GroupIdOfPath(const QString& path) const;
     bool Less(int a, int b, int column, Qt::SortOrder order) const;
     int CompareNames(int a, int b) const;
     void SortGroupRows(std::vector<int>& rows) const;
@@ -129,12 +131,11 @@ private:
 
     TResultTable* FTable = nullptr;
     bool FDetached = false;
-    std::vector<TGroup> FGroups; // by id; ids stay while the structure lives
-    std::vector<int> FOrder;     // display position -> group id
-    std::vector<int> FRowGroup;  // table row -> group id
-    std::vector<int> FRowPos;    // table row -> position within its group
-    QHash<QString, int> FGroupOfPath;
-    QHash<const void*, int> FGroupOfText; // fast path: the table stores each folder text once
+    std::vector<TGroup> FGroups;   // by id; ids stay while the structure lives
+    std::vector<int> FOrder;       // display position -> group id
+    std::vector<int> FRowGroup;    // table row -> group id
+    std::vector<int> FRowPos;      // table row -> position within its group
+    std::vector<int> FGroupOfPath; // the table's number of a folder text -> live group id, -1: none
     int FFiles = 0;
     double FTotalSize = 0;
     QString FFileCaption;

@@ -104,14 +104,22 @@ bool SplitFoundString(QStringView found, TFoundFields& fields, QChar delimiter)
     if (!found.endsWith(delimiter)) return false;
     QStringView rest = found.chopped(1);
     QStringView tail[3];
+    // Short fields at the end: a plain backward scan, no general search.
+    auto lastDelimiter = [delimiter](QStringView text) {
+        for (qsizetype i = text.size() - 1; i >= 0; --i)
+            if (text[i] == delimiter) return i;
+        return qsizetype(-1);
+    };
     for (int i = 2; i >= 0; --i) {
-        const qsizetype cut = rest.lastIndexOf(delimiter);
+        const qsizetype cut = lastDelimiter(rest);
         if (cut < 0) return false;
         tail[i] = rest.mid(cut + 1);
         rest = rest.left(cut);
     }
     // rest is "folder/" + delimiter + "name"; a name never holds "/".
-    const qsizetype slash = rest.lastIndexOf(u'/');
+    qsizetype slash = rest.size() - 1;
+    while (slash >= 0 && rest[slash] != u'/')
+        --slash;
     if (slash < 0 || slash + 1 >= rest.size() || rest[slash + 1] != delimiter) return false;
     fields.Path = rest.left(slash + 1);
     fields.File = rest.mid(slash + 2);
@@ -123,10 +131,38 @@ bool SplitFoundString(QStringView found, TFoundFields& fields, QChar delimiter)
     return true;
 }
 
+namespace {
+// The day of a date text of a found string. Files found one after the other mostly share their days: the
+// last text read for each date field is kept with its day and the settings it was read with.
+struct TLastDay
+{
+    QString Text;
+    QString Pattern;
+    QChar Separator;
+    QDate Day;
+    bool Set = false;
+};
+
+QDate DayOf(QStringView text, TLastDay& last)
+{
+    const TFormatSettings& fs = FormatSettings();
+    if (last.Set && last.Text == text && last.Separator == fs.DateSeparator &&
+        last.Pattern == fs.ShortDateFormat)
+        return last.Day;
+    last.Day = ParseShortDate(text, fs);
+    last.Text = text.toString();
+    last.Pattern = fs.ShortDateFormat;
+    last.Separator = fs.DateSeparator;
+    last.Set = true;
+    return last.Day;
+}
+} // namespace
+
 int AppendFoundString(TResultTable& table, QStringView found)
 {
     TFoundFields f;
     if (!SplitFoundString(found, f)) return -1;
-    return table.AppendFile(f.Path, f.File, TResultTable::SizeKb(f.SizeBytes), ParseShortDate(f.Created),
-                            ParseShortDate(f.Modified));
+    thread_local TLastDay created, modified;
+    return table.AppendFile(f.Path, f.File, TResultTable::SizeKb(f.SizeBytes), DayOf(f.Created, created),
+                            DayOf(f.Modified, modified));
 }

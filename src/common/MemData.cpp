@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QSaveFile>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -105,6 +109,13 @@ template <typename T> qint64 VectorBytes(const std::vector<T>& v)
 }
 
 } // namespace
+
+void KeepLargeBlocksSeparate()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
 
 TMemData::TMemData(const QList<TFieldDef>& fields, QObject* parent) : QObject(parent), m_fields(fields)
 {
@@ -311,19 +322,10 @@ void TMemData::StoreText(Column& c, int row, QStringView text)
     if (c.Def.Shared) {
         quint32 ref = 0;
         if (!text.isEmpty()) {
-            if (c.LastRef != 0 && c.Pool[c.LastRef] == text) {
+            if (c.LastRef != 0 && c.Pool[c.LastRef] == text)
                 ref = c.LastRef;
-            } else {
-                const QString key = text.toString();
-                auto it = c.PoolIndex.constFind(key);
-                if (it != c.PoolIndex.constEnd()) {
-                    ref = it.value();
-                } else {
-                    ref = quint32(c.Pool.size());
-                    c.Pool.append(key);
-                    c.PoolIndex.insert(key, ref);
-                }
-            }
+            else
+                ref = PoolRef(c, text);
             c.LastRef = ref;
         }
         c.Refs[size_t(row)] = ref;
@@ -345,6 +347,39 @@ void TMemData::StoreText(Column& c, int row, QStringView text)
         c.Arena.insert(c.Arena.end(), p, p + text.size());
     }
     if (c.Garbage > 65536 && c.Garbage * 2 > qsizetype(c.Arena.size())) CompactArena(c);
+}
+
+quint32 TMemData::PoolRef(Column& c, QStringView text)
+{
+    const quint32 hash = quint32(qHash(text));
+    auto find = [&c](QStringView t, quint32 h) -> quint32& {
+        const size_t mask = c.PoolSlots.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            quint32& slot = c.PoolSlots[i];
+            if (slot == 0 || (c.PoolHash[slot] == h && c.Pool[slot] == t)) return slot;
+        }
+    };
+    if (!c.PoolSlots.empty()) {
+        const quint32 hit = find(text, hash);
+        if (hit != 0) return hit;
+    }
+    // New text: kept at most half full, the slots are laid out again from the stored hashes.
+    const quint32 ref = quint32(c.Pool.size());
+    c.Pool.append(text.toString());
+    if (c.PoolHash.empty()) c.PoolHash.push_back(0); // the empty text is never looked up
+    c.PoolHash.push_back(hash);
+    if (size_t(ref) * 2 >= c.PoolSlots.size()) {
+        c.PoolSlots.assign(std::max<size_t>(64, c.PoolSlots.size() * 2), 0);
+        for (quint32 r = 1; r < ref; ++r) {
+            const size_t mask = c.PoolSlots.size() - 1;
+            size_t i = c.PoolHash[r] & mask;
+            while (c.PoolSlots[i] != 0)
+                i = (i + 1) & mask;
+            c.PoolSlots[i] = r;
+        }
+    }
+    find(text, hash) = ref;
+    return ref;
 }
 
 void TMemData::CompactArena(Column& c)
@@ -752,9 +787,8 @@ qint64 TMemData::MemoryBytes() const
             bytes += c.Pool.capacity() * qint64(sizeof(QString));
             for (const QString& s : c.Pool)
                 bytes += 16 + s.capacity() * 2; // string data, once
-            // hash entries (key, value, node) and bucket array
-            bytes += c.PoolIndex.size() * qint64(sizeof(QString) + sizeof(quint32) + 8) +
-                     c.PoolIndex.capacity() * 2;
+            // the index of the texts
+            bytes += VectorBytes(c.PoolSlots) + VectorBytes(c.PoolHash);
         }
     }
     return bytes;

@@ -30,6 +30,12 @@
 
 class TMemData;
 
+// Called once at the start of a program that holds large tables: every block of 128 KiB or more is then
+// mapped on its own, so that growing columns move without copies and freed ones go back to the system
+// at once. (Left to itself, the C library raises that limit after the first large block is freed, and
+// later columns and scratch arrays stay in the process once freed.)
+void KeepLargeBlocksSeparate();
+
 enum class TFieldType
 {
     String,   // text of at most Size characters
@@ -135,6 +141,11 @@ public:
     // String fields only; valid until the next change. For a `Shared` field the view's data pointer is
     // the same for equal texts and stays valid until Empty() (usable as a key of the text).
     QStringView StringView(int row, int field) const;
+    // `Shared` String fields only: the number of the row's text among the field's distinct texts (0: empty
+    // text), the same for equal texts until Empty(); numbers run below SharedTextCount(field).
+    quint32 SharedTextNumber(int row, int field) const { return m_cols[size_t(field)].Refs[size_t(row)]; }
+    int SharedTextCount(int field) const { return int(m_cols[size_t(field)].Pool.size()); }
+    const QString& SharedText(int field, quint32 number) const { return m_cols[size_t(field)].Pool[number]; }
     double AsFloat(int row, int field) const;       // 0 when null
     qint64 AsInteger(int row, int field) const;     // 0 when null
     QDate AsDate(int row, int field) const;         // invalid when null
@@ -203,6 +214,7 @@ signals:
     void currentRowChanged(int row);
 
 private:
+    friend struct TTextReader;
     struct TextRef
     {
         quint32 Offset = 0;
@@ -219,7 +231,9 @@ private:
         // String, shared: one reference per row into the pool (0 = empty text)
         std::vector<quint32> Refs;
         QList<QString> Pool;
-        QHash<QString, quint32> PoolIndex;
+        // Open addressing over the pool: slot -> reference (0: free), with the hash of each pooled text.
+        std::vector<quint32> PoolSlots;
+        std::vector<quint32> PoolHash;
         quint32 LastRef = 0; // the last text stored, to skip the lookup for runs of equal texts
         // Numbers and dates
         std::vector<double> Floats;
@@ -230,9 +244,12 @@ private:
     bool Notify() const { return m_disabled == 0; }
     void PushNullRow();
     void StoreText(Column& c, int row, QStringView text);
+    static quint32 PoolRef(Column& c, QStringView text); // the text's reference, pooled when new
     void CompactArena(Column& c);
     void SetCurrent(int row, bool eof, bool bof);
     bool ParseInto(int row, int field, QStringView text); // false: conversion error
+    void DropLastRow();                                   // takes a half-built last row back out
+    void ReserveRows(qsizetype rows, double charsPerRow);
 
     std::vector<Column> m_cols;
     QList<TFieldDef> m_fields;

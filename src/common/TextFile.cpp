@@ -30,6 +30,11 @@ QString DecodeTextLine(QByteArrayView bytes)
         }
     if (ascii) return QString::fromLatin1(bytes);
     if (bytes.isValidUtf8()) return Utf8Text(bytes);
+    return Cp1252Text(bytes);
+}
+
+QString Cp1252Text(QByteArrayView bytes)
+{
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* d = text.data();
     for (char c : bytes) {

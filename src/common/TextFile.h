@@ -12,6 +12,8 @@ class QSaveFile;
 // Valid UTF-8 as text, every character kept: QString::fromUtf8 alone drops a byte-order mark (U+FEFF) at
 // the start, yet a line or a file name may begin with that character.
 QString Utf8Text(QByteArrayView bytes);
+// Bytes read as Windows-1252, one character each.
+QString Cp1252Text(QByteArrayView bytes);
 // One line of bytes as text: UTF-8 when valid, else Windows-1252.
 QString DecodeTextLine(QByteArrayView bytes);
 // The lines of a file (no line ends; a final empty line is not counted). False when it cannot be read.

@@ -198,38 +198,45 @@ TEST(ResultsModel, FolderOrderIgnoresCaseThenTellsCasesApart)
     // Accents, a folded sharp s, letters outside the basic plane (surrogate pairs), a blank against "/",
     // a prefix: a list rebuilt at once and a list shown while its rows come in give the same order, the
     // order of the case-insensitive compare with the exact text breaking ties.
-    QStringList paths;
+    QStringList all;
     for (const char16_t* p :
          {u"/b/", u"/É/", u"/a b/", u"/é/", u"/E/", u"/e/", u"/ß/", u"/ẞ/", u"/SS/", u"/\U00010400/",
           u"/\U00010428/", u"/\U00010427/", u"/\uFFFD/", u"/a/", u"/A/", u"/a/x/", u"/a/X/", u"/Z/"})
-        paths << QString::fromUtf16(p);
-    QStringList expected = paths;
-    std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
-        const int c = QString::compare(a, b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
-    for (QString& p : expected)
-        p.prepend(u' ');
+        all << QString::fromUtf16(p);
+    // Without the surrogate pairs too: the folders are then ordered by keys of 16-bit units.
+    QStringList basic;
+    for (const QString& p : all)
+        if (std::none_of(p.begin(), p.end(), [](QChar c) { return c.isSurrogate(); })) basic << p;
+    for (const QStringList& paths : {all, basic}) {
+        SCOPED_TRACE(paths.size());
+        QStringList expected = paths;
+        std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+            const int c = QString::compare(a, b, Qt::CaseInsensitive);
+            return c != 0 ? c < 0 : a < b;
+        });
+        for (QString& p : expected)
+            p.prepend(u' ');
 
-    auto groups = [](const TResultsModel& m) {
-        QStringList out;
-        for (int g = 0; g < m.rowCount(); ++g)
-            out << m.data(m.index(g, 0)).toString();
-        return out;
-    };
-    TResultTable rebuilt;
-    rebuilt.DisableControls();
-    for (const QString& p : paths)
-        rebuilt.AppendFile(p, u"f", 1, QDate(), QDate());
-    TResultsModel atOnce(&rebuilt);
-    rebuilt.EnableControls();
-    EXPECT_EQ(groups(atOnce), expected);
+        auto groups = [](const TResultsModel& m) {
+            QStringList out;
+            for (int g = 0; g < m.rowCount(); ++g)
+                out << m.data(m.index(g, 0)).toString();
+            return out;
+        };
+        TResultTable rebuilt;
+        rebuilt.DisableControls();
+        for (const QString& p : paths)
+            rebuilt.AppendFile(p, u"f", 1, QDate(), QDate());
+        TResultsModel atOnce(&rebuilt);
+        rebuilt.EnableControls();
+        EXPECT_EQ(groups(atOnce), expected);
 
-    TResultTable shown;
-    TResultsModel rowByRow(&shown);
-    for (const QString& p : paths)
-        shown.AppendFile(p, u"f", 1, QDate(), QDate());
-    EXPECT_EQ(groups(rowByRow), expected);
+        TResultTable shown;
+        TResultsModel rowByRow(&shown);
+        for (const QString& p : paths)
+            shown.AppendFile(p, u"f", 1, QDate(), QDate());
+        EXPECT_EQ(groups(rowByRow), expected);
+    }
 }
 
 TEST(ResultsModel, ManyRowsGroupOnceEach)
@@ -382,4 +389,24 @@ TEST(SearchRequest, FoundStringsBecomeRows)
     EXPECT_DOUBLE_EQ(t.Size(0), 1.5);
     EXPECT_EQ(t.Created(0), QDate(2009, 5, 31));
     EXPECT_FALSE(t.Modified(0).isValid());
+
+    // The same date texts one row after the other, then under other regional settings: each row reads
+    // its days with the settings in force.
+    const TFormatSettings saved = FormatSettings();
+    TFormatSettings dayFirst;
+    dayFirst.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    TFormatSettings monthFirst = dayFirst;
+    monthFirst.ShortDateFormat = QStringLiteral("mm/dd/yyyy");
+    TResultTable days;
+    SetFormatSettings(dayFirst);
+    AppendFoundString(days, u"/x/;a;1;01/02/2009;03/04/2009;");
+    AppendFoundString(days, u"/x/;b;1;01/02/2009;03/04/2009;");
+    SetFormatSettings(monthFirst);
+    AppendFoundString(days, u"/x/;c;1;01/02/2009;03/04/2009;");
+    SetFormatSettings(saved);
+    ASSERT_EQ(days.RecordCount(), 3);
+    EXPECT_EQ(days.Created(1), QDate(2009, 2, 1));
+    EXPECT_EQ(days.Modified(1), QDate(2009, 4, 3));
+    EXPECT_EQ(days.Created(2), QDate(2009, 1, 2));
+    EXPECT_EQ(days.Modified(2), QDate(2009, 3, 4));
 }

@@ -104,6 +104,102 @@ TEST_F(ResultListTest, ASavedListReadsBackRowForRow)
             EXPECT_EQ(back.Value(row, f), t.Value(row, f)) << row << f;
 }
 
+// A list of many folders read and saved again gives the same bytes; rows of one folder share its text.
+TEST_F(ResultListTest, ALargeListReadsAndSavesBackByteForByte)
+{
+    TResultTable t;
+    for (int i = 0; i < 3000; ++i) {
+        // Folders come back now and then (not only in runs), names mix ASCII, accents and a sign
+        // outside the basic plane.
+        const QString folder = QStringLiteral("/home/u/Dossier %1 été/").arg((i * 37) % 401);
+        const QString name = i % 3 == 0   ? QStringLiteral("photo %1.jpg").arg(i)
+                             : i % 3 == 1 ? QStringLiteral("reçu n°%1 — 𝄞.pdf").arg(i)
+                                          : QStringLiteral("x%1").arg(i);
+        t.AppendFile(folder, name, TResultTable::SizeKb(qint64(i) * 7919), QDate(2000, 1, 1).addDays(i),
+                     i % 5 == 0 ? QDate() : QDate(2010, 6, 1).addDays(i % 40));
+    }
+    ASSERT_TRUE(SaveResultList(t, Path("a.Txf")).Ok);
+    TResultTable back;
+    const TResultListReadResult r = ReadResultList(back, Path("a.Txf"));
+    EXPECT_EQ(r.RowsRead, 3000);
+    EXPECT_EQ(r.LinesSkipped, 0);
+    ASSERT_TRUE(SaveResultList(back, Path("b.Txf")).Ok);
+    EXPECT_EQ(ReadAll(Path("b.Txf")), ReadAll(Path("a.Txf")));
+    for (int row : {0, 1, 401, 2999})
+        for (int f = 0; f < back.FieldCount(); ++f)
+            EXPECT_EQ(back.Value(row, f), t.Value(row, f)) << row << " " << f;
+    // Equal folders carry the same number, different ones different numbers.
+    EXPECT_EQ(back.SharedTextNumber(0, TResultTable::FPath), back.SharedTextNumber(401, TResultTable::FPath));
+    EXPECT_NE(back.SharedTextNumber(0, TResultTable::FPath), back.SharedTextNumber(1, TResultTable::FPath));
+    EXPECT_EQ(back.SharedTextCount(TResultTable::FPath), 402); // the empty text and 401 folders
+}
+
+// Each line is read value by value from its bytes: what a value reads as must not depend on the lines
+// before it, and every way a line may end reads the same.
+TEST_F(ResultListTest, EachValueReadsAsItsOwnLineSays)
+{
+    struct Case
+    {
+        const char* What;
+        QByteArray Lines; // after the header
+        QStringList Expected;
+        QList<double> Sizes; // kilobytes, one per row read
+        qint64 Skipped;
+    };
+    const QByteArray longName(3 << 20, 'n'); // longer than what one read of the file brings in
+    const Case cases[] = {
+        {"the same folder bytes in a UTF-8 line, then in a Windows-1252 line",
+         "/d/\xC3\xA9/;a.txt;1;01/01/2024;01/01/2024\r\n/d/\xC3\xA9/;\xE9.txt;1;01/01/2024;01/01/2024\r\n",
+         {QString::fromUtf8("/d/é/a.txt"), QString::fromUtf8("/d/Ã©/é.txt")},
+         {1, 1},
+         0},
+        {"folders that come back",
+         "/a/;1;1;01/01/2024;01/01/2024\n/b/;2;1;01/01/2024;01/01/2024\n/a/;3;1;01/01/2024;01/01/2024\n",
+         {"/a/1", "/b/2", "/a/3"},
+         {1, 1, 1},
+         0},
+        {"forms of a number",
+         "/d/;a; 1.5 ;;\r\n/d/;b;+2;;\r\n/d/;c;1e+3;;\r\n/d/;d;-0.25;;\r\n/d/;e;1.;;\r\n/d/;f;.5;;\r\n"
+         "/d/;g;0012.50;;\r\n/d/;h;123456789012.868;;\r\n/d/;i;1\xC2\xA0;;\r\n/d/;j;0.3;;\r\n",
+         {"/d/a", "/d/b", "/d/c", "/d/d", "/d/e", "/d/f", "/d/g", "/d/h", "/d/i", "/d/j"},
+         {1.5, 2, 1000, -0.25, 1, 0.5, 12.5, 123456789012.868, 1, 0.3},
+         0},
+        {"the same bad date twice, the same good one twice",
+         "/d/;a;1;31/02/2024;\r\n/d/;b;1;31/02/2024;\r\n/d/;c;1;01/03/2024;\r\n/d/;d;1;01/03/2024;\r\n",
+         {"/d/c", "/d/d"},
+         {1, 1},
+         2},
+        {"LF, CR LF, a blank line and no line end at the end",
+         "/d/;a;1;;\n\r\n/d/;b;2;;\r\n\n/d/;c;3;;",
+         {"/d/a", "/d/b", "/d/c"},
+         {1, 2, 3},
+         0},
+        {"a line longer than one read",
+         "/d/;a;1;;\r\n/d/;" + longName + ";2;;\r\n/d/;c;3;;\r\n",
+         {"/d/a", "/d/" + QString(TResultTable::FileWidth, u'n'), "/d/c"},
+         {1, 2, 3},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_TRUE(WriteAll(Path("v.Txf"), "Path;File;Size;Created;Modified\r\n" + c.Lines));
+        TResultTable t;
+        const TResultListReadResult r = ReadResultList(t, Path("v.Txf"));
+        EXPECT_EQ(FullNames(t), c.Expected);
+        EXPECT_EQ(r.LinesSkipped, c.Skipped);
+        ASSERT_EQ(t.RecordCount(), c.Sizes.size());
+        for (int row = 0; row < t.RecordCount(); ++row)
+            EXPECT_EQ(t.Size(row), c.Sizes[row]) << row;
+    }
+    // The dates of the last good lines.
+    ASSERT_TRUE(WriteAll(Path("v.Txf"), "Path;File;Size;Created;Modified\r\n/d/;a;1; 2/3/2024 ;1/1/24\r\n"));
+    TResultTable t;
+    ReadResultList(t, Path("v.Txf"));
+    ASSERT_EQ(t.RecordCount(), 1);
+    EXPECT_EQ(t.Created(0), QDate(2024, 3, 2));
+    EXPECT_EQ(t.Modified(0), QDate(2024, 1, 1));
+}
+
 // The lines that cannot be read as they are: each case is a small list with one such line between
 // two good ones.
 TEST_F(ResultListTest, LinesThatCannotBeReadAsTheyAre)

@@ -1,5 +1,6 @@
 // Vosk Find: one instance per user; a second start brings the running window back and ends.
 #include "MainFind_Frm.h"
+#include "MemData.h"
 #include "SingleInstance.h"
 #include "WinTools.h"
 #include "ZQTools.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char* argv[])
 {
+    KeepLargeBlocksSeparate();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vosk Find"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vosk Find"));
