@@ -184,7 +184,10 @@ void ShowWindowKind(QWidget* owner, const QString& text, const QString& title, i
     if (!buttonCaption.isEmpty()) AddButton(dlg, buttonCaption, onButton);
     dlg->show();
     SetTopMost(dlg, true);
-    if (kind == dkProgress)
+    // A progress window, and the wait window of a search (the one with a stop button), are followed by
+    // work that lets events run often: they only wait until painted. A plain wait window waits its
+    // opening pause.
+    if (kind == dkProgress || !buttonCaption.isEmpty())
         WaitUntilPainted(dlg, 500);
     else
         WaitWithMessages(500);

@@ -11,6 +11,7 @@
 #include "WinTools.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -374,6 +375,34 @@ private slots:
         QCOMPARE(CurrentDialogKind(), -1);
         // No tray icon here: the wait text does not mention one.
         QCOMPARE(waitText, QStringLiteral("Recherche en cours... ( ESC pour abandonner )"));
+    }
+
+    // The wait window of a search comes up without holding the walk: it is painted while the walk goes
+    // on letting events run between folders, never with a pause of its own.
+    void waitWindowDoesNotHoldTheWalk()
+    {
+        QTemporaryDir tree;
+        for (int i = 0; i < 60; ++i)
+            WriteFile(tree.path() + QStringLiteral("/d%1/x.txt").arg(i, 2, 10, QLatin1Char('0')), 3);
+        Harness h;
+        h.Criteria.Folder = tree.path();
+        h.Criteria.Recurse = true;
+        QElapsedTimer clock;
+        qint64 last = -1, longest = 0;
+        bool waitSeen = false;
+        const auto dirChange = h.Run->Grep_1->OnDirChange;
+        h.Run->Grep_1->OnDirChange = [&](TFileGrep* s, const QString& d) {
+            dirChange(s, d);
+            if (last >= 0) longest = std::max(longest, clock.elapsed() - last);
+            waitSeen = waitSeen || CurrentDialogKind() == dkWait;
+            QThread::msleep(10);
+            last = clock.elapsed();
+        };
+        clock.start();
+        h.Run->Nbt_RechClick();
+        QVERIFY(waitSeen);
+        QCOMPARE(h.Memd_F->RecordCount(), 60);
+        QVERIFY2(longest < 400, qPrintable(QStringLiteral("the walk stood still %1 ms").arg(longest)));
     }
 
     void lastResultWhenTheNextSearchStarts()
