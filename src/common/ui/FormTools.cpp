@@ -17,14 +17,17 @@ namespace {
 class TNameCharValidator : public QValidator
 {
 public:
-    using QValidator::QValidator;
+    TNameCharValidator(QObject* parent, bool controlChars) : QValidator(parent), FControlChars(controlChars)
+    {
+    }
     State validate(QString& input, int& pos) const override
     {
         QString kept;
         kept.reserve(input.size());
         int newPos = pos;
         for (int i = 0; i < input.size(); ++i) {
-            if (FilterNameChar(input[i]).isNull()) {
+            const QChar c = input[i];
+            if (FilterNameChar(c).isNull() || (FControlChars && (c < u' ' || c == QChar(0x7F)))) {
                 if (i < pos) --newPos;
                 continue;
             }
@@ -34,6 +37,9 @@ public:
         pos = std::max(0, std::min(newPos, int(kept.size())));
         return Acceptable;
     }
+
+private:
+    bool FControlChars;
 };
 } // namespace
 
@@ -85,9 +91,9 @@ void TintPanel(QWidget* panel, int step, int steps)
     panel->setAutoFillBackground(true);
 }
 
-void FilterNameField(QLineEdit* field)
+void FilterNameField(QLineEdit* field, bool controlChars)
 {
-    field->setValidator(new TNameCharValidator(field));
+    field->setValidator(new TNameCharValidator(field, controlChars));
 }
 
 bool IsFirstKeyReceiver(const QWidget* form, const QObject* watched)

@@ -21,8 +21,9 @@ void CentreOnMainWindow(QDialog* dialog, QWidget* owner);
 void PlaceBesideOwner(QDialog* dialog, QWidget* owner, int leftOffset, int topOffset);
 // Fills the background of a panel with the blend of white and the theme colour, step/steps of the way.
 void TintPanel(QWidget* panel, int step = 4, int steps = 8);
-// Makes the field drop every forbidden name character as it is typed or pasted (see ForbiddenChars).
-void FilterNameField(QLineEdit* field);
+// Makes the field drop every forbidden name character as it is typed or pasted (see ForbiddenChars),
+// and with `controlChars` every control character too (a pasted line break or tab).
+void FilterNameField(QLineEdit* field, bool controlChars = false);
 // Whether `watched` is the first receiver of a key event meant for `form`: its focused control, or the
 // form itself when nothing in it has the focus. Forms that see keys before their controls (through an
 // application-wide event filter) look at each key once, there.

@@ -5,6 +5,7 @@
 #include "DialogTools.h"
 #include "Dlg_Frm.h"
 #include "FormatText.h"
+#include "FormTools.h"
 #include "MemData.h"
 #include "NameTools.h"
 #include "RenameBatch.h"
@@ -13,50 +14,10 @@
 #include "WinTools.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QValidator>
-
-namespace {
-// Drops from the name field every character a name may not hold, whether typed, pasted or set: the
-// forbidden name characters and control characters (a pasted line break or tab).
-class TNameCharFilter : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& pos) const override
-    {
-        QString kept;
-        kept.reserve(input.size());
-        int newPos = pos;
-        for (int i = 0; i < input.size(); ++i) {
-            const QChar c = input.at(i);
-            if (FilterNameChar(c).isNull() || c < u' ' || c == QChar(0x7F)) {
-                if (i < pos) --newPos;
-                continue;
-            }
-            kept += c;
-        }
-        input = kept;
-        pos = newPos;
-        return Acceptable;
-    }
-};
-
-QPoint KeptOnScreen(const QRect& rect)
-{
-    QScreen* screen = QGuiApplication::screenAt(rect.center());
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (!screen) return rect.topLeft();
-    const QRect area = screen->availableGeometry();
-    return {std::max(area.left(), std::min(rect.left(), area.right() + 1 - rect.width())),
-            std::max(area.top(), std::min(rect.top(), area.bottom() + 1 - rect.height()))};
-}
-} // namespace
 
 // ---- The list of prefixes
 
@@ -148,7 +109,8 @@ TFrm_Rename::TFrm_Rename(QWidget* parent) : QDialog(parent), ui(new Ui::TFrm_Ren
     ui->Dbg_1->header()->resizeSection(1, 70);
     ui->Dbg_1->header()->setSectionsClickable(false);
     FitRowsToFont(ui->Dbg_1);
-    ui->Chp_Nom->setValidator(new TNameCharFilter(ui->Chp_Nom));
+    // Control characters too: a pasted line break or tab never reaches a name.
+    FilterNameField(ui->Chp_Nom, true);
 
     connect(ui->Chp_Nom, &QLineEdit::textChanged, this, &TFrm_Rename::Chp_NomChange);
     connect(ui->Chp_OkIndice, &QCheckBox::toggled, this, &TFrm_Rename::Chp_OkIndiceClick);
@@ -361,11 +323,7 @@ int AskRename(QWidget* owner, QString& name, const QString& singleFile, int offs
     PrepareDialog(&dialog, owner, 0, false);
     if (offset != 0 && owner) {
         const QRect frame = owner->window()->frameGeometry();
-        if (frame.top() > 100 && frame.left() > 100) {
-            QRect placed = dialog.frameGeometry();
-            placed.moveTopLeft(frame.topLeft() + QPoint(offset, offset));
-            dialog.move(KeptOnScreen(placed));
-        }
+        if (frame.top() > 100 && frame.left() > 100) PlaceBesideOwner(&dialog, owner, offset, offset);
     }
     dialog.SetReady(true);
     int result = -1;
