@@ -1,8 +1,7 @@
 // File batches without a window: one outcome per item, stops between items, scripted conflict answers,
 // missing and locked files, a write failure, replaced and deleted files in the trash.
-#include "AppFolders.h"
 #include "FileBatch.h"
-#include "FileOpe.h"
+#include "fileops_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,30 +14,18 @@
 
 namespace {
 
-class FileBatchTest : public ::testing::Test
+class FileBatchTest : public TFileOpsFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Tmp.isValid());
-        Root = Tmp.path() + u'/';
-        QDir().mkpath(Root + "app");
-        BuildAppFolders(Root + "app/");
-        SetExtCaseMode(2);
-        SetFileOpeWriteFault({});
-        QDir(TrashDir()).removeRecursively();
+        TFileOpsFixture::SetUp();
         Src = Root + "src/";
         Dst = Root + "dst/";
         QDir().mkpath(Src);
         QDir().mkpath(Dst);
     }
-    void TearDown() override { SetFileOpeWriteFault({}); }
 
-    static QString TrashDir() { return qEnvironmentVariable("XDG_DATA_HOME") + "/Trash"; }
-    static QStringList Trashed()
-    {
-        return QDir(TrashDir() + "/files").entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    }
     static QString Write(const QString& path, const QByteArray& content)
     {
         QDir().mkpath(QFileInfo(path).path());
@@ -46,11 +33,6 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);
         return path;
-    }
-    static QByteArray Read(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
     QStringList Names(const QString& folder) const
     {
@@ -69,8 +51,7 @@ protected:
         return out;
     }
 
-    QTemporaryDir Tmp;
-    QString Root, Src, Dst;
+    QString Src, Dst;
 };
 
 TEST_F(FileBatchTest, CopyAllAndProgressSteps)

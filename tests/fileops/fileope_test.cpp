@@ -1,6 +1,5 @@
 // Single-file operations on real files in a temporary folder, with the trash of the test's own home.
-#include "AppFolders.h"
-#include "FileOpe.h"
+#include "fileops_fixture.h"
 #include "FileService.h"
 
 #include <QDateTime>
@@ -25,22 +24,12 @@ inline void PrintTo(const QString& s, std::ostream* os)
 namespace {
 const QDateTime OldTime = QDateTime(QDate(2019, 3, 14), QTime(15, 9, 26), Qt::UTC);
 
-class FileOpeTest : public ::testing::Test
+class FileOpeTest : public TFileOpsFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Tmp.isValid());
-        Root = Tmp.path() + u'/';
-        QDir().mkpath(Root + "app");
-        BuildAppFolders(Root + "app/");
-        SetExtCaseMode(2);
-        SetFileOpeWriteFault({});
-        QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash").removeRecursively();
-    }
     void TearDown() override
     {
-        SetFileOpeWriteFault({});
+        TFileOpsFixture::TearDown();
         for (auto it = Mounts.rbegin(); it != Mounts.rend(); ++it)
             QProcess::execute("umount", {*it});
     }
@@ -60,26 +49,12 @@ protected:
         if (perms) f.setPermissions(perms);
         return path;
     }
-    static QByteArray Read(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
     QStringList Names(const QString& rel) const
     {
         return QDir(Root + rel)
             .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     }
-    // Names in the trash of the test's home.
-    static QStringList Trashed()
-    {
-        return QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files")
-            .entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    }
-    static QByteArray TrashedContent(const QString& name)
-    {
-        return Read(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/" + name);
-    }
+    static QByteArray TrashedContent(const QString& name) { return Read(TrashDir() + "/files/" + name); }
     // Mounts a small file system (root only); false when that is not possible here.
     bool Mount(const QString& rel, const QString& options)
     {
@@ -95,8 +70,6 @@ protected:
         return QProcess::execute("mount", {"-o", "remount," + options, Root + rel}) == 0;
     }
 
-    QTemporaryDir Tmp;
-    QString Root;
     QStringList Mounts;
 };
 
