@@ -136,10 +136,9 @@ public:
 private:
     bool Gone() const { return !*FAlive; }
     bool Aborted() const { return Gone() || FGrep->Aborted(); }
-    // Walks one folder (depth below its starting folder), from its listing read ahead when one is given
-    // (the listings of its real subfolders then come from the read-ahead too); false when the component
-    // was destroyed.
-    bool Walk(int dirFd, const QString& path, const TFolderReadAhead::TNodeRef& node, int depth);
+    // Walks one folder, from its listing read ahead when one is given (the listings of its real
+    // subfolders then come from the read-ahead too); false when the component was destroyed.
+    bool Walk(int dirFd, const QString& path, const TFolderReadAhead::TNodeRef& node);
     // Decides one entry; false when the component was destroyed.
     bool Decide(int dirFd, const QString& path, const TEntry& e, const TFolderListing& listing);
     QString FoundString(const QString& path, const TEntry& e, const TEntryInfo& info) const;
@@ -293,12 +292,12 @@ bool TGrepWalker::Run()
                 Reader.reset();
             }
         } endReadAhead{FReadAhead, top};
-        if (!Walk(folder.Fd, path, top, 0)) return false;
+        if (!Walk(folder.Fd, path, top)) return false;
     }
     return true;
 }
 
-bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderReadAhead::TNodeRef& node, int depth)
+bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderReadAhead::TNodeRef& node)
 {
     // 1. let the user interface breathe once per folder
     if (QCoreApplication::instance()) {
@@ -374,7 +373,7 @@ bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderReadAhead::T
                 if (enter) {
                     FPathIds.push_back(id);
                     FGuard.Enter(step, st);
-                    alive = Walk(subFd, path + e->Name() + QLatin1Char('/'), child, depth + 1);
+                    alive = Walk(subFd, path + e->Name() + QLatin1Char('/'), child);
                     FGuard.Leave(step);
                     FPathIds.pop_back();
                     if (child && alive) FReadAhead->Done(child);
@@ -387,7 +386,7 @@ bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderReadAhead::T
                 if (e->Type == DT_DIR && errno != ENOENT && errno != ENOTDIR) {
                     // A folder that cannot be opened is still entered: it has no entries. One that has
                     // vanished since the listing is skipped.
-                    if (!Walk(-1, path + e->Name() + QLatin1Char('/'), nullptr, depth + 1)) return false;
+                    if (!Walk(-1, path + e->Name() + QLatin1Char('/'), nullptr)) return false;
                 }
             }
         }

@@ -356,7 +356,6 @@ void TFolderReadAhead::ReadNode(const TNodeRef& node, std::vector<char>& buffer)
             auto child = std::make_shared<TNode>();
             child->Key = ChildKey(node->Key, position++);
             child->Name.assign(e->Raw, size_t(e->Len));
-            child->Depth = node->Depth + 1;
             child->Parent = node;
             child->ParentDir = dir;
             children.push_back(std::move(child));

@@ -161,7 +161,6 @@ public:
     {
         std::string Key;
         std::string Name; // in its parent's listing
-        int Depth = 0;
         std::shared_ptr<TNode> Parent;
         TDirRef ParentDir; // until the folder is opened
         // Once read:
