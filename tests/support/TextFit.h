@@ -143,8 +143,8 @@ inline QStringList ClippedTexts(const QWidget* root, const QStringList& skip = {
         // keeps 4 px above and below too.
         const bool wraps = bar->inherits("TWrapStatusBar");
         const QRect room = bar->rect().adjusted(6, wraps ? 4 : 0, -6, wraps ? -4 : 0);
+        const QFontMetrics fm = bar->fontMetrics();
         for (const QString& hint : hints) {
-            const QFontMetrics fm = bar->fontMetrics();
             const QRect need = wraps
                                    ? fm.boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, hint)
                                    : QRect(0, 0, fm.horizontalAdvance(hint), fm.height());
