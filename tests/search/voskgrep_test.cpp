@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -29,9 +30,34 @@ QString VoskGrep()
            QStringLiteral("/voskgrep");
 }
 
+// For a run as another user: the sanitizer suppression files named in the environment, copied where that
+// user can read them (the build and source folders may be private to the one who built them).
+QProcessEnvironment ReadableSanitizerFiles(const QTemporaryDir& copies)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QRegularExpression file(QStringLiteral("suppressions=([^:]+)"));
+    for (const QString& var : {QStringLiteral("UBSAN_OPTIONS"), QStringLiteral("LSAN_OPTIONS")}) {
+        QString value = env.value(var);
+        const QRegularExpressionMatch m = file.match(value);
+        if (!m.hasMatch()) continue;
+        const QString copy = copies.path() + u'/' + QFileInfo(m.captured(1)).fileName();
+        QFile::remove(copy);
+        if (!QFile::copy(m.captured(1), copy)) continue;
+        ::chmod(QFile::encodeName(copy).constData(), 0644);
+        value.replace(m.capturedStart(1), m.capturedLength(1), copy);
+        env.insert(var, value);
+    }
+    return env;
+}
+
 TResult RunVoskGrep(const QStringList& args, const QStringList& prefix = {})
 {
     QProcess p;
+    QTemporaryDir copies(QStringLiteral("/tmp/vosk-san-XXXXXX"));
+    if (!prefix.isEmpty() && copies.isValid()) {
+        ::chmod(QFile::encodeName(copies.path()).constData(), 0755);
+        p.setProcessEnvironment(ReadableSanitizerFiles(copies));
+    }
     if (prefix.isEmpty())
         p.start(VoskGrep(), args);
     else
