@@ -3,7 +3,9 @@
 #  1. the window's search path (Nbt_RechClick: wait window, rows, grouping, first file focused) on the
 #     generated trees against voskgrep on the same request (every non-empty file, the window's five
 #     fields); a check run first compares the found strings the window receives with voskgrep's output,
-#     byte for byte;
+#     byte for byte, and the window's rows with the rows read back from those strings. Two ratios: the
+#     whole (walk + after) / voskgrep, and the work ratio, which leaves out the time the wait window is
+#     deliberately kept up for its minimum display time (1 s once shown);
 #  2. a result list of BENCH_ROWS (1 000 000) rows filled and shown: time to the first paint, peak memory;
 #  3. a saved result list of BENCH_ROWS rows read into a result table (the reader alone, ReadResultList)
 #     against `awk -F';' '{n+=NF} END{print n}'` on the same file, then into the window's table with the
@@ -39,14 +41,22 @@ for tree in "${trees[@]}"; do
 echo "## window search path vs voskgrep on $tree (every non-empty file, recursive)"
 # Warm the page cache once so that both sides read from memory; the check run compares the outputs.
 vg_request "$tree" > "$check/voskgrep.txt"
-VOSK_BENCH_DUMP="$check/window.txt" "$rw" search "$tree" "" > /dev/null 2>&1 || true
+rows_ok=0
+VOSK_BENCH_DUMP="$check/window.txt" "$rw" search "$tree" "" > "$check/window.out" 2>&1 && rows_ok=1
 if cmp -s "$check/voskgrep.txt" "$check/window.txt"; then
   echo "output check: the window's found strings equal voskgrep's output ($(wc -l < "$check/voskgrep.txt") lines)"
 else
   echo "OUTPUT CHECK FAILED: the window's found strings differ from voskgrep's output"
   status=1
 fi
-vg_times=(); win_walk=(); win_total=(); win_after=(); ratios=(); found=""; peak=""; per_row=""
+if [ "$rows_ok" = 1 ] && grep -q "^rows_equal_to_found_strings *1" "$check/window.out"; then
+  echo "row check: the window's rows equal the rows read back from its found strings"
+else
+  echo "ROW CHECK FAILED: the window's rows differ from the rows read back from its found strings"
+  status=1
+fi
+vg_times=(); win_walk=(); win_total=(); win_after=(); win_wait=(); ratios=(); work_ratios=(); found=""
+peak=""; per_row=""
 for ((i = 0; i < reps; i++)); do
   run_vg() {
     s=$(date +%s.%N)
@@ -59,6 +69,7 @@ for ((i = 0; i < reps; i++)); do
     win_walk+=("$(awk '/^walk_with_rows_ms/ {print $2}' <<< "$out")")
     win_total+=("$(awk '/^handler_total_ms/ {print $2}' <<< "$out")")
     win_after+=("$(awk '/^after_walk_ms/ {print $2}' <<< "$out")")
+    win_wait+=("$(awk '/^wait_minimum_ms/ {print $2}' <<< "$out")")
     found=$(awk '/^found/ {print $2}' <<< "$out")
     peak=$(awk '/^peak_rss_kb/ {printf "%.1f", $2/1024}' <<< "$out")
     per_row=$(awk '/^peak_bytes_per_row_over_idle/ {printf "%.0f", $2}' <<< "$out")
@@ -66,21 +77,29 @@ for ((i = 0; i < reps; i++)); do
   # Alternating rounds: the order of the two sides changes every round.
   if ((i % 2 == 0)); then run_vg; run_win; else run_win; run_vg; fi
   ratios+=("$(awk -v w="${win_walk[-1]}" -v a="${win_after[-1]}" -v v="${vg_times[-1]}" 'BEGIN {print (w + a) / v}')")
+  work_ratios+=("$(awk -v w="${win_walk[-1]}" -v a="${win_after[-1]}" -v m="${win_wait[-1]}" -v v="${vg_times[-1]}" \
+    'BEGIN {print (w + a - m) / v}')")
 done
 vg_med=$(printf '%s\n' "${vg_times[@]}" | median)
 walk_med=$(printf '%s\n' "${win_walk[@]}" | median)
 total_med=$(printf '%s\n' "${win_total[@]}" | median)
 after_med=$(printf '%s\n' "${win_after[@]}" | median)
+wait_med=$(printf '%s\n' "${win_wait[@]}" | median)
 ratio_med=$(printf '%s\n' "${ratios[@]}" | median)
+work_ratio_med=$(printf '%s\n' "${work_ratios[@]}" | median)
 printf '%-44s %10s\n' "files found" "$found"
 printf '%-44s %10.0f ms\n' "voskgrep (median)" "$vg_med"
 printf '%-44s %10.0f ms\n' "window: walk with rows (median)" "$walk_med"
 printf '%-44s %10.0f ms\n' "window: grouping, expand, focus (median)" "$after_med"
+printf '%-44s %10.0f ms\n' "  of which the wait window's minimum display" "$wait_med"
 printf '%-44s %10.0f ms\n' "window: whole handler incl. 1.5 s of dialog waits" "$total_med"
 printf '%-44s %10s MiB\n' "window: peak memory" "$peak"
 printf '%-44s %10s B\n' "window: peak bytes a row over the idle window" "$per_row"
 printf '%-44s %10.2f   (target <= 1.10: %s)\n' "ratio (walk + after) / voskgrep, median" "$ratio_med" \
   "$(awk -v r="$ratio_med" 'BEGIN {print (r <= 1.1) ? "met" : "NOT met"}')"
+printf '%s %.2f   (target <= 1.10: %s)\n' \
+  "work ratio (minimum display of the wait window excluded): (walk + after - that wait) / voskgrep, median" \
+  "$work_ratio_med" "$(awk -v r="$work_ratio_med" 'BEGIN {print (r <= 1.1) ? "met" : "NOT met"}')"
 echo
 done
 

@@ -12,6 +12,7 @@
 //
 // Output: one "name value" line per figure, for bench_results.sh.
 #include "AppFolders.h"
+#include "Dlg_Frm.h"
 #include "FileGrep.h"
 #include "FileNames.h"
 #include "IniFile.h"
@@ -19,6 +20,7 @@
 #include "ResultList.h"
 #include "ResultsGrid.h"
 #include "ResultTable.h"
+#include "SearchRequest.h"
 #include "SearchRun.h"
 #include "WinTools.h"
 
@@ -180,6 +182,17 @@ int Fill(int rows, int folders)
     return selected == rows ? 0 : 1;
 }
 
+// Whether two result tables hold the same rows, value by value.
+bool SameRows(const TResultTable& a, const TResultTable& b)
+{
+    if (a.RecordCount() != b.RecordCount()) return false;
+    for (int r = 0; r < a.RecordCount(); ++r)
+        if (a.Path(r) != b.Path(r) || a.File(r) != b.File(r) || a.Size(r) != b.Size(r) ||
+            a.Created(r) != b.Created(r) || a.Modified(r) != b.Modified(r))
+            return false;
+    return true;
+}
+
 int Search(const QString& folder, const QString& masks)
 {
     QTemporaryDir app;
@@ -256,14 +269,18 @@ int Search(const QString& folder, const QString& masks)
         groupedPeak = StatusMiB("VmHWM");
     });
     // A check run (not timed against anything): every found string the window receives goes to the file
-    // named by VOSK_BENCH_DUMP, one a line, to be compared with voskgrep's output of the same request.
+    // named by VOSK_BENCH_DUMP, one a line, to be compared with voskgrep's output of the same request; the
+    // rows the window made must equal the rows read from those strings.
     QFile dump(qEnvironmentVariable("VOSK_BENCH_DUMP"));
+    TResultTable fromStrings;
     if (!dump.fileName().isEmpty()) {
         if (!dump.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
+        fromStrings.DisableControls();
         const auto found = run.Grep_1->OnFound;
-        run.Grep_1->OnFound = [&dump, found](TFileGrep* s, const QString& f) {
+        run.Grep_1->OnFound = [&dump, &fromStrings, found](TFileGrep* s, const QString& f) {
             dump.write(EncodeFileName(f));
             dump.putChar('\n');
+            AppendFoundString(fromStrings, f);
             found(s, f);
         };
     }
@@ -271,6 +288,7 @@ int Search(const QString& folder, const QString& masks)
     clock.start();
     run.Nbt_RechClick();
     const qint64 handler = clock.nsecsElapsed();
+    const qint64 waitMinimum = LastCloseWaitSleptMs();
     const bool focused = grid->hasFocus();
     const double paint = TimeToPaint(grid->viewport(), counter);
 
@@ -280,6 +298,8 @@ int Search(const QString& folder, const QString& masks)
     Print("before_walk_ms", double(walkStart) / 1e6, "ms");
     Print("walk_with_rows_ms", double(walkEnd - walkStart) / 1e6, "ms");
     Print("after_walk_ms", double(handler - walkEnd) / 1e6, "ms");
+    // The part of it spent keeping the wait window up for its minimum display time (a deliberate wait).
+    Print("wait_minimum_ms", double(waitMinimum), "ms");
     Print("first_paint_after_ms", paint, "ms");
     Print("list_focused", focused ? 1 : 0, "");
     Print("idle_rss_MiB", idle, "MiB");
@@ -291,6 +311,12 @@ int Search(const QString& folder, const QString& masks)
     Print("peak_rss_MiB", PeakMiB(), "MiB");
     Print("peak_bytes_per_row_over_idle",
           run.FoundCount() ? (PeakMiB() - idle) * 1048576.0 / run.FoundCount() : 0.0, "B");
+    if (dump.isOpen()) {
+        fromStrings.EnableControls();
+        const int same = SameRows(*table, fromStrings);
+        Print("rows_equal_to_found_strings", same, "");
+        if (!same) return 1;
+    }
     return run.FoundCount() == table->RecordCount() ? 0 : 1;
 }
 

@@ -2,12 +2,17 @@
 // into the request of the search component, and each found string turned into a row of the result table.
 #pragma once
 
+#include "DateText.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringView>
 
+#include <array>
+
 class TFileGrep;
 class TResultTable;
+struct TFoundFacts;
 
 // What the criteria panel hands to a search when it starts.
 struct TSearchCriteria
@@ -63,3 +68,34 @@ bool SplitFoundString(QStringView found, TFoundFields& fields, QChar delimiter =
 // Appends the found file to the table (size in kilobytes, dates read in the short date pattern; a date
 // that cannot be read is left empty). Returns the new row, -1 when the string is not a found string.
 int AppendFoundString(TResultTable& table, QStringView found);
+
+// Whether the component writes its found strings as the window's search does (the fields, the delimiter
+// and the short dates SetupWindowGrep gives it).
+bool WritesWindowFoundStrings(const TFileGrep& grep);
+
+// The days a found string of the window's search holds for dates given in binary form: the day its date
+// text (short date pattern) reads back as, which is the file's local day unless the pattern drops part of
+// it (a two-digit year reads back within the hundred years around now). Worked out once per local day met
+// lately, with the regional settings taken by Reset.
+class TFoundDays
+{
+public:
+    // Takes the current regional settings and forgets the days met. False when a date text of the short
+    // pattern shows more than the day: it then differs within a day and the days cannot be kept.
+    bool Reset();
+    // The day of a date (ms since the epoch); only after a Reset that returned true.
+    QDate Day(qint64 ms);
+
+private:
+    struct TSlot
+    {
+        qint64 From = 0, To = 0; // the local day's bounds, ms since the epoch (end excluded)
+        QDate Day;
+    };
+    std::array<TSlot, 64> FSlots{};
+    TFormatSettings FSettings;
+};
+
+// Appends the found file from the facts of its entry: the row AppendFoundString makes of the found string
+// the window's search writes for it, without writing or reading any text. Returns the new row.
+int AppendFoundFacts(TResultTable& table, const TFoundFacts& facts, TFoundDays& days);

@@ -465,6 +465,20 @@ bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e, const 
     file.Close();
     const QString found = FoundString(path, e, info);
     if (FGrep->OnFound) {
+        // The same entry in binary form, for the handler only: withdrawn when it returns (or throws),
+        // unless it destroyed the component.
+        const TFoundFacts facts{
+            path, e.Name(), info.Size, info.CreatedMs, info.AccessedMs, info.ModifiedMs, Attributes(e, info)};
+        struct TFactsShown
+        {
+            TFileGrep* Grep;
+            const std::shared_ptr<bool>& Alive;
+            ~TFactsShown()
+            {
+                if (*Alive) Grep->FFoundFacts = nullptr;
+            }
+        } shown{FGrep, FAlive};
+        FGrep->FFoundFacts = &facts;
         FGrep->OnFound(FGrep, found);
         if (Gone()) return false;
     }

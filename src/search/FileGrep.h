@@ -152,6 +152,17 @@ private:
 
 class TFileGrep;
 
+// The facts of the entry a found string reports, as the search read them (before any text was made of
+// them). A handler that needs values rather than text reads them here instead of parsing the string.
+struct TFoundFacts
+{
+    QStringView Dir;  // the folder, with its trailing "/" (as in the found string)
+    QStringView Name; // the entry's name
+    qint64 Size = 0;  // bytes
+    qint64 CreatedMs = 0, AccessedMs = 0, ModifiedMs = 0; // ms since the epoch (UTC)
+    int Attributes = 0;                                   // TEntryAttribute bits
+};
+
 // Hands one run of its component to the main thread's event loop and waits for it; ends itself when the
 // run returns. It touches nothing of the component but the queued call.
 class TSearchThread : public QThread
@@ -248,6 +259,8 @@ public:
     void Cancel();
     // The found strings of the last search.
     const QStringList& FoundList() const { return FFoundList; }
+    // The facts of the entry being reported: set only while OnFound runs, null at any other time.
+    const TFoundFacts* FoundFacts() const { return FFoundFacts; }
     // True from Start until the run has ended (OnEnd fired).
     bool Running() const { return FRunning || FSearchThread; }
     // The running search thread, or null.
@@ -287,6 +300,7 @@ private:
     int FTag = 0;
 
     QStringList FFoundList;
+    const TFoundFacts* FFoundFacts = nullptr;
     bool FCancel = false;
     bool FRunning = false;
     QPointer<TSearchThread> FSearchThread;

@@ -361,6 +361,69 @@ TEST(FileGrep, FoundStringFields)
     SetFormatSettings(saved);
 }
 
+TEST(FileGrep, FoundFactsAreTheFactsOfTheFoundStringDuringOnFoundOnly)
+{
+    TTree t;
+    t.File(QStringLiteral("sub/a;b.txt"), "12345");
+    t.Touch(QStringLiteral("sub/a;b.txt"), QDateTime(QDate(2003, 4, 5), QTime(6, 7, 8, 9)));
+    t.File(QStringLiteral("sub/été.txt"), QByteArray(3000, 'x'));
+    QFile::setPermissions(t.Root() + QStringLiteral("/sub/été.txt"), QFileDevice::ReadOwner);
+    t.Dir(QStringLiteral("sub/.folder"));
+    const TFormatSettings saved = FormatSettings();
+    TFormatSettings fs = saved;
+    fs.LongDateFormat = QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz");
+    SetFormatSettings(fs);
+    TFileGrep g;
+    Prepare(g, t, QStringLiteral("*"));
+    g.SetReturnValues(
+        {rvDir, rvFilename, rvSize, rvCreateDate, rvLastAccessDate, rvLastModifiedDate, rvAttr});
+    g.SetReturnDelimiter(u'|');
+    // Each found string written again from the facts handed over with it; null at every other event.
+    QStringList fromFacts;
+    bool elsewhere = false;
+    g.OnDirChange = [&](TFileGrep* s, const QString&) { elsewhere = elsewhere || s->FoundFacts(); };
+    g.OnFileChange = [&](TFileGrep* s, const QString&) { elsewhere = elsewhere || s->FoundFacts(); };
+    g.OnEnd = [&](TFileGrep* s) { elsewhere = elsewhere || s->FoundFacts(); };
+    g.OnFound = [&](TFileGrep* s, const QString&) {
+        const TFoundFacts* f = s->FoundFacts();
+        if (!f) {
+            fromFacts << QStringLiteral("no facts");
+            return;
+        }
+        auto date = [&](qint64 ms) {
+            return FormatDateTime(fs.LongDateFormat, QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime));
+        };
+        QString attr;
+        for (const auto& [bit, letter] : {std::pair{faReadOnly, 'r'},
+                                          {faArchive, 'a'},
+                                          {faSysFile, 's'},
+                                          {faVolumeID, 'v'},
+                                          {faDirectory, 'd'},
+                                          {faHidden, 'h'}})
+            if (f->Attributes & bit) attr += QLatin1Char(letter);
+        fromFacts << f->Dir.toString() + u'|' + f->Name.toString() + u'|' + QString::number(f->Size) + u'|' +
+                         date(f->CreatedMs) + u'|' + date(f->AccessedMs) + u'|' + date(f->ModifiedMs) + u'|' +
+                         attr;
+    };
+    g.Start();
+    SetFormatSettings(saved);
+    // The folder "sub", the hidden folder, then the two files, read-only one included.
+    ASSERT_EQ(g.FoundList().size(), 4);
+    EXPECT_EQ(fromFacts, g.FoundList());
+    EXPECT_TRUE(g.FoundList()[0].endsWith(QStringLiteral("|d")));
+    EXPECT_TRUE(g.FoundList()[1].endsWith(QStringLiteral("|dh")));
+    EXPECT_TRUE(g.FoundList()[2].startsWith(t.Root() + QStringLiteral("/sub/|a;b.txt|5|")));
+    EXPECT_TRUE(g.FoundList()[2].endsWith(QStringLiteral("|2003-04-05 06:07:08.009|a")));
+    EXPECT_TRUE(g.FoundList()[3].contains(QStringLiteral("|été.txt|3000|")));
+    if (!RunningAsRoot()) EXPECT_TRUE(g.FoundList()[3].endsWith(QStringLiteral("|ra")));
+    EXPECT_FALSE(elsewhere);
+    EXPECT_EQ(g.FoundFacts(), nullptr);
+    // Withdrawn too when the handler throws.
+    g.OnFound = [](TFileGrep*, const QString&) { throw std::runtime_error("handler failed"); };
+    EXPECT_THROW(g.Start(), std::runtime_error);
+    EXPECT_EQ(g.FoundFacts(), nullptr);
+}
+
 TEST(FileGrep, DateTextsOfManyFilesAtTheEdgesOfDays)
 {
     // One search over files dated at the first and last moments of neighbouring local days (and a day

@@ -166,7 +166,9 @@ void TSearchRun::Nbt_RechClick()
     FFolder.clear();
     FShown.invalidate();
     Tmr_Esc->start();
+    FRowsFromFacts = WritesWindowFoundStrings(*Grep_1) && FDays.Reset();
     Grep_1->Start();
+    FRowsFromFacts = false;
     Tmr_Esc->stop();
     ShowProgressTexts(true);
 
@@ -197,10 +199,14 @@ void TSearchRun::Nbt_RechClick()
     if (FAbandoned) grid->SetFileCaption(AbandonedCaption());
 }
 
-void TSearchRun::Grep_1Found(TFileGrep*, const QString& found)
+void TSearchRun::Grep_1Found(TFileGrep* sender, const QString& found)
 {
     ++FFoundCount;
-    AppendFoundString(*FHost.Memd_F, found);
+    const TFoundFacts* facts = FRowsFromFacts && sender == Grep_1 ? Grep_1->FoundFacts() : nullptr;
+    if (facts)
+        AppendFoundFacts(*FHost.Memd_F, *facts, FDays);
+    else
+        AppendFoundString(*FHost.Memd_F, found);
     ShowProgressTexts(false);
 }
 

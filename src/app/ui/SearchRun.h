@@ -99,4 +99,8 @@ private:
     void PollWait();
     void ShowWaitWindow();
     QString FFolder;
+    // Rows are made from the facts of each entry found (no text written and read back) while a search
+    // of the window runs with settings that allow it; otherwise from the found strings.
+    TFoundDays FDays;
+    bool FRowsFromFacts = false;
 };

@@ -700,14 +700,29 @@ bool SetProgress(int percent)
     }
 }
 
+namespace {
+qint64 g_LastCloseSleptMs = 0;
+}
+
+qint64 LastCloseWaitSleptMs()
+{
+    return g_LastCloseSleptMs;
+}
+
 void CloseWait(QWidget* owner, int minimumMs)
 {
+    g_LastCloseSleptMs = 0;
     if (g_Dialog) {
         TFrm_Dlg* dlg = g_Dialog;
         dlg->Tmr_Delai->stop();
         if (minimumMs != 0) {
             const qint64 elapsed = dlg->ShownMs();
-            if (elapsed < minimumMs) QThread::msleep(static_cast<unsigned long>(minimumMs - elapsed));
+            if (elapsed < minimumMs) {
+                QElapsedTimer slept;
+                slept.start();
+                QThread::msleep(static_cast<unsigned long>(minimumMs - elapsed));
+                g_LastCloseSleptMs = slept.elapsed();
+            }
         }
         g_Abandon = false;
         g_Dialog = nullptr;

@@ -110,6 +110,8 @@ void ShowProgress(QWidget* owner, const QString& text, const QString& title = QS
 bool SetProgress(int percent);
 // Closes the current dialog, first sleeping the rest of minimumMs counted from its creation.
 void CloseWait(QWidget* owner, int minimumMs = 0);
+// How long the last CloseWait slept to give its window the minimum display time, in milliseconds.
+qint64 LastCloseWaitSleptMs();
 // The kind of the current dialog, -1 when none.
 int CurrentDialogKind();
 // Frees the current dialog (if any), clears the abandon flag, re-enables and raises the owner.

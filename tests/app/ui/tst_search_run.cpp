@@ -7,6 +7,7 @@
 #include "ResultList.h"
 #include "ResultsGrid.h"
 #include "ResultTable.h"
+#include "SearchRequest.h"
 #include "SearchRun.h"
 #include "WinTools.h"
 
@@ -225,6 +226,49 @@ private slots:
         h.Run->Nbt_RechClick();
         QCOMPARE(h.Found(FRoot), QSet<QString>({"a/old.log"}));
         QCOMPARE(h.Memd_F->Modified(0), QDate(2001, 1, 1));
+    }
+
+    // The rows come from the facts the search hands over with each found string: they are the rows read
+    // back from those strings, for odd names and dates at the edges of days.
+    void rowsEqualTheRowsOfTheFoundStrings()
+    {
+        QTemporaryDir tree;
+        const QString root = tree.path() + u'/';
+        const QDate day(2021, 3, 27);
+        const QList<QPair<QString, QDateTime>> files = {
+            {"a;b;.txt", QDateTime(day, QTime(0, 0))},
+            {"été n°1 — résumé.jpg", QDateTime(day, QTime(23, 59, 59, 999))},
+            {"sub;x/;", QDateTime(day.addDays(1), QTime(0, 0, 0, 1))},
+            {"sub;x/deep/big.bin", QDateTime(QDate(1969, 12, 31), QTime(23, 0))},
+            {"sub;x/deep/\u2603 snow", QDateTime(QDate(2050, 1, 1), QTime(12, 0))},
+        };
+        for (int i = 0; i < files.size(); ++i)
+            WriteFile(root + files[i].first, i == 3 ? 5 * 1024 * 1024 + 3 : i + 1, {}, files[i].second);
+        Harness h;
+        h.Criteria.Folder = tree.path();
+        h.Criteria.Recurse = true;
+        TResultTable fromStrings;
+        int withFacts = 0;
+        const auto found = h.Run->Grep_1->OnFound;
+        h.Run->Grep_1->OnFound = [&](TFileGrep* s, const QString& f) {
+            if (s->FoundFacts()) ++withFacts;
+            AppendFoundString(fromStrings, f);
+            found(s, f);
+        };
+        h.Run->Nbt_RechClick();
+        QCOMPARE(withFacts, files.size());
+        QCOMPARE(h.Memd_F->RecordCount(), files.size());
+        QCOMPARE(fromStrings.RecordCount(), files.size());
+        for (int r = 0; r < files.size(); ++r) {
+            QCOMPARE(h.Memd_F->Path(r), fromStrings.Path(r));
+            QCOMPARE(h.Memd_F->File(r), fromStrings.File(r));
+            QCOMPARE(h.Memd_F->Size(r), fromStrings.Size(r));
+            QCOMPARE(h.Memd_F->Created(r), fromStrings.Created(r));
+            QCOMPARE(h.Memd_F->Modified(r), fromStrings.Modified(r));
+        }
+        QCOMPARE(h.Found(root), QSet<QString>({"a;b;.txt", "été n°1 — résumé.jpg", "sub;x/;",
+                                               "sub;x/deep/big.bin", "sub;x/deep/\u2603 snow"}));
+        QVERIFY(!h.Run->Grep_1->FoundFacts());
     }
 
     void rowsAndTheEndOfTheSearch()
