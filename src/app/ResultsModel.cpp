@@ -160,6 +160,37 @@ void TResultsModel::Rebuild()
     }
 }
 
+namespace {
+// Sorts by `less`, taking the runs already in order as they are: the folders of a search come in the order
+// of its walk, which is the sorted order but where a name sorts apart from its folder's path (a space or
+// a dash sorts before "/"), so only a few runs are merged.
+template <typename Less> void SortRuns(std::vector<int>& items, Less less)
+{
+    std::vector<size_t> bounds{0};
+    for (size_t i = 1; i < items.size(); ++i)
+        if (less(items[i], items[i - 1])) bounds.push_back(i);
+    bounds.push_back(items.size());
+    while (bounds.size() > 2) {
+        std::vector<size_t> merged{0};
+        for (size_t k = 0; k + 2 < bounds.size(); k += 2) {
+            std::inplace_merge(items.begin() + qsizetype(bounds[k]), items.begin() + qsizetype(bounds[k + 1]),
+                               items.begin() + qsizetype(bounds[k + 2]), less);
+            merged.push_back(bounds[k + 2]);
+        }
+        if (merged.back() != bounds.back()) merged.push_back(bounds.back());
+        bounds.swap(merged);
+    }
+}
+
+// The case-folded unit; ASCII folds on the spot.
+inline char16_t FoldedUnit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80) return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+    return c.toCaseFolded().unicode();
+}
+} // namespace
+
 void TResultsModel::SortGroupOrder()
 {
     // The order of GroupPathLess, each path folded once. Folders without surrogate pairs (nearly all)
@@ -179,14 +210,14 @@ void TResultsModel::SortGroupOrder()
         for (size_t id = 0; id < FGroups.size(); ++id) {
             start[id] = at;
             for (QChar c : PathOf(int(id)))
-                folded[at++] = c.toCaseFolded().unicode();
+                folded[at++] = FoldedUnit(c);
         }
         start[FGroups.size()] = at;
         auto key = [&](int id) {
             return std::u16string_view(folded.data() + start[size_t(id)],
                                        start[size_t(id) + 1] - start[size_t(id)]);
         };
-        std::sort(FOrder.begin(), FOrder.end(), [&](int a, int b) {
+        SortRuns(FOrder, [&](int a, int b) {
             const int c = key(a).compare(key(b));
             return c != 0 ? c < 0 : tieBreak(a, b);
         });
@@ -196,7 +227,7 @@ void TResultsModel::SortGroupOrder()
     keys.reserve(FGroups.size());
     for (const TGroup& g : FGroups)
         keys.push_back(FoldKey(PathOf(g)));
-    std::sort(FOrder.begin(), FOrder.end(), [&](int a, int b) {
+    SortRuns(FOrder, [&](int a, int b) {
         const int c = keys[size_t(a)].compare(keys[size_t(b)]);
         return c != 0 ? c < 0 : tieBreak(a, b);
     });

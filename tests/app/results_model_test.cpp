@@ -10,6 +10,9 @@
 
 #include <QDate>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 struct Row
@@ -236,6 +239,50 @@ TEST(ResultsModel, FolderOrderIgnoresCaseThenTellsCasesApart)
         for (const QString& p : paths)
             shown.AppendFile(p, u"f", 1, QDate(), QDate());
         EXPECT_EQ(groups(rowByRow), expected);
+    }
+}
+
+TEST(ResultsModel, FolderOrderWhateverTheOrderTheFoldersCameIn)
+{
+    // Folders of a depth-first walk in name order, with names that sort apart from their paths (a blank, a
+    // dash, an underscore and capitals around "/"), arriving in walk order, sorted, reversed, shuffled, or
+    // as runs in order one after the other: the groups always take the one order.
+    QStringList walk;
+    const QStringList names = {"a", "A b", "a-c", "a_d", "B", "b0", "b 1", "Ç", "c", "z"};
+    for (const QString& x : names) {
+        walk << u'/' + x + u'/';
+        for (const QString& y : names) {
+            walk << u'/' + x + u'/' + y + u'/';
+            for (const QString& z : names.mid(0, 4))
+                walk << u'/' + x + u'/' + y + u'/' + z + u'/';
+        }
+    }
+    QStringList expected = walk;
+    std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    QStringList reversed(expected.rbegin(), expected.rend());
+    QStringList shuffled = walk;
+    std::mt19937 random(7);
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    QStringList runs; // three sorted runs, then a single folder
+    for (int k = 0; k < 3; ++k)
+        for (qsizetype i = k; i < expected.size() - 1; i += 3)
+            runs << expected[i];
+    runs << expected.last();
+    for (const QStringList& arrival : {walk, expected, reversed, shuffled, runs}) {
+        ASSERT_EQ(arrival.size(), expected.size());
+        TResultTable t;
+        t.DisableControls();
+        for (const QString& p : arrival)
+            t.AppendFile(p, u"f", 1, QDate(), QDate());
+        TResultsModel m(&t);
+        t.EnableControls();
+        QStringList groups;
+        for (int g = 0; g < m.GroupCount(); ++g)
+            groups << m.GroupPath(g);
+        EXPECT_EQ(groups, expected);
     }
 }
 
