@@ -111,8 +111,10 @@ QVariant TResultsViewModel::headerData(int section, Qt::Orientation orientation,
 
 Qt::ItemFlags TResultsViewModel::flags(const QModelIndex& index) const
 {
+    // File rows are the only selectable rows: their kind is not worked out twice (the view asks for the
+    // flags of every row several times when it lays out the expanded list).
     const Qt::ItemFlags f = TResultsModel::flags(index);
-    return RowKind(index) == rkFile ? f | Qt::ItemIsDragEnabled : f;
+    return f.testFlag(Qt::ItemIsSelectable) ? f | Qt::ItemIsDragEnabled : f;
 }
 
 QStringList TResultsViewModel::mimeTypes() const

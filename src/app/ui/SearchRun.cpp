@@ -15,6 +15,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <ctime>
+
 TSearchRun::TSearchRun(const TSearchHost& host, QObject* parent) : QObject(parent), FHost(host)
 {
     Grep_1 = new TFileGrep(this);
@@ -60,6 +62,15 @@ QString TSearchRun::StopCaption()
 }
 
 namespace {
+// A monotonic clock in ms of a few milliseconds' resolution, much cheaper to read than the precise one: it
+// is read for every file found.
+qint64 CoarseMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 // A search that ends sooner never shows its wait window; one that shows it keeps it this long.
 constexpr int WaitDelayMs = 300;
 constexpr int WaitMinimumMs = 1000;
@@ -164,7 +175,7 @@ void TSearchRun::Nbt_RechClick()
     // 11. An ESC pressed before the search began does not count.
     WasKeyPressed(Qt::Key_Escape);
     FFolder.clear();
-    FShown.invalidate();
+    FShownAt = -1;
     Tmr_Esc->start();
     FRowsFromFacts = WritesWindowFoundStrings(*Grep_1) && FDays.Reset();
     Grep_1->Start();
@@ -218,9 +229,9 @@ void TSearchRun::Grep_1DirChange(TFileGrep*, const QString& folder)
 
 void TSearchRun::ShowProgressTexts(bool now)
 {
-    if (!now && FShown.isValid() && FShown.elapsed() < 40) return;
+    if (!now && FShownAt >= 0 && CoarseMs() - FShownAt < 40) return;
     if (!now) PollWait();
-    FShown.start();
+    FShownAt = CoarseMs();
     if (FHost.Lab_Cpt) FHost.Lab_Cpt->setText(QString::number(FFoundCount));
     if (FHost.Dxb_Dir && !FFolder.isEmpty()) FHost.Dxb_Dir->setText(SearchFolderText(FFolder));
 }

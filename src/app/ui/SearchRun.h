@@ -91,7 +91,7 @@ private:
     bool FRunning = false;
     // The found count and the folder are shown at most every 40 ms: a window repaints only when the walk
     // lets messages through, and laying a label's text out for every file costs more than the walk.
-    QElapsedTimer FShown;
+    qint64 FShownAt = -1;   // when they were last shown (CoarseMs), -1: not yet
     QElapsedTimer FStarted; // the wait window comes only once the search has run a little
     bool FWaitUp = false;
     bool FStopAsked = false; // the wait window's stop button was clicked
