@@ -193,9 +193,10 @@ void OnBusFault(int sig, siginfo_t* info, void* context)
     } else if (GPreviousBus.sa_handler != SIG_DFL && GPreviousBus.sa_handler != SIG_IGN) {
         GPreviousBus.sa_handler(sig);
     } else {
-        // Back to the default action: the faulting access runs again and ends the process as it would
-        // have without this handler.
+        // Back to the default action: a faulting access runs again and ends the process as it would have
+        // without this handler; a signal sent by a process is sent again.
         signal(sig, SIG_DFL);
+        if (info->si_code <= 0) raise(sig);
     }
 }
 

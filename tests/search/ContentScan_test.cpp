@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -90,17 +91,29 @@ TEST(ContentScan, FileCutShortWhileScanned)
 
 TEST(ContentScan, OtherBusFaultsStillEndTheProcess)
 {
-    // The fault handling of mapped files catches only faults of the scan's own mapping.
+    // The fault handling of mapped files takes only the faults of a scan's own mapping: after a scan
+    // has caught one, a fault elsewhere and a SIGBUS sent by a process still end the process.
     TTree tree;
     const QString path = tree.File(QStringLiteral("short"), QByteArray(100, 'x'));
+    const int fd = open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const auto scanPastTheEnd = [fd] {
+        return TContentScanner("y", true, 4096, 4096).FdContains(fd, 1 << 20);
+    };
     EXPECT_DEATH(
         {
-            const int fd = open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
-            EXPECT_FALSE(TContentScanner("y", true, 4096, 4096).FdContains(fd, 1 << 20));
-            void* map = mmap(nullptr, 3 * 4096, PROT_READ, MAP_PRIVATE, fd, 0);
-            std::printf("%d\n", int(static_cast<volatile const char*>(map)[2 * 4096]));
+            if (!scanPastTheEnd()) {
+                void* map = mmap(nullptr, 3 * 4096, PROT_READ, MAP_PRIVATE, fd, 0);
+                std::printf("%d\n", int(static_cast<volatile const char*>(map)[2 * 4096]));
+            }
         },
         "");
+    EXPECT_DEATH(
+        {
+            if (!scanPastTheEnd()) kill(getpid(), SIGBUS);
+        },
+        "");
+    close(fd);
 }
 
 TEST(ContentScan, EveryPlaceAndLengthAgreesWithAPlainSearch)
