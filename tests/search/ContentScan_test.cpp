@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 TEST(ContentScan, SameResultAsScanningTheWholeFile)
@@ -86,6 +88,31 @@ TEST(ContentScan, FileCutShortWhileScanned)
             EXPECT_FALSE(TContentScanner("needles", cs, 4096, window).FdContains(fd, 1 << 20)) << window;
         }
     }
+    close(fd);
+}
+
+TEST(ContentScan, FileCutAndGrownByAnotherThreadWhileScanned)
+{
+    // A real race: the file keeps being cut to 8 KiB and grown back to 1 MiB while it is scanned mapped
+    // 8 KiB at a time. What is always there is always found; the rest is never a crash.
+    TTree tree;
+    const QString path =
+        tree.File(QStringLiteral("flip"), QByteArray(1 << 20, '.').replace(100, 6, "needle"));
+    const int fd = open(path.toUtf8().constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::atomic<bool> stop{false};
+    std::thread cutter([&] {
+        while (!stop)
+            for (off_t size : {off_t(8192), off_t(1 << 20)})
+                ASSERT_EQ(ftruncate(fd, size), 0);
+    });
+    TContentScanner present("needle", true, 4096, 8192), absent("needles", false, 4096, 8192);
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_TRUE(present.FdContains(fd, 1 << 20));
+        EXPECT_FALSE(absent.FdContains(fd, 1 << 20));
+    }
+    stop = true;
+    cutter.join();
     close(fd);
 }
 
