@@ -184,8 +184,10 @@ private:
 namespace {
 std::atomic<int> GReadAheadFolders{64};
 
-// The helpers that read folders ahead: one per core besides the walk's own (the walk reads the next
-// folders too whenever it catches up with them), at most four.
+// The helpers that read folders ahead, and those that test contents ahead: one per core besides the
+// walk's own (the walk reads the next folders and runs the next tests too whenever it catches up with
+// them), at most four. More only switch between each other: two testers on two cores cost a content
+// search of small files about a tenth more time.
 int ReadAheadThreads()
 {
     return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 4);
@@ -278,7 +280,7 @@ bool TGrepWalker::Run()
             // test the regular files ahead on a pool.
             if (FScanner && !FPool)
                 FPool = std::make_unique<TScanPool>(
-                    FScanner->Text(), FCaseSensitive, 2,
+                    FScanner->Text(), FCaseSensitive, ReadAheadThreads(),
                     [this](const char* name, const TEntryInfo& info) { return PassesFacts(name, info); });
             FReadAhead = std::make_unique<TFolderReadAhead>(
                 folder.Fd, size_t(GReadAheadFolders.load()), size_t(GReadAheadFolders.load()) * 4096,

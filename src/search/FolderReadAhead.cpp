@@ -177,13 +177,16 @@ void TScanJob::Run(TContentScanner& scanner, const TFactsFilter& passes)
 {
     TEntryInfo info;
     const bool holds = TestFile(Dir->Fd, Name.c_str(), scanner, passes, info);
+    bool waited;
     {
         std::lock_guard<std::mutex> lock(FLock);
         FHolds = holds;
         FInfo = info;
         FState = 2;
+        waited = FWaited;
     }
-    FDone.notify_all();
+    // Only the walk ever waits for a job, and mostly it finds it done.
+    if (waited) FDone.notify_all();
 }
 
 bool TScanJob::Ended()
@@ -195,7 +198,10 @@ bool TScanJob::Ended()
 bool TScanJob::Result(TEntryInfo& info)
 {
     std::unique_lock<std::mutex> lock(FLock);
-    FDone.wait(lock, [&] { return FState == 2; });
+    if (FState != 2) {
+        FWaited = true;
+        FDone.wait(lock, [&] { return FState == 2; });
+    }
     info = FInfo;
     return FHolds;
 }

@@ -118,7 +118,8 @@ public:
 private:
     std::mutex FLock;
     std::condition_variable FDone;
-    int FState = 0; // 0 waiting, 1 claimed, 2 done
+    int FState = 0;       // 0 waiting, 1 claimed, 2 done
+    bool FWaited = false; // somebody waits for the end
     bool FHolds = false;
     TEntryInfo FInfo;
 };
