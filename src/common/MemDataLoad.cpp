@@ -12,6 +12,7 @@
 #include <memory>
 #include <QFile>
 #include <thread>
+#include <type_traits>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -631,18 +632,44 @@ void TMemData::ReserveRows(qsizetype rows, double charsPerRow)
     PreferHugePages(m_recId);
 }
 
+namespace {
+
+// Appends `from`, each element through `convert` (nullptr: as it is), to `to` (which has room for it all),
+// then frees `from`. The copy goes by slices, and the pages of `from` already copied go back to the system at
+// once: the rows are never held twice, whatever the size of the column.
+template <typename T, typename Convert>
+void MoveOver(std::vector<T>& to, std::vector<T>& from, Convert convert)
+{
+    constexpr size_t SliceBytes = size_t(1) << 20;
+    const size_t perSlice = std::max<size_t>(1, SliceBytes / sizeof(T));
+    static const uintptr_t Page = uintptr_t(sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096);
+    const uintptr_t first = uintptr_t(from.data());
+    uintptr_t released = (first + Page - 1) & ~(Page - 1);
+    for (size_t i = 0; i < from.size(); i += perSlice) {
+        const size_t end = std::min(from.size(), i + perSlice);
+        if constexpr (std::is_same_v<Convert, std::nullptr_t>) {
+            to.insert(to.end(), from.begin() + qsizetype(i), from.begin() + qsizetype(end));
+        } else {
+            for (size_t k = i; k < end; ++k)
+                to.push_back(convert(from[k]));
+        }
+        const uintptr_t copied = (first + end * sizeof(T)) & ~(Page - 1);
+        if (from.size() * sizeof(T) >= SliceBytes && copied > released) {
+            madvise(reinterpret_cast<void*>(released), copied - released, MADV_DONTNEED);
+            released = copied;
+        }
+    }
+    std::vector<T>().swap(from);
+}
+
+} // namespace
+
 void TMemData::TakeRowsOf(TMemData& part)
 {
     const size_t total = m_recId.size() + part.m_recId.size();
-    // Room for exactly the rows there will be, when the reservation made while reading falls short; each
-    // column of the part is freed once copied, so that the two tables never take much more than the whole.
+    // Room for exactly the rows there will be, when the reservation made while reading falls short.
     auto room = [total](auto& v) {
         if (v.capacity() < total) v.reserve(total);
-    };
-    auto append = [&room](auto& to, auto& from) {
-        room(to);
-        to.insert(to.end(), from.begin(), from.end());
-        std::decay_t<decltype(from)>().swap(from);
     };
     auto take = [&](size_t f) {
         Column& c = m_cols[f];
@@ -656,10 +683,8 @@ void TMemData::TakeRowsOf(TMemData& part)
                 for (qsizetype r = 1; r < p.Pool.size(); ++r)
                     ref[size_t(r)] = PoolRef(c, p.Pool[r], p.PoolHash[size_t(r)], &p.Pool[r]);
                 room(c.Refs);
-                for (quint32 r : p.Refs)
-                    c.Refs.push_back(ref[r]);
+                MoveOver(c.Refs, p.Refs, [&ref](quint32 r) { return ref[r]; });
                 if (p.LastRef != 0) c.LastRef = ref[p.LastRef];
-                std::vector<quint32>().swap(p.Refs);
                 p.Pool = {QString()};
                 std::vector<quint32>().swap(p.PoolSlots);
                 std::vector<quint32>().swap(p.PoolHash);
@@ -667,26 +692,28 @@ void TMemData::TakeRowsOf(TMemData& part)
             } else {
                 const quint32 shift = quint32(c.Arena.size());
                 room(c.Texts);
-                for (const TextRef& r : p.Texts)
-                    c.Texts.push_back(r.Length == 0 ? TextRef{} : TextRef{r.Offset + shift, r.Length});
-                std::vector<TextRef>().swap(p.Texts);
+                MoveOver(c.Texts, p.Texts, [shift](const TextRef& r) {
+                    return r.Length == 0 ? TextRef{} : TextRef{r.Offset + shift, r.Length};
+                });
                 if (c.Arena.capacity() < c.Arena.size() + p.Arena.size())
                     c.Arena.reserve(c.Arena.size() + p.Arena.size());
-                c.Arena.insert(c.Arena.end(), p.Arena.begin(), p.Arena.end());
-                std::vector<char16_t>().swap(p.Arena);
+                MoveOver(c.Arena, p.Arena, nullptr);
                 c.Garbage += p.Garbage;
                 p.Garbage = 0;
             }
             break;
         case TFieldType::Float:
-            append(c.Floats, p.Floats);
+            room(c.Floats);
+            MoveOver(c.Floats, p.Floats, nullptr);
             break;
         case TFieldType::Integer:
         case TFieldType::DateTime:
-            append(c.Ints, p.Ints);
+            room(c.Ints);
+            MoveOver(c.Ints, p.Ints, nullptr);
             break;
         case TFieldType::Date:
-            append(c.Days, p.Days);
+            room(c.Days);
+            MoveOver(c.Days, p.Days, nullptr);
             break;
         }
     };
