@@ -141,6 +141,12 @@ struct TTextReader
     static constexpr int DayBits = 13;
     std::vector<std::vector<TDaySet>> Days;
     std::vector<char> IsDateField;
+    struct TLineDay
+    {
+        quint64 Text[2];
+        quint64 Hash;
+    };
+    std::vector<TLineDay> LineDays; // by value of the line being read
 
     // The key of a date's text (at most 16 bytes, readable up to 16 bytes past its start: the buffer
     // has that much room after its end) and its set.
@@ -233,7 +239,8 @@ struct TTextReader
     }
 
     // One value of a line into its field; false when it is not a value of the field's type.
-    bool Store(int row, int field, QByteArrayView bytes)
+    // `column`: the value's place in the line (for the date keys worked out by Line).
+    bool Store(int row, int field, size_t column, QByteArrayView bytes)
     {
         TMemData::Column& c = T.m_cols[size_t(field)];
         switch (c.Def.Type) {
@@ -281,8 +288,8 @@ struct TTextReader
         }
         case TFieldType::Date: {
             if (bytes.size() > qsizetype(sizeof(TDaySeen::Text)) || (!LineAscii && !IsAscii(bytes))) break;
-            quint64 text[2];
-            TDaySeen* set = DaySetOf(field, DayKey(bytes, text)).Way;
+            const quint64* text = LineDays[column].Text;
+            TDaySeen* set = DaySetOf(field, LineDays[column].Hash).Way;
             auto same = [&](const TDaySeen& d) {
                 return d.Length == bytes.size() && d.Text[0] == text[0] && d.Text[1] == text[1];
             };
@@ -441,23 +448,25 @@ struct TTextReader
         if (DelimByte && SplitRaw(bytes)) {
             CurrentLine = bytes;
             LineDecoding = -1;
-#if defined(__GNUC__)
-            // The places of the line's dates are fetched while its other values are stored.
+            // The keys of the line's dates, and their places fetched while the other values are stored.
+            if (LineDays.size() < Raw.size()) LineDays.resize(Raw.size());
             for (size_t i = 0; i < Raw.size(); ++i) {
                 const int f = FieldOfColumn[i];
                 if (f >= 0 && IsDateField[size_t(f)] && !Raw[i].isEmpty() && Raw[i].size() <= 16) {
-                    quint64 text[2];
-                    __builtin_prefetch(&DaySetOf(f, DayKey(Raw[i], text)), 1);
+                    TLineDay& d = LineDays[i];
+                    d.Hash = DayKey(Raw[i], d.Text);
+#if defined(__GNUC__)
+                    __builtin_prefetch(&DaySetOf(f, d.Hash), 1);
+#endif
                 }
             }
-#endif
             const int row = T.RecordCount();
             T.PushNullRow();
             bool bad = false;
             for (size_t i = 0; i < Raw.size() && !bad; ++i) {
                 const int f = FieldOfColumn[i];
                 if (f < 0 || Raw[i].isEmpty()) continue;
-                if (!Store(row, f, Raw[i])) bad = true;
+                if (!Store(row, f, i, Raw[i])) bad = true;
             }
             ok = Keep(row, bad);
         } else {
@@ -680,8 +689,15 @@ void TMemData::TakeRowsOf(TMemData& part)
                 // The part's texts into this pool in the order the part met them: a text already here
                 // keeps its number, a new one gets the next, as if one reader had read both parts.
                 std::vector<quint32> ref(size_t(p.Pool.size()), 0);
-                for (qsizetype r = 1; r < p.Pool.size(); ++r)
+                for (qsizetype r = 1; r < p.Pool.size(); ++r) {
+#if defined(__GNUC__)
+                    // The slot a text a few places ahead looks at first is fetched meanwhile.
+                    if (r + 8 < p.Pool.size() && !c.PoolSlots.empty())
+                        __builtin_prefetch(
+                            &c.PoolSlots[p.PoolHash[size_t(r + 8)] & (c.PoolSlots.size() - 1)]);
+#endif
                     ref[size_t(r)] = PoolRef(c, p.Pool[r], p.PoolHash[size_t(r)], &p.Pool[r]);
+                }
                 room(c.Refs);
                 MoveOver(c.Refs, p.Refs, [&ref](quint32 r) { return ref[r]; });
                 if (p.LastRef != 0) c.LastRef = ref[p.LastRef];
