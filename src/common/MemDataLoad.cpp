@@ -55,6 +55,41 @@ bool IsAsciiBlank(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// Eight ASCII digits at `p` taken at once: their value, false when one of the bytes is not a digit.
+bool EightDigits(const char* p, quint64& value)
+{
+    quint64 w;
+    std::memcpy(&w, p, 8);
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    if (((w & 0xF0F0F0F0F0F0F0F0ull) | (((w + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) !=
+        0x3333333333333333ull)
+        return false;
+    w -= 0x3030303030303030ull; // a digit a byte, the first one lowest
+    w = w * 10 + (w >> 8);      // pairs of digits
+    w = (((w & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((w >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+        32;
+    value = w & 0xFFFFFFFFull;
+    return true;
+#else
+    Q_UNUSED(value);
+    return false;
+#endif
+}
+
+// The digits from `p` on, added to `mantissa`; returns where they end.
+const char* AddDigits(const char* p, const char* end, quint64& mantissa)
+{
+    quint64 eight;
+    while (end - p >= 8 && EightDigits(p, eight)) {
+        mantissa = mantissa * 100000000u + eight;
+        p += 8;
+    }
+    while (p < end && unsigned(*p - '0') < 10)
+        mantissa = mantissa * 10 + quint64(*p++ - '0');
+    return p;
+}
+
 // A plain decimal "[-]digits[.digits]" of at most 15 digits: the integer of its digits and the power of
 // ten below it are exact doubles, so one division gives the correctly rounded value, as from_chars does.
 // False for any other form (the caller then parses it the general way).
@@ -68,16 +103,14 @@ bool QuickDecimal(QByteArrayView text, double& value)
     if (negative) ++p;
     const char* digits = p;
     quint64 mantissa = 0; // wraps harmlessly past 19 digits: such numbers are refused below
-    while (p < end && unsigned(*p - '0') < 10)
-        mantissa = mantissa * 10 + quint64(*p++ - '0');
+    p = AddDigits(p, end, mantissa);
     const qsizetype whole = p - digits;
     qsizetype fraction = 0;
     if (whole == 0) return false;
     if (p < end) {
         if (*p != '.') return false;
         const char* first = ++p;
-        while (p < end && unsigned(*p - '0') < 10)
-            mantissa = mantissa * 10 + quint64(*p++ - '0');
+        p = AddDigits(p, end, mantissa);
         fraction = p - first;
         if (fraction == 0 || p != end) return false;
     }
