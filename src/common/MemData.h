@@ -86,8 +86,10 @@ struct TTextLoadOptions
     // From this many bytes of lines after the header, the file is read by two threads: the second reads
     // the lines of the second half into a table of its own, whose rows come after the first half's at
     // the end. MendLine and AcceptRow may then run on that thread, on that table: they must look at
-    // nothing but what they are given.
-    qint64 TwoThreadsFrom = qint64(8) << 20;
+    // nothing but what they are given. -1: TwoThreadsDefault where the program may run on two
+    // processors or more, never on one.
+    qint64 TwoThreadsFrom = -1;
+    static constexpr qint64 TwoThreadsDefault = qint64(8) << 20;
 };
 
 struct TTextLoadResult

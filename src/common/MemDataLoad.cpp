@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <QFile>
+#include <QThread>
 #include <thread>
 
 #include <unistd.h>
@@ -656,7 +657,10 @@ TTextLoadResult TMemData::LoadFromTextFile(const QString& fileName, const TTextL
     // Once the header is known: a long enough file is cut at the first line end past the middle of its
     // lines, and the lines after the cut go to a second reader.
     auto afterHeader = [&](qint64 body) {
-        if (file.isSequential() || fileSize - body < std::max<qint64>(options.TwoThreadsFrom, 1)) return;
+        const qint64 from = options.TwoThreadsFrom >= 0        ? options.TwoThreadsFrom
+                            : QThread::idealThreadCount() >= 2 ? TTextLoadOptions::TwoThreadsDefault
+                                                               : std::numeric_limits<qint64>::max();
+        if (file.isSequential() || fileSize - body < std::max<qint64>(from, 1)) return;
         const int fd = file.handle();
         const qint64 cut = NextLineStart(fd, body + (fileSize - body) / 2, fileSize);
         if (cut <= body || cut >= fileSize) return;

@@ -153,7 +153,7 @@ TEST_F(ResultListTest, AListLongEnoughToBeSharedReadsBackByteForByte)
     }
     ASSERT_TRUE(SaveResultList(t, Path("a.Txf")).Ok);
     QByteArray bytes = ReadAll(Path("a.Txf"));
-    ASSERT_GT(bytes.size(), TTextLoadOptions().TwoThreadsFrom); // the reading is shared
+    ASSERT_GT(bytes.size(), TTextLoadOptions::TwoThreadsDefault); // the reading is shared (on two processors)
     // A line that is no row, three quarters down the list.
     const qsizetype at = bytes.indexOf('\n', bytes.size() * 3 / 4) + 1;
     ASSERT_TRUE(WriteAll(Path("b.Txf"), bytes.left(at) + "garbage\r\n" + bytes.mid(at)));
