@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <QFile>
@@ -616,6 +617,7 @@ struct TTextPart
     TTextLoadResult Result;
     TTextReader Reader;
     std::atomic<bool> Abandon{false};
+    std::exception_ptr Failure;
     std::thread Thread;
 
     TTextPart(const TMemData& whole, const TTextReader& first, const TTextLoadOptions& options)
@@ -638,8 +640,16 @@ struct TTextPart
             };
             Reader.ReadLines(fetch, from, fileSize, [](qint64) {});
         } catch (...) {
-            Reader.ReadFailed = true; // the rows read so far stay, as when the file cannot be read further
+            // The part may hold a half-built row: the failure goes on to the caller, as on one thread.
+            Failure = std::current_exception();
         }
+    }
+
+    // Also when the first reader fails: the thread ends before its table goes.
+    ~TTextPart()
+    {
+        Abandon.store(true, std::memory_order_relaxed);
+        if (Thread.joinable()) Thread.join();
     }
 };
 
@@ -682,6 +692,7 @@ TTextLoadResult TMemData::LoadFromTextFile(const QString& fileName, const TTextL
         const bool whole = !reader.Stop && !reader.ReadFailed;
         if (!whole) part->Abandon.store(true, std::memory_order_relaxed);
         part->Thread.join();
+        if (part->Failure) std::rethrow_exception(part->Failure);
         if (whole) {
             const TTextLoadResult& r = part->Result;
             TakeRowsOf(part->Table);

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <limits>
+#include <stdexcept>
 
 // Readable failure messages.
 static void PrintTo(const QString& s, std::ostream* os)
@@ -599,6 +600,30 @@ TEST(MemData, ALoadSharedByTwoThreadsGivesWhatOneReaderGives)
             EXPECT_TRUE(Contents(one).join('\n').contains(QString::fromUtf8("|été 11|")));
         }
     }
+}
+
+// A callback that throws ends the load with its exception, on whichever thread it ran, and while the
+// other thread is still reading.
+TEST(MemData, ACallbackThatThrowsEndsTheLoadOnEitherThread)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("in.txt");
+    QByteArray bytes = "Name\r\n";
+    for (int i = 0; i < 2000; ++i)
+        bytes += "n" + QByteArray::number(i) + "\r\n";
+    ASSERT_TRUE(WriteAll(file, bytes));
+    for (const char* failing : {"n10", "n1990"})
+        for (const qint64 from : {qint64(0), std::numeric_limits<qint64>::max()}) {
+            SCOPED_TRACE(std::string(failing) + (from == 0 ? " two threads" : " one thread"));
+            TTextLoadOptions options;
+            options.TwoThreadsFrom = from;
+            options.AcceptRow = [failing](const TMemData& t, int row) {
+                if (t.StringView(row, 0) == QLatin1String(failing)) throw std::runtime_error("refused");
+                return true;
+            };
+            TMemData t(SampleFields());
+            EXPECT_THROW(t.LoadFromTextFile(file, options), std::runtime_error);
+        }
 }
 
 TEST(MemData, SwapRowsExchangesEverythingButTheLayout)
