@@ -484,34 +484,28 @@ QStringList Contents(const TMemData& t)
 // Lines of every kind: repeated and new folders, UTF-8, Windows-1252 and cut names, LF and CR LF ends,
 // empty lines, lines one value too long (to be mended), and at the given line numbers a bad number, a
 // name the caller refuses or a line longer than the reading buffer.
-struct TMixedLines
+QByteArray MixedLines(int count, const QList<int>& badAt = {}, const QList<int>& refusedAt = {},
+                      const QList<int>& longAt = {}, bool finalLineEnd = true)
 {
-    int Count = 80;
-    QList<int> BadAt, RefusedAt, LongAt;
-    bool FinalLineEnd = true;
-
-    QByteArray Bytes() const
-    {
-        QByteArray bytes = "Name;Folder;Amount;Count;Day;Stamp\r\n";
-        for (int i = 2; i <= Count + 1; ++i) { // i: the line number
-            const QByteArray n = QByteArray::number(i);
-            const QByteArray name = RefusedAt.contains(i) ? "refused"
-                                    : LongAt.contains(i)  ? QByteArray(300000, 'w')
-                                    : i % 17 == 3         ? "two;parts"
-                                    : i % 5 == 0          ? "\xC3\xA9t\xC3\xA9 " + n // UTF-8
-                                    : i % 5 == 1          ? "\xE9t\xE9 " + n         // Windows-1252
-                                    : i % 5 == 2          ? "long name cut " + n
-                                                          : "n" + n;
-            const QByteArray folder = i % 7 == 0 ? "/new " + n + "/" : "/f" + QByteArray::number(i % 3) + "/";
-            if (i % 13 != 0) // else an empty line
-                bytes += name + ";" + folder + ";" + QByteArray::number(i * 0.25) + ";" +
-                         (BadAt.contains(i) ? "x" : n) + ";" + QByteArray::number(1 + i % 27) + "/02/2020;" +
-                         (i % 4 && i % 17 != 3 ? "" : "01/01/2000 10:00:0" + QByteArray::number(i % 10));
-            if (i <= Count || FinalLineEnd) bytes += i % 3 ? "\r\n" : "\n";
-        }
-        return bytes;
+    QByteArray bytes = "Name;Folder;Amount;Count;Day;Stamp\r\n";
+    for (int i = 2; i <= count + 1; ++i) { // i: the line number
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray name = refusedAt.contains(i) ? "refused"
+                                : longAt.contains(i)  ? QByteArray(300000, 'w')
+                                : i % 17 == 3         ? "two;parts"
+                                : i % 5 == 0          ? "\xC3\xA9t\xC3\xA9 " + n // UTF-8
+                                : i % 5 == 1          ? "\xE9t\xE9 " + n         // Windows-1252
+                                : i % 5 == 2          ? "long name cut " + n
+                                                      : "n" + n;
+        const QByteArray folder = i % 7 == 0 ? "/new " + n + "/" : "/f" + QByteArray::number(i % 3) + "/";
+        if (i % 13 != 0) // else an empty line
+            bytes += name + ";" + folder + ";" + QByteArray::number(i * 0.25) + ";" +
+                     (badAt.contains(i) ? "x" : n) + ";" + QByteArray::number(1 + i % 27) + "/02/2020;" +
+                     (i % 4 && i % 17 != 3 ? "" : "01/01/2000 10:00:0" + QByteArray::number(i % 10));
+        if (i <= count || finalLineEnd) bytes += i % 3 ? "\r\n" : "\n";
     }
-};
+    return bytes;
+}
 
 // The line number at which a two-thread load cuts the file: the line after the first line end at or
 // after the middle of the lines after the header.
@@ -538,17 +532,14 @@ TEST(MemData, ALoadSharedByTwoThreadsGivesWhatOneReaderGives)
     const auto stop = TBadLinePolicy::StopReading;
     const auto skip = TBadLinePolicy::SkipLine;
     const Case cases[] = {
-        {"mixed lines", TMixedLines{}.Bytes(), skip, 0, false, 2},
-        {"bad and refused lines in both halves skipped", TMixedLines{80, {20}, {60}}.Bytes(), skip, 20, false,
-         2},
-        {"bad lines in the second half skipped, no final line end",
-         TMixedLines{80, {60, 70}, {}, {}, false}.Bytes(), skip, 60, true, 2},
-        {"a refused row in the second half stops the reading", TMixedLines{80, {}, {60}}.Bytes(), stop, 60,
-         true, 2},
-        {"a bad line in the first half stops the reading", TMixedLines{80, {20, 60}}.Bytes(), stop, 20, false,
-         2},
+        {"mixed lines", MixedLines(80), skip, 0, false, 2},
+        {"bad and refused lines in both halves skipped", MixedLines(80, {20}, {60}), skip, 20, false, 2},
+        {"bad lines in the second half skipped, no final line end", MixedLines(80, {60, 70}, {}, {}, false),
+         skip, 60, true, 2},
+        {"a refused row in the second half stops the reading", MixedLines(80, {}, {60}), stop, 60, true, 2},
+        {"a bad line in the first half stops the reading", MixedLines(80, {20, 60}), stop, 20, false, 2},
         {"several read chunks, lines longer than the buffer on both sides",
-         TMixedLines{6000, {5000}, {}, {200, 5900}}.Bytes(), stop, 5000, true, 2},
+         MixedLines(6000, {5000}, {}, {200, 5900}), stop, 5000, true, 2},
         {"two lines", "Name\r\na\r\nb", stop, 0, false, 2},
         {"one line", "Name;Count\r\na;1\r\n", stop, 0, false, 1},
         {"one line without a line end", "Name;Count\r\na;1", stop, 0, false, 1},
@@ -561,7 +552,9 @@ TEST(MemData, ALoadSharedByTwoThreadsGivesWhatOneReaderGives)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         ASSERT_TRUE(WriteAll(file, c.Bytes));
-        if (c.BadLine != 0) EXPECT_EQ(c.BadLine > CutLineOf(c.Bytes), c.SecondHalf);
+        if (c.BadLine != 0) {
+            EXPECT_EQ(c.BadLine > CutLineOf(c.Bytes), c.SecondHalf);
+        }
         TTextLoadOptions options;
         options.BadLines = c.Policy;
         options.RequiredFields = {QStringLiteral("Name")};
