@@ -142,4 +142,6 @@ printf '%-44s %10.0f ms\n' "ReadResultList into a table (median)" "$read_med"
 printf '%-44s %10.0f ms\n' "read into the window's table, grouped (median)" "$grid_med"
 printf '%-44s %10.2f   (target <= 1.00: %s)\n' "ratio reader / awk, median" "$list_ratio" \
   "$(awk -v r="$list_ratio" 'BEGIN {print (r <= 1.0) ? "met" : "NOT met"}')"
+printf '%-44s %10.1f MiB\n' "table footprint after the read" "$(awk '/^read_table_MiB/ {print $2}' <<< "$out")"
+printf '%-44s %10.1f MiB\n' "peak memory of the read" "$(awk '/^read_peak_rss_MiB/ {print $2}' <<< "$out")"
 exit $status

@@ -351,6 +351,8 @@ int Read(const QString& file, bool tableOnly)
         Print("read_table_ms", double(t.nsecsElapsed()) / 1e6, "ms");
         rows = r.RowsRead;
         Print("rows_read", double(rows), "");
+        Print("read_table_MiB", double(table.MemoryBytes()) / 1048576.0, "MiB");
+        Print("read_peak_rss_MiB", PeakMiB(), "MiB");
         if (!r.IsResultList || r.LinesSkipped != 0) return 1;
         // For the output check: the list as the window saves it again.
         const QString again = qEnvironmentVariable("VOSK_BENCH_SAVE_AGAIN");

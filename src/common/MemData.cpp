@@ -351,7 +351,11 @@ void TMemData::StoreText(Column& c, int row, QStringView text)
 
 quint32 TMemData::PoolRef(Column& c, QStringView text)
 {
-    const quint32 hash = quint32(qHash(text));
+    return PoolRef(c, text, quint32(qHash(text)), nullptr);
+}
+
+quint32 TMemData::PoolRef(Column& c, QStringView text, quint32 hash, QString* take)
+{
     auto find = [&c](QStringView t, quint32 h) -> quint32& {
         const size_t mask = c.PoolSlots.size() - 1;
         for (size_t i = h & mask;; i = (i + 1) & mask) {
@@ -365,7 +369,12 @@ quint32 TMemData::PoolRef(Column& c, QStringView text)
     }
     // New text: kept at most half full, the slots are laid out again from the stored hashes.
     const quint32 ref = quint32(c.Pool.size());
-    c.Pool.append(text.toString());
+    if (take) {
+        c.Pool.append(std::move(*take));
+        text = c.Pool.constLast();
+    } else {
+        c.Pool.append(text.toString());
+    }
     if (c.PoolHash.empty()) c.PoolHash.push_back(0); // the empty text is never looked up
     c.PoolHash.push_back(hash);
     if (size_t(ref) * 2 >= c.PoolSlots.size()) {

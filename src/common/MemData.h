@@ -83,6 +83,13 @@ struct TTextLoadOptions
     std::function<bool(QList<QStringView>& values, const QList<int>& columnFields)> MendLine;
     // Called for each converted row before it is kept; false makes the line a bad line.
     std::function<bool(const TMemData& table, int row)> AcceptRow;
+    // From this many bytes of lines after the header, the file is read by two threads: the second reads
+    // the lines of the second half into a table of its own, whose rows come after the first half's at
+    // the end. MendLine and AcceptRow may then run on that thread, on that table: they must look at
+    // nothing but what they are given. -1: TwoThreadsDefault where the program may run on two
+    // processors or more, never on one.
+    qint64 TwoThreadsFrom = -1;
+    static constexpr qint64 TwoThreadsDefault = qint64(8) << 20;
 };
 
 struct TTextLoadResult
@@ -94,6 +101,7 @@ struct TTextLoadResult
     qint64 LinesMended = 0;   // lines rebuilt by MendLine
     bool Stopped = false;     // a bad line ended the reading (StopReading)
     qint64 BadLineNumber = 0; // 1-based line number of the first bad line, 0 when none
+    int Readers = 0;          // threads that read the lines (2: the file was shared, see TwoThreadsFrom)
 };
 
 struct TTextSaveResult
@@ -215,6 +223,7 @@ signals:
 
 private:
     friend struct TTextReader;
+    friend struct TTextPart;
     struct TextRef
     {
         quint32 Offset = 0;
@@ -245,11 +254,16 @@ private:
     void PushNullRow();
     void StoreText(Column& c, int row, QStringView text);
     static quint32 PoolRef(Column& c, QStringView text); // the text's reference, pooled when new
+    // The same with the text's hash known; a new text is moved out of `take` when given.
+    static quint32 PoolRef(Column& c, QStringView text, quint32 hash, QString* take);
     void CompactArena(Column& c);
     void SetCurrent(int row, bool eof, bool bof);
     bool ParseInto(int row, int field, QStringView text); // false: conversion error
     void DropLastRow();                                   // takes a half-built last row back out
     void ReserveRows(qsizetype rows, double charsPerRow);
+    // Appends the rows of `part` (same fields) after the last row, in their order, with the next record
+    // numbers; `part` is left empty.
+    void TakeRowsOf(TMemData& part);
 
     std::vector<Column> m_cols;
     QList<TFieldDef> m_fields;

@@ -1,6 +1,8 @@
-// The content test: does a file hold a byte string? The file is read in fixed-size chunks that overlap
-// by the length of the text less one byte, so memory stays flat whatever the file size and the result is
-// that of scanning the whole file at once.
+// The content test: does a file hold a byte string? A file that fits in the read buffer is read in one
+// call; a larger one is mapped into memory a window at a time (windows overlapping by the length of the
+// text less one byte), so memory stays flat whatever the file size and the result is that of scanning the
+// whole file at once. A file cut short while it is mapped is caught (the fault is turned into "not
+// found") instead of killing the process.
 #pragma once
 
 #include <QByteArray>
@@ -13,8 +15,11 @@ class TContentScanner
 {
 public:
     // `text` is searched as it is when `caseSensitive`, otherwise with the letters a to z folded to
-    // A to Z on both sides (no other byte is changed).
-    TContentScanner(const QByteArray& text, bool caseSensitive, std::size_t chunkSize = 256 * 1024);
+    // A to Z on both sides (no other byte is changed). Files up to `chunkSize` bytes are read in one
+    // call, larger ones mapped `windowSize` bytes at a time; with `windowSize` 0 every file is read, in
+    // chunks of `chunkSize`.
+    TContentScanner(const QByteArray& text, bool caseSensitive, std::size_t chunkSize = 256 * 1024,
+                    std::size_t windowSize = 8 * 1024 * 1024);
     ~TContentScanner();
     TContentScanner(const TContentScanner&) = delete;
     TContentScanner& operator=(const TContentScanner&) = delete;
@@ -27,8 +32,10 @@ public:
     // and an empty file, gives false.
     bool FileContains(int dirFd, const char* name);
     bool FileContains(const QString& path);
-    // The same on a file already open for reading (left open). With `regularSize` >= 0 the caller has
-    // checked that the file is regular and of that size; otherwise the file is checked here.
+    // The same on a file already open for reading (left open; its position is neither used nor moved).
+    // With `regularSize` >= 0 the caller has checked that the file is regular and of that size;
+    // otherwise the file is checked here. Bytes past `regularSize` are not looked at; a file found
+    // shorter than that (cut while it is scanned) is searched up to where it ends.
     bool FdContains(int fd, qint64 regularSize = -1);
 
     // True when the memory block holds the text (the same rule, without a file).
@@ -38,8 +45,15 @@ public:
     static void FoldAscii(char* data, std::size_t len);
 
 private:
+    bool ReadContains(int fd, qint64 from, qint64 size);
+    // 1 found, 0 not found, -1 the file cannot be mapped from `from` on (to be read instead).
+    int MappedContains(int fd, qint64& from, qint64 size) const;
+
     QByteArray FText;
     bool FCaseSensitive;
     std::size_t FChunk;
+    std::size_t FWindow;
+    // The two places of the text compared first at every position: those of its rarest bytes.
+    std::size_t FAnchor[2] = {0, 0};
     std::unique_ptr<char[]> FBuffer; // chunk + text length
 };

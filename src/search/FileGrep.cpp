@@ -97,11 +97,11 @@ void TSearchThread::run()
 
 namespace {
 
-int Attributes(const TEntry& e, const TEntryInfo& info)
+int Attributes(const char* name, const TEntryInfo& info)
 {
     int a = 0;
     if (info.ReadOnly) a |= faReadOnly;
-    if (e.Raw[0] == '.') a |= faHidden;
+    if (name[0] == '.') a |= faHidden;
     if (info.IsDir)
         a |= faDirectory;
     else if (info.IsReg)
@@ -140,7 +140,14 @@ private:
     // subfolders then come from the read-ahead too); false when the component was destroyed.
     bool Walk(int dirFd, const QString& path, const TFolderReadAhead::TNodeRef& node);
     // Decides one entry; false when the component was destroyed.
-    bool Decide(int dirFd, const QString& path, const TEntry& e, const TFolderListing& listing);
+    bool Decide(int dirFd, const QString& path, const TEntry& e, TFolderListing& listing);
+    // What the search does with an entry of a listing.
+    TWant Want(const TEntry& e) const;
+    // Whether an entry's facts pass the size, attribute and date tests.
+    bool PassesFacts(const char* name, const TEntryInfo& info) const;
+    // The test of a regular file of a content search (from the read-ahead when a helper has it);
+    // `info`: the facts read with it.
+    bool Tested(int dirFd, const TEntry& e, TFolderListing& listing, TEntryInfo& info);
     QString FoundString(const QString& path, const TEntry& e, const TEntryInfo& info) const;
     QString DateText(qint64 ms) const;
     // A date text that does not show the time of day is the same for a whole local day: the days met
@@ -177,8 +184,10 @@ private:
 namespace {
 std::atomic<int> GReadAheadFolders{64};
 
-// The helpers that read folders ahead: one per core besides the walk's own (the walk reads the next
-// folders too whenever it catches up with them), at most four.
+// The helpers that read folders ahead, and those that test contents ahead: one per core besides the
+// walk's own (the walk reads the next folders and runs the next tests too whenever it catches up with
+// them), at most four. More only switch between each other: two testers on two cores cost a content
+// search of small files about a tenth more time.
 int ReadAheadThreads()
 {
     return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 4);
@@ -267,18 +276,15 @@ bool TGrepWalker::Run()
         // handle) however the walk ends.
         TFolderReadAhead::TNodeRef top;
         if (folder.Fd >= 0 && GReadAheadFolders > 0) {
-            std::function<bool(const TEntry&)> candidate;
-            if (FScanner) {
-                if (!FPool) FPool = std::make_unique<TScanPool>(FScanner->Text(), FCaseSensitive, 2);
-                candidate = [this](const TEntry& e) {
-                    for (const TFileMask& mask : FMasks)
-                        if (mask.MatchesFolded(e.Key)) return true;
-                    return false;
-                };
-            }
+            // The helpers read the facts of the entries the walk will look at, and with a content text
+            // test the regular files ahead on a pool.
+            if (FScanner && !FPool)
+                FPool = std::make_unique<TScanPool>(
+                    FScanner->Text(), FCaseSensitive, ReadAheadThreads(),
+                    [this](const char* name, const TEntryInfo& info) { return PassesFacts(name, info); });
             FReadAhead = std::make_unique<TFolderReadAhead>(
                 folder.Fd, size_t(GReadAheadFolders.load()), size_t(GReadAheadFolders.load()) * 4096,
-                ReadAheadThreads(), FPool.get(), std::move(candidate));
+                ReadAheadThreads(), [this](const TEntry& e) { return Want(e); }, FPool.get());
             top = FReadAhead->Root();
             if (!top) FReadAhead.reset();
         }
@@ -311,17 +317,18 @@ bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderReadAhead::T
     }
     // The folder is read once (here or ahead of the walk); an unreadable folder has no entries.
     TFolderListing own;
-    const TFolderListing* listing = node ? &node->Listing : nullptr;
+    TFolderListing* listing = node ? &node->Listing : nullptr;
     if (!listing) {
-        own.Read(dirFd, FDirBuffer);
+        own.Read(dirFd, FDirBuffer, [this](const TEntry& e) { return Want(e); });
         listing = &own;
     }
     const std::vector<const TEntry*>& order = listing->Order;
 
-    // 3. every mask in turn
+    // 3. every mask in turn (with one mask, an entry matches it when the listing marked it wanted)
+    const bool oneMask = FMasks.size() == 1 && dirFd >= 0;
     for (const TFileMask& mask : FMasks) {
         for (const TEntry* e : order) {
-            if (!mask.MatchesFolded(e->Key)) continue;
+            if (!(oneMask && !e->Dot ? e->Want != wNone : mask.MatchesFolded(e->Key))) continue;
             if (Aborted()) return !Gone();
             if (FGrep->OnFileChange) {
                 FGrep->OnFileChange(FGrep, e->Name());
@@ -395,41 +402,24 @@ bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderReadAhead::T
     return true;
 }
 
-bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e, const TFolderListing& listing)
+TWant TGrepWalker::Want(const TEntry& e) const
 {
-    // 2. "." and ".." never pass (and need no file facts).
-    if (e.Dot || dirFd < 0) return true;
-    // The facts are read for every candidate, so that an entry removed since the folder was read is
-    // never reported. With a content text, a regular file whose test a helper has taken is only looked
-    // up (the helper's result counts if it saw the same file unchanged); any other is opened first and
-    // its facts read from the open file: one name lookup for both.
-    TScanJob* job =
-        FScanner && !listing.Jobs.empty() ? listing.Jobs[size_t(&e - listing.Entries.data())].get() : nullptr;
-    const bool helped = job && !job->Claim();
-    // A test the walk has claimed is always ended, so that a later look at the same entry (it may match a
-    // further mask) never waits for it: without a result of its own it ends with none.
-    struct TEndJob
-    {
-        TScanJob* Job;
-        ~TEndJob()
-        {
-            if (Job) Job->Finish(false, TFileStamp());
-        }
-    } endJob{helped ? nullptr : job};
-    TFileHandle file;
-    TEntryInfo info;
-    if (FScanner && e.Type == DT_REG && !helped) {
-        file.Fd = openat(dirFd, e.Raw, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (file.Fd < 0) return true; // cannot be read: fails the content test
-        info = ReadEntryInfo(file.Fd, nullptr);
-    } else {
-        info = ReadEntryInfo(dirFd, e.Raw);
-    }
-    if (!info.Ok) return true;
+    bool match = false;
+    for (const TFileMask& mask : FMasks)
+        if ((match = mask.MatchesFolded(e.Key))) break;
+    if (!match) return wNone;
+    if (!FScanner) return wFacts;
+    // A content search reads the facts of a regular file with its content, and never finds a folder.
+    if (e.Type == DT_REG) return wTest;
+    return e.Type == DT_DIR ? wNoFacts : wFacts;
+}
+
+bool TGrepWalker::PassesFacts(const char* name, const TEntryInfo& info) const
+{
     // 1. size
-    if (info.Size < FMinSize || (FMaxSize != 0 && info.Size > FMaxSize)) return true;
+    if (info.Size < FMinSize || (FMaxSize != 0 && info.Size > FMaxSize)) return false;
     // 3. attributes: every requested one must be present
-    if (FAttrMask != faAnyFile && (Attributes(e, info) & FAttrMask) != FAttrMask) return true;
+    if (FAttrMask != faAnyFile && (Attributes(name, info) & FAttrMask) != FAttrMask) return false;
     // 4. dates, inclusive bounds at full precision
     if (FAnyBound) {
         const qint64 t[6] = {info.CreatedMs,  info.CreatedMs,  info.AccessedMs,
@@ -437,38 +427,62 @@ bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e, const 
         for (int i = 0; i < 6; ++i) {
             if (FBounds[i] == 0) continue;
             const bool after = (i % 2) == 0;
-            if (after ? t[i] < FBounds[i] : t[i] > FBounds[i]) return true;
+            if (after ? t[i] < FBounds[i] : t[i] > FBounds[i]) return false;
         }
     }
-    // 5. folders are found only without a content text; 6. the content test, last
-    if (FScanner) {
-        if (info.IsDir || !info.IsReg) return true;
-        // The test may have been done ahead by the pool, on this very file unchanged; one not started
-        // yet is done here.
-        bool holds = false, known = false;
-        if (helped) {
-            // While a helper is still on it, the walk runs the next queued tests (it needs them soon)
-            // rather than wait.
-            while (FPool && !job->Ended() && FPool->RunNext(*FScanner)) {
-            }
-            known = job->Result(info.Stamp, holds);
+    return true;
+}
+
+bool TGrepWalker::Tested(int dirFd, const TEntry& e, TFolderListing& listing, TEntryInfo& info)
+{
+    // A test queued ahead serves the first look at its entry only: a later look (the entry matches a
+    // further mask) reads the file again.
+    std::shared_ptr<TScanJob> job;
+    if (!listing.Jobs.empty()) job = std::move(listing.Jobs[size_t(&e - listing.Entries.data())]);
+    if (job && !job->Claim()) {
+        // A helper has taken it. While it is on it, the walk runs the next queued tests (it needs them
+        // soon) rather than wait.
+        while (FPool && !job->Ended() && FPool->RunNext(*FScanner)) {
         }
-        if (!known)
-            holds = file.Fd >= 0 ? FScanner->FdContains(file.Fd, info.Size)
-                                 : FScanner->FileContains(dirFd, e.Raw);
-        if (endJob.Job) {
-            endJob.Job->Finish(holds, file.Fd >= 0 ? info.Stamp : TFileStamp());
-            endJob.Job = nullptr;
-        }
-        if (!holds) return true;
+        return job->Result(info);
     }
-    file.Close();
-    const QString found = FoundString(path, e, info);
+    // Not started (the walk has it now, and nobody else waits for it): the walk tests the file itself.
+    return TestFile(
+        dirFd, e.Raw, *FScanner,
+        [this](const char* name, const TEntryInfo& i) { return PassesFacts(name, i); }, info);
+}
+
+bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e, TFolderListing& listing)
+{
+    // 2. "." and ".." never pass (and have no file facts).
+    if (e.Dot || dirFd < 0) return true;
+    // The facts are those of the entry as it was read, as a directory search gives them: with the
+    // folder's listing, or for a regular file of a content search, with its content. An entry that was
+    // gone by then is not found.
+    const TEntryInfo* info = &listing.Info(e);
+    TEntryInfo tested;
+    if (e.Want == wTest) {
+        // 1., 3. to 6. on the file as it was opened once
+        if (!Tested(dirFd, e, listing, tested)) return true;
+        info = &tested;
+    } else {
+        if (e.Want == wNoFacts || !info->Ok) return true;
+        // 1., 3. and 4.
+        if (!PassesFacts(e.Raw, *info)) return true;
+        // 5. folders are found only without a content text; 6. the content test, last
+        if (FScanner && (info->IsDir || !info->IsReg || !FScanner->FileContains(dirFd, e.Raw))) return true;
+    }
+    const QString found = FoundString(path, e, *info);
     if (FGrep->OnFound) {
         // The same entry in binary form, for the handler only: withdrawn when it returns (or throws),
         // unless it destroyed the component.
-        const TFoundFacts facts{
-            path, e.Name(), info.Size, info.CreatedMs, info.AccessedMs, info.ModifiedMs, Attributes(e, info)};
+        const TFoundFacts facts{path,
+                                e.Name(),
+                                info->Size,
+                                info->CreatedMs,
+                                info->AccessedMs,
+                                info->ModifiedMs,
+                                Attributes(e.Raw, *info)};
         struct TFactsShown
         {
             TFileGrep* Grep;
@@ -517,7 +531,7 @@ QString TGrepWalker::FoundString(const QString& path, const TEntry& e, const TEn
     if (FReturn.contains(rvLastAccessDate)) s += DateText(info.AccessedMs) + FDelim;
     if (FReturn.contains(rvLastModifiedDate)) s += DateText(info.ModifiedMs) + FDelim;
     if (FReturn.contains(rvAttr)) {
-        const int a = Attributes(e, info);
+        const int a = Attributes(e.Raw, info);
         if (a & faReadOnly) s += QLatin1Char('r');
         if (a & faArchive) s += QLatin1Char('a');
         if (a & faSysFile) s += QLatin1Char('s');

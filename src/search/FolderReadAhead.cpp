@@ -76,8 +76,6 @@ TEntryInfo ReadEntryInfo(int dirFd, const char* name)
     info.ModifiedMs = ToMs(sx.stx_mtime);
     info.AccessedMs = ToMs(sx.stx_atime);
     info.CreatedMs = CreationTimeMs(sx);
-    info.Stamp = {quint64(makedev(sx.stx_dev_major, sx.stx_dev_minor)), quint64(sx.stx_ino),
-                  qint64(sx.stx_size), qint64(sx.stx_mtime.tv_sec), quint32(sx.stx_mtime.tv_nsec)};
     return info;
 }
 
@@ -86,12 +84,13 @@ QString TEntry::DecodeName() const
     return DecodeFileName(Raw, Len);
 }
 
-void TFolderListing::Read(int fd, std::vector<char>& buffer)
+void TFolderListing::Read(int fd, std::vector<char>& buffer, const TEntryFilter& want)
 {
     Names.clear();
     Keys.clear();
     Entries.clear();
     Order.clear();
+    Infos.clear();
     Jobs.clear();
     if (fd >= 0) {
         // Read straight from the folder's own handle, in large batches. The names go to one store and
@@ -135,6 +134,35 @@ void TFolderListing::Read(int fd, std::vector<char>& buffer)
         if (k != 0) return k < 0;
         return QString::compare(a->Name(), b->Name(), Qt::CaseSensitive) < 0;
     });
+    // The facts of the entries the search looks at, read from the same handle right after the names.
+    if (fd < 0 || !want) return;
+    for (TEntry& e : Entries) {
+        if (e.Dot) continue;
+        e.Want = want(e);
+        if (e.Want != wFacts) continue;
+        if (Infos.empty()) Infos.resize(Entries.size());
+        Infos[size_t(&e - Entries.data())] = ReadEntryInfo(fd, e.Raw);
+    }
+}
+
+const TEntryInfo& TFolderListing::Info(const TEntry& e) const
+{
+    static const TEntryInfo none;
+    return Infos.empty() ? none : Infos[size_t(&e - Entries.data())];
+}
+
+bool TestFile(int dirFd, const char* name, TContentScanner& scanner, const TFactsFilter& passes,
+              TEntryInfo& info)
+{
+    info = TEntryInfo();
+    // O_NONBLOCK: opening a pipe or a device must never wait; it is refused below anyway.
+    const int fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    info = ReadEntryInfo(fd, nullptr);
+    const bool holds =
+        info.Ok && info.IsReg && (!passes || passes(name, info)) && scanner.FdContains(fd, info.Size);
+    close(fd);
+    return holds;
 }
 
 bool TScanJob::Claim()
@@ -145,21 +173,20 @@ bool TScanJob::Claim()
     return true;
 }
 
-void TScanJob::Run(TContentScanner& scanner)
+void TScanJob::Run(TContentScanner& scanner, const TFactsFilter& passes)
 {
-    bool holds = false;
-    TFileStamp stamp;
-    const int fd = openat(Dir->Fd, Name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd >= 0) {
-        struct stat st;
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-            stamp = {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
-                     quint32(st.st_mtim.tv_nsec)};
-            holds = scanner.FdContains(fd, st.st_size);
-        }
-        close(fd);
+    TEntryInfo info;
+    const bool holds = TestFile(Dir->Fd, Name.c_str(), scanner, passes, info);
+    bool waited;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FHolds = holds;
+        FInfo = info;
+        FState = 2;
+        waited = FWaited;
     }
-    Finish(holds, stamp);
+    // Only the walk ever waits for a job, and mostly it finds it done.
+    if (waited) FDone.notify_all();
 }
 
 bool TScanJob::Ended()
@@ -168,27 +195,19 @@ bool TScanJob::Ended()
     return FState == 2;
 }
 
-void TScanJob::Finish(bool holds, const TFileStamp& stamp)
-{
-    {
-        std::lock_guard<std::mutex> lock(FLock);
-        FHolds = holds;
-        FStamp = stamp;
-        FState = 2;
-    }
-    FDone.notify_all();
-}
-
-bool TScanJob::Result(const TFileStamp& stamp, bool& holds)
+bool TScanJob::Result(TEntryInfo& info)
 {
     std::unique_lock<std::mutex> lock(FLock);
-    FDone.wait(lock, [&] { return FState == 2; });
-    if (FStamp.Size < 0 || !(FStamp == stamp)) return false;
-    holds = FHolds;
-    return true;
+    if (FState != 2) {
+        FWaited = true;
+        FDone.wait(lock, [&] { return FState == 2; });
+    }
+    info = FInfo;
+    return FHolds;
 }
 
-TScanPool::TScanPool(const QByteArray& text, bool caseSensitive, int threads)
+TScanPool::TScanPool(const QByteArray& text, bool caseSensitive, int threads, TFactsFilter passes)
+    : FPasses(std::move(passes))
 {
     for (int i = 0; i < threads; ++i)
         FThreads.emplace_back([this, text, caseSensitive] { Work(text, caseSensitive); });
@@ -226,7 +245,7 @@ bool TScanPool::RunNext(TContentScanner& scanner)
             FQueue.pop_front();
         }
         if (job && job->Claim()) {
-            job->Run(scanner);
+            job->Run(scanner, FPasses);
             return true;
         }
     }
@@ -244,7 +263,7 @@ void TScanPool::Work(const QByteArray& text, bool caseSensitive)
             job = FQueue.front().lock();
             FQueue.pop_front();
         }
-        if (job && job->Claim()) job->Run(scanner);
+        if (job && job->Claim()) job->Run(scanner, FPasses);
     }
 }
 
@@ -263,9 +282,9 @@ std::string ChildKey(const std::string& parent, size_t position)
 } // namespace
 
 TFolderReadAhead::TFolderReadAhead(int rootFd, std::size_t maxFolders, std::size_t maxEntries, int threads,
-                                   TScanPool* pool, std::function<bool(const TEntry&)> candidate)
+                                   TEntryFilter want, TScanPool* pool)
     : FMaxFolders(std::max<std::size_t>(maxFolders, 1)), FMaxEntries(std::max<std::size_t>(maxEntries, 1)),
-      FPool(candidate ? pool : nullptr), FCandidate(std::move(candidate))
+      FWant(std::move(want)), FPool(pool)
 {
     // The starting folder is listed from a fresh handle of its own, so that the walk's handle keeps its
     // read position.
@@ -349,7 +368,7 @@ void TFolderReadAhead::ReadNode(const TNodeRef& node, std::vector<char>& buffer)
     TFolderListing& listing = node->Listing;
     if (fd >= 0) {
         dir = std::make_shared<TDirHandle>(fd);
-        listing.Read(fd, buffer);
+        listing.Read(fd, buffer, FWant);
         size_t position = 0;
         for (const TEntry* e : listing.Order) {
             if (e->Dot || e->Type != DT_DIR) continue;
@@ -360,11 +379,11 @@ void TFolderReadAhead::ReadNode(const TNodeRef& node, std::vector<char>& buffer)
             child->ParentDir = dir;
             children.push_back(std::move(child));
         }
-        // The content tests of the candidates, queued in name order once the listing is published.
+        // The tests of the files of a content search, queued in name order once the listing is published.
         if (FPool) {
             for (const TEntry* p : listing.Order) {
                 const TEntry& e = *p;
-                if (e.Dot || e.Type != DT_REG || !FCandidate(e)) continue;
+                if (e.Want != wTest) continue;
                 if (listing.Jobs.empty()) listing.Jobs.resize(listing.Entries.size());
                 auto job = std::make_shared<TScanJob>();
                 job->Dir = dir;

@@ -1,11 +1,13 @@
 // Folder listings of the walk, and their reading ahead of the walk on helper threads.
 //
 // A listing holds every entry of one folder as read once from its handle, in name order ("." and ".."
-// first, then upper-case text, then exact text). TFolderReadAhead reads the listings of the folders below
-// a starting folder on a few helper threads, always the unread folders that come first in the order a
-// depth-first walk visits them, a bounded number ahead of the walk; the walk takes them in its own order
-// and reads a folder itself when no helper has started it yet. Only real subfolders (entries the file
-// system types as folders) are read ahead; the walk reads everything else itself.
+// first, then upper-case text, then exact text), with the file facts of the entries the search looks at,
+// read right after the names: like a directory search, it describes the folder as it was when read.
+// TFolderReadAhead reads the listings of the folders below a starting folder on a few helper threads, always
+// the unread folders that come first in the order a depth-first walk visits them, a bounded number ahead of
+// the walk; the walk takes them in its own order and reads a folder itself when no helper has started it yet.
+// Only real subfolders (entries the file system types as folders) are read ahead; the walk reads everything
+// else itself.
 #pragma once
 
 #include <QByteArray>
@@ -24,12 +26,22 @@
 #include <thread>
 #include <vector>
 
+// What the search does with an entry of a listing.
+enum TWant : unsigned char
+{
+    wNone,   // no mask matches it
+    wFacts,  // its file facts are read with the listing
+    wTest,   // a regular file of a content search: its facts are read with its content, from one open
+    wNoFacts // it matches but can never be found (a folder in a content search)
+};
+
 struct TEntry
 {
     const char* Raw = nullptr; // the name as the file system holds it (in the listing's name store)
     qsizetype Len = 0;
     unsigned char Type = 0; // the d_type of the entry
     bool Dot = false;       // "." or ".."
+    TWant Want = wNone;     // set when the listing is read
     QStringView Key;        // upper-case form (in the listing's key store): order and mask matching
     // Its text, decoded on first use.
     const QString& Name() const
@@ -58,47 +70,45 @@ struct TDirHandle
 };
 using TDirRef = std::shared_ptr<const TDirHandle>;
 
-// The identity of a file as the content test saw it; a result only counts for the same file unchanged.
-struct TFileStamp
-{
-    quint64 Dev = 0, Ino = 0;
-    qint64 Size = -1;
-    qint64 MTimeSec = 0;
-    quint32 MTimeNsec = 0;
-    bool operator==(const TFileStamp&) const = default;
-};
-
-// File facts of one entry, read once when a test needs them.
+// File facts of one entry, read with its folder's listing.
 struct TEntryInfo
 {
-    bool Ok = false; // the entry was there
+    bool Ok = false; // the entry was there when its facts were read
     bool IsDir = false;
     bool IsReg = false;
     bool IsLink = false; // a symbolic link that leads nowhere
     bool ReadOnly = false;
     qint64 Size = 0;
     qint64 CreatedMs = 0, AccessedMs = 0, ModifiedMs = 0;
-    TFileStamp Stamp; // which file, as the content test sees it
 };
 
 // The facts of `name` in the open folder dirFd (of the link itself when it leads nowhere); with a null
 // name, of the open file dirFd itself.
 TEntryInfo ReadEntryInfo(int dirFd, const char* name);
 
-// The content test of one file done ahead of the walk by a TScanPool, or by the walk itself when no
+// What the search does with each entry of a listing.
+using TEntryFilter = std::function<TWant(const TEntry&)>;
+// Whether a file (by its name and facts) passes every test but the content test.
+using TFactsFilter = std::function<bool(const char* name, const TEntryInfo&)>;
+
+// The test of one regular file of a content search: opens `name` in the open folder dirFd once, reads its
+// facts from the open file, and when it is a regular file whose facts pass `passes`, whether it holds the
+// text. True only when all of that holds; `info` is then the facts of the file as it was read (not Ok
+// when it could not be opened).
+bool TestFile(int dirFd, const char* name, class TContentScanner& scanner, const TFactsFilter& passes,
+              TEntryInfo& info);
+
+// The test of one file (TestFile) done ahead of the walk by a TScanPool, or by the walk itself when no
 // helper has started it yet.
 class TScanJob
 {
 public:
     // Claims the job for the calling thread; false when another thread has it (or had it).
     bool Claim();
-    // Runs the claimed job: opens `Name` in the folder `Dir` and records whether it holds the text.
-    void Run(class TContentScanner& scanner);
-    // Ends a job claimed by the walk with the walk's own result.
-    void Finish(bool holds, const TFileStamp& stamp);
-    // Waits for a job another thread has claimed; true with its result when the file it saw has the
-    // stamp `stamp`.
-    bool Result(const TFileStamp& stamp, bool& holds);
+    // Runs the claimed job.
+    void Run(class TContentScanner& scanner, const TFactsFilter& passes);
+    // Waits for a job another thread has claimed; its result and the facts it read.
+    bool Result(TEntryInfo& info);
     // Whether the job has ended.
     bool Ended();
 
@@ -108,16 +118,18 @@ public:
 private:
     std::mutex FLock;
     std::condition_variable FDone;
-    int FState = 0; // 0 waiting, 1 claimed, 2 done
+    int FState = 0;       // 0 waiting, 1 claimed, 2 done
+    bool FWaited = false; // somebody waits for the end
     bool FHolds = false;
-    TFileStamp FStamp;
+    TEntryInfo FInfo;
 };
 
 // A few threads running the content tests of the files the read-ahead has listed, in walk order.
 class TScanPool
 {
 public:
-    TScanPool(const QByteArray& text, bool caseSensitive, int threads);
+    // `passes`: the tests a file must pass before its content is read.
+    TScanPool(const QByteArray& text, bool caseSensitive, int threads, TFactsFilter passes);
     ~TScanPool();
     TScanPool(const TScanPool&) = delete;
     TScanPool& operator=(const TScanPool&) = delete;
@@ -128,6 +140,7 @@ public:
 
 private:
     void Work(const QByteArray& text, bool caseSensitive);
+    const TFactsFilter FPasses;
     std::mutex FLock;
     std::condition_variable FChanged;
     std::deque<std::weak_ptr<TScanJob>> FQueue;
@@ -141,13 +154,19 @@ struct TFolderListing
     std::u16string Keys; // the upper-case forms, one after the other
     std::vector<TEntry> Entries;
     std::vector<const TEntry*> Order; // the entries in name order
-    // With a content search read ahead: the content test of each entry (by its place in Entries) that
-    // matches a mask and is a regular file, or null.
+    // The facts of each entry (by its place in Entries) marked wFacts; empty when there is none. An entry
+    // gone before its facts were read has facts that are not Ok.
+    std::vector<TEntryInfo> Infos;
+    // With a content search read ahead: the test of each entry (by its place in Entries) marked wTest, or
+    // null. The walk lets go of a test once it has used it.
     std::vector<std::shared_ptr<TScanJob>> Jobs;
 
-    // Reads the open folder fd to its end (buffer: scratch space for the reads) and sorts the entries.
-    // A folder that cannot be read has no entries.
-    void Read(int fd, std::vector<char>& buffer);
+    // Reads the open folder fd to its end (buffer: scratch space for the reads), sorts the entries, marks
+    // each with what `want` says ("." and ".." are never wanted) and reads the facts of those marked
+    // wFacts. A folder that cannot be read has no entries.
+    void Read(int fd, std::vector<char>& buffer, const TEntryFilter& want = {});
+    // The facts of an entry of this listing (not Ok when they were not read).
+    const TEntryInfo& Info(const TEntry& e) const;
 };
 
 class TFolderReadAhead
@@ -183,11 +202,11 @@ public:
     using TNodeRef = std::shared_ptr<TNode>;
 
     // Starts reading below the open folder rootFd (not taken over: a copy of the handle is used) on
-    // `threads` helpers, at most maxFolders listings and about maxEntries entries ahead of the walk. With a
-    // pool, the entries that `candidate` accepts and that are regular files get their content test queued
-    // there.
+    // `threads` helpers, at most maxFolders listings and about maxEntries entries ahead of the walk. Each
+    // listing is read with `want` (TFolderListing::Read); with a pool, its entries marked wTest get their
+    // test queued there.
     TFolderReadAhead(int rootFd, std::size_t maxFolders, std::size_t maxEntries, int threads,
-                     TScanPool* pool = nullptr, std::function<bool(const TEntry&)> candidate = {});
+                     TEntryFilter want = {}, TScanPool* pool = nullptr);
     // Stops the reading and waits for the helpers; every handle is closed once its last user lets go.
     ~TFolderReadAhead();
     TFolderReadAhead(const TFolderReadAhead&) = delete;
@@ -213,8 +232,8 @@ private:
     void Discard(TNode& node); // hands its listing and handle to the helpers to free (lock held)
 
     std::size_t FMaxFolders, FMaxEntries;
+    TEntryFilter FWant;
     TScanPool* FPool;
-    std::function<bool(const TEntry&)> FCandidate;
     std::mutex FLock;
     std::condition_variable FWork;            // helpers: a folder to read, room, or the end
     std::condition_variable FReady;           // the walk: a folder it waits for is read

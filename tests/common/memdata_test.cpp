@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <limits>
+#include <stdexcept>
+
 // Readable failure messages.
 static void PrintTo(const QString& s, std::ostream* os)
 {
@@ -457,6 +460,164 @@ TEST(MemData, LoadLetsTheCallerMendLinesAndRejectRows)
 }
 
 } // namespace
+
+// Everything a load leaves in a table, row by row: record number, each value as text (with the number
+// of a shared text), then the shared texts in the order of their numbers.
+QStringList Contents(const TMemData& t)
+{
+    QStringList out;
+    for (int row = 0; row < t.RecordCount(); ++row) {
+        QString line = QString::number(t.RecId(row));
+        for (int f = 0; f < t.FieldCount(); ++f) {
+            line += u'|' + (t.IsNull(row, f) ? QStringLiteral("<null>") : t.AsString(row, f));
+            if (t.Field(f).Shared) line += u'#' + QString::number(t.SharedTextNumber(row, f));
+        }
+        out << line;
+    }
+    for (int f = 0; f < t.FieldCount(); ++f)
+        if (t.Field(f).Shared)
+            for (int n = 0; n < t.SharedTextCount(f); ++n)
+                out << QStringLiteral("text %1 %2: ").arg(f).arg(n) + t.SharedText(f, quint32(n));
+    return out;
+}
+
+// Lines of every kind: repeated and new folders, UTF-8, Windows-1252 and cut names, LF and CR LF ends,
+// empty lines, lines one value too long (to be mended), and at the given line numbers a bad number, a
+// name the caller refuses or a line longer than the reading buffer.
+QByteArray MixedLines(int count, const QList<int>& badAt = {}, const QList<int>& refusedAt = {},
+                      const QList<int>& longAt = {}, bool finalLineEnd = true)
+{
+    QByteArray bytes = "Name;Folder;Amount;Count;Day;Stamp\r\n";
+    for (int i = 2; i <= count + 1; ++i) { // i: the line number
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray name = refusedAt.contains(i) ? "refused"
+                                : longAt.contains(i)  ? QByteArray(300000, 'w')
+                                : i % 17 == 3         ? "two;parts"
+                                : i % 5 == 0          ? "\xC3\xA9t\xC3\xA9 " + n // UTF-8
+                                : i % 5 == 1          ? "\xE9t\xE9 " + n         // Windows-1252
+                                : i % 5 == 2          ? "long name cut " + n
+                                                      : "n" + n;
+        const QByteArray folder = i % 7 == 0 ? "/new " + n + "/" : "/f" + QByteArray::number(i % 3) + "/";
+        if (i % 13 != 0) // else an empty line
+            bytes += name + ";" + folder + ";" + QByteArray::number(i * 0.25) + ";" +
+                     (badAt.contains(i) ? "x" : n) + ";" + QByteArray::number(1 + i % 27) + "/02/2020;" +
+                     (i % 4 && i % 17 != 3 ? "" : "01/01/2000 10:00:0" + QByteArray::number(i % 10));
+        if (i <= count || finalLineEnd) bytes += i % 3 ? "\r\n" : "\n";
+    }
+    return bytes;
+}
+
+// The line number at which a two-thread load cuts the file: the line after the first line end at or
+// after the middle of the lines after the header.
+qint64 CutLineOf(const QByteArray& bytes)
+{
+    const qsizetype body = bytes.indexOf('\n') + 1;
+    const qsizetype cut = bytes.indexOf('\n', body + (bytes.size() - body) / 2) + 1;
+    return bytes.left(cut).count('\n') + 1;
+}
+
+// A file read by two threads (each half into its own rows, joined in order) gives the table, the counts
+// and the bad line number one reader gives; the options' callbacks run on both threads.
+TEST(MemData, ALoadSharedByTwoThreadsGivesWhatOneReaderGives)
+{
+    struct Case
+    {
+        const char* What;
+        QByteArray Bytes;
+        TBadLinePolicy Policy;
+        qint64 BadLine;  // the first bad line
+        bool SecondHalf; // it lies after the cut
+        int Readers;     // threads of the shared load
+    };
+    const auto stop = TBadLinePolicy::StopReading;
+    const auto skip = TBadLinePolicy::SkipLine;
+    const Case cases[] = {
+        {"mixed lines", MixedLines(80), skip, 0, false, 2},
+        {"bad and refused lines in both halves skipped", MixedLines(80, {20}, {60}), skip, 20, false, 2},
+        {"bad lines in the second half skipped, no final line end", MixedLines(80, {60, 70}, {}, {}, false),
+         skip, 60, true, 2},
+        {"a refused row in the second half stops the reading", MixedLines(80, {}, {60}), stop, 60, true, 2},
+        {"a bad line in the first half stops the reading", MixedLines(80, {20, 60}), stop, 20, false, 2},
+        {"several read chunks, lines longer than the buffer on both sides",
+         MixedLines(6000, {5000}, {}, {200, 5900}), stop, 5000, true, 2},
+        {"two lines", "Name\r\na\r\nb", stop, 0, false, 2},
+        {"one line", "Name;Count\r\na;1\r\n", stop, 0, false, 1},
+        {"one line without a line end", "Name;Count\r\na;1", stop, 0, false, 1},
+        {"header only", "Name;Count\r\n", stop, 0, false, 1},
+        {"empty file", "", stop, 0, false, 1},
+        {"no known column", "Foo\r\na\r\nb\r\nc\r\n", stop, 0, false, 1},
+    };
+    QTemporaryDir dir;
+    const QString file = dir.filePath("in.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_TRUE(WriteAll(file, c.Bytes));
+        if (c.BadLine != 0) {
+            EXPECT_EQ(c.BadLine > CutLineOf(c.Bytes), c.SecondHalf);
+        }
+        TTextLoadOptions options;
+        options.BadLines = c.Policy;
+        options.RequiredFields = {QStringLiteral("Name")};
+        options.MendLine = [](QList<QStringView>& v, const QList<int>& columns) {
+            if (v.size() != columns.size() + 1) return false;
+            v = QList<QStringView>{QStringView(v[0].data(), v[1].data() + v[1].size() - v[0].data())} +
+                v.mid(2);
+            return true;
+        };
+        options.AcceptRow = [](const TMemData& t, int row) { return t.StringView(row, 0) != u"refused"; };
+        TMemData one(SampleFields()), two(SampleFields());
+        for (TMemData* t : {&one, &two}) // a load appends to the rows there are
+            t->AppendValues({QStringLiteral("before"), QStringLiteral("/f1/")});
+        options.TwoThreadsFrom = std::numeric_limits<qint64>::max();
+        const TTextLoadResult a = one.LoadFromTextFile(file, options);
+        options.TwoThreadsFrom = 0;
+        const TTextLoadResult b = two.LoadFromTextFile(file, options);
+        EXPECT_EQ(a.Readers, 1);
+        EXPECT_EQ(b.Readers, c.Readers);
+        EXPECT_EQ(a.BadLineNumber, c.BadLine);
+        EXPECT_EQ(b.BadLineNumber, c.BadLine);
+        EXPECT_EQ(b.HeaderOk, a.HeaderOk);
+        EXPECT_EQ(b.RowsRead, a.RowsRead);
+        EXPECT_EQ(b.LinesSkipped, a.LinesSkipped);
+        EXPECT_EQ(b.LinesMended, a.LinesMended);
+        EXPECT_EQ(b.Stopped, a.Stopped);
+        EXPECT_EQ(Contents(two), Contents(one));
+        EXPECT_EQ(two.RecNo(), one.RecNo());
+        if (QByteArray(c.What).startsWith("mixed")) {
+            // What the mixed lines are meant to hold: mends on both sides of the cut (lines 3, 20, 37,
+            // 54 and 71), every kind of name.
+            EXPECT_EQ(a.LinesMended, 5);
+            EXPECT_LT(3, CutLineOf(c.Bytes));
+            EXPECT_GT(54, CutLineOf(c.Bytes));
+            EXPECT_TRUE(Contents(one).join('\n').contains(QString::fromUtf8("|été 10|")));
+            EXPECT_TRUE(Contents(one).join('\n').contains(QString::fromUtf8("|été 11|")));
+        }
+    }
+}
+
+// A callback that throws ends the load with its exception, on whichever thread it ran, and while the
+// other thread is still reading.
+TEST(MemData, ACallbackThatThrowsEndsTheLoadOnEitherThread)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("in.txt");
+    QByteArray bytes = "Name\r\n";
+    for (int i = 0; i < 2000; ++i)
+        bytes += "n" + QByteArray::number(i) + "\r\n";
+    ASSERT_TRUE(WriteAll(file, bytes));
+    for (const char* failing : {"n10", "n1990"})
+        for (const qint64 from : {qint64(0), std::numeric_limits<qint64>::max()}) {
+            SCOPED_TRACE(std::string(failing) + (from == 0 ? " two threads" : " one thread"));
+            TTextLoadOptions options;
+            options.TwoThreadsFrom = from;
+            options.AcceptRow = [failing](const TMemData& t, int row) {
+                if (t.StringView(row, 0) == QLatin1String(failing)) throw std::runtime_error("refused");
+                return true;
+            };
+            TMemData t(SampleFields());
+            EXPECT_THROW(t.LoadFromTextFile(file, options), std::runtime_error);
+        }
+}
 
 TEST(MemData, SwapRowsExchangesEverythingButTheLayout)
 {

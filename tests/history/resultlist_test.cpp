@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 static void PrintTo(const QString& s, std::ostream* os)
@@ -134,6 +135,52 @@ TEST_F(ResultListTest, ALargeListReadsAndSavesBackByteForByte)
     EXPECT_EQ(back.SharedTextCount(TResultTable::FPath), 402); // the empty text and 401 folders
 }
 
+// A list long enough to be read by two threads: what the second half holds (folders met in the first
+// half too, names with ";" to mend, a line to skip) reads as in the first, and the list saves back the same.
+TEST_F(ResultListTest, AListLongEnoughToBeSharedReadsBackByteForByte)
+{
+    TResultTable t;
+    constexpr int Rows = 80000;
+    for (int i = 0; i < Rows; ++i) {
+        // Runs of ten files a folder; each folder comes back in the other half of the list.
+        const QString folder =
+            QStringLiteral("/home/u/archive/projects/client %1/deliveries and drafts/").arg((i / 10) % 3500);
+        const QString name = i % 1000 == 999 ? QStringLiteral("part;%1.txt").arg(i)
+                             : i % 7 == 0    ? QStringLiteral("été %1 — n°.jpg").arg(i)
+                                             : QStringLiteral("photo %1.jpg").arg(i);
+        t.AppendFile(folder, name, TResultTable::SizeKb(qint64(i) * 7919),
+                     QDate(2001, 1, 1).addDays(i % 4000), QDate(2011, 1, 1).addDays(i % 900));
+    }
+    ASSERT_TRUE(SaveResultList(t, Path("a.Txf")).Ok);
+    QByteArray bytes = ReadAll(Path("a.Txf"));
+    ASSERT_GT(bytes.size(), TTextLoadOptions::TwoThreadsDefault); // the reading is shared (on two processors)
+    // A line that is no row, three quarters down the list.
+    const qsizetype at = bytes.indexOf('\n', bytes.size() * 3 / 4) + 1;
+    ASSERT_TRUE(WriteAll(Path("b.Txf"), bytes.left(at) + "garbage\r\n" + bytes.mid(at)));
+
+    TResultTable back;
+    const TResultListReadResult r = ReadResultList(back, Path("b.Txf"));
+    EXPECT_EQ(r.RowsRead, Rows);
+    EXPECT_EQ(r.LinesSkipped, 1);
+    EXPECT_EQ(r.LinesMended, Rows / 1000);
+    ASSERT_TRUE(SaveResultList(back, Path("c.Txf")).Ok);
+    EXPECT_TRUE(ReadAll(Path("c.Txf")) == bytes);
+    // Each folder is pooled once, and one met in both halves carries one number.
+    QSet<QString> pooled;
+    for (int n = 0; n < back.SharedTextCount(TResultTable::FPath); ++n)
+        pooled.insert(back.SharedText(TResultTable::FPath, quint32(n)));
+    EXPECT_EQ(pooled.size(), back.SharedTextCount(TResultTable::FPath));
+    QSet<quint32> used;
+    for (int row = 0; row < back.RecordCount(); ++row)
+        used.insert(back.SharedTextNumber(row, TResultTable::FPath));
+    EXPECT_EQ(used.size(), 3500);
+    EXPECT_EQ(back.SharedTextNumber(10, TResultTable::FPath),
+              back.SharedTextNumber(70010, TResultTable::FPath));
+    EXPECT_NE(back.SharedTextNumber(10, TResultTable::FPath),
+              back.SharedTextNumber(70020, TResultTable::FPath));
+    EXPECT_EQ(back.RecId(Rows - 1), Rows);
+}
+
 // Each line is read value by value from its bytes: what a value reads as must not depend on the lines
 // before it, and every way a line may end reads the same.
 TEST_F(ResultListTest, EachValueReadsAsItsOwnLineSays)
@@ -160,10 +207,18 @@ TEST_F(ResultListTest, EachValueReadsAsItsOwnLineSays)
          0},
         {"forms of a number",
          "/d/;a; 1.5 ;;\r\n/d/;b;+2;;\r\n/d/;c;1e+3;;\r\n/d/;d;-0.25;;\r\n/d/;e;1.;;\r\n/d/;f;.5;;\r\n"
-         "/d/;g;0012.50;;\r\n/d/;h;123456789012.868;;\r\n/d/;i;1\xC2\xA0;;\r\n/d/;j;0.3;;\r\n",
-         {"/d/a", "/d/b", "/d/c", "/d/d", "/d/e", "/d/f", "/d/g", "/d/h", "/d/i", "/d/j"},
-         {1.5, 2, 1000, -0.25, 1, 0.5, 12.5, 123456789012.868, 1, 0.3},
+         "/d/;g;0012.50;;\r\n/d/;h;123456789012.868;;\r\n/d/;i;1\xC2\xA0;;\r\n/d/;j;0.3;;\r\n"
+         "/d/;k;12345678;;\r\n/d/;l;0.000000015;;\r\n/d/;m;98765432.12345678;;\r\n/d/;n;-87654321.5;;\r\n",
+         {"/d/a", "/d/b", "/d/c", "/d/d", "/d/e", "/d/f", "/d/g", "/d/h", "/d/i", "/d/j", "/d/k", "/d/l",
+          "/d/m", "/d/n"},
+         {1.5, 2, 1000, -0.25, 1, 0.5, 12.5, 123456789012.868, 1, 0.3, 12345678, 1.5e-08, 98765432.12345678,
+          -87654321.5},
          0},
+        {"digits run into a sign that is no digit",
+         "/d/;a;1234567:;;\r\n/d/;b;12345678?;;\r\n/d/;c;0.1234567>;;\r\n/d/;d;87654321;;\r\n",
+         {"/d/d"},
+         {87654321},
+         3},
         {"the same bad date twice, the same good one twice",
          "/d/;a;1;31/02/2024;\r\n/d/;b;1;31/02/2024;\r\n/d/;c;1;01/03/2024;\r\n/d/;d;1;01/03/2024;\r\n",
          {"/d/c", "/d/d"},

@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 TEST(ContentScan, SameResultAsScanningTheWholeFile)
@@ -42,59 +47,150 @@ TEST(ContentScan, SameResultAsScanningTheWholeFile)
 
 TEST(ContentScan, TextAcrossChunkBoundaries)
 {
-    // With 4 KiB chunks, put the text across each boundary position and at the very end.
+    // 4 KiB read chunks, or files past 4 KiB mapped 8 KiB at a time: the text across each boundary
+    // position and at the very end.
     TTree tree;
     const QByteArray text = "needle-in-haystack";
-    for (int offset :
-         {0, 1, 4096 - 17, 4096 - 9, 4096 - 1, 4096, 3 * 4096 - 5, 5 * 4096 - int(text.size())}) {
-        QByteArray content(5 * 4096, 'n');
-        content.replace(offset, text.size(), text);
-        content.truncate(std::max<qsizetype>(offset + text.size(), 4096));
-        const QString path = tree.File(QStringLiteral("chunk%1").arg(offset), content);
-        for (bool cs : {true, false}) {
-            TContentScanner scan(text, cs, 4096);
-            EXPECT_TRUE(scan.FileContains(path)) << "offset " << offset;
-            EXPECT_TRUE(scan.BufferContains(content.constData(), size_t(content.size())));
+    for (std::size_t window : {std::size_t(0), std::size_t(8192)}) {
+        for (int offset : {0, 1, 4096 - 17, 4096 - 9, 4096 - 1, 4096, 3 * 4096 - 5, 8192 - 9, 8192 - 1, 8192,
+                           16384 - 5, 5 * 4096 - int(text.size())}) {
+            QByteArray content(5 * 4096, 'n');
+            content.replace(offset, text.size(), text);
+            content.truncate(std::max<qsizetype>(offset + text.size(), 4096));
+            const QString path = tree.File(QStringLiteral("chunk%1-%2").arg(offset).arg(window), content);
+            for (bool cs : {true, false}) {
+                TContentScanner scan(text, cs, 4096, window);
+                EXPECT_TRUE(scan.FileContains(path)) << "offset " << offset << ", window " << window;
+                EXPECT_TRUE(scan.BufferContains(content.constData(), size_t(content.size())));
+            }
+            QByteArray broken = content;
+            broken[offset + text.size() - 1] = 'X';
+            const QString other = tree.File(QStringLiteral("broken%1-%2").arg(offset).arg(window), broken);
+            EXPECT_FALSE(TContentScanner(text, true, 4096, window).FileContains(other))
+                << "offset " << offset << ", window " << window;
         }
-        QByteArray broken = content;
-        broken[offset + text.size() - 1] = 'X';
-        const QString other = tree.File(QStringLiteral("broken%1").arg(offset), broken);
-        EXPECT_FALSE(TContentScanner(text, true, 4096).FileContains(other)) << "offset " << offset;
     }
+}
+
+TEST(ContentScan, FileCutShortWhileScanned)
+{
+    // The caller saw a larger size than the file has now (it was cut in between): what is left is
+    // searched, read or mapped, and the pages past the end are never a crash.
+    TTree tree;
+    QByteArray content(20000, '.');
+    content.replace(15000, 6, "needle");
+    const QString path = tree.File(QStringLiteral("cut"), content);
+    const int fd = open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (std::size_t window : {std::size_t(0), std::size_t(8192), std::size_t(8 << 20)}) {
+        for (bool cs : {true, false}) {
+            EXPECT_TRUE(TContentScanner("needle", cs, 4096, window).FdContains(fd, 1 << 20)) << window;
+            EXPECT_FALSE(TContentScanner("needles", cs, 4096, window).FdContains(fd, 1 << 20)) << window;
+        }
+    }
+    close(fd);
+}
+
+TEST(ContentScan, FileCutAndGrownByAnotherThreadWhileScanned)
+{
+    // A real race: the file keeps being cut to 8 KiB and grown back to 1 MiB while it is scanned mapped
+    // 8 KiB at a time. What is always there is always found; the rest is never a crash.
+    TTree tree;
+    const QString path =
+        tree.File(QStringLiteral("flip"), QByteArray(1 << 20, '.').replace(100, 6, "needle"));
+    const int fd = open(path.toUtf8().constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::atomic<bool> stop{false};
+    std::thread cutter([&] {
+        while (!stop)
+            for (off_t size : {off_t(8192), off_t(1 << 20)})
+                ASSERT_EQ(ftruncate(fd, size), 0);
+    });
+    TContentScanner present("needle", true, 4096, 8192), absent("needles", false, 4096, 8192);
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_TRUE(present.FdContains(fd, 1 << 20));
+        EXPECT_FALSE(absent.FdContains(fd, 1 << 20));
+    }
+    stop = true;
+    cutter.join();
+    close(fd);
+}
+
+TEST(ContentScan, OtherBusFaultsStillEndTheProcess)
+{
+    // The fault handling of mapped files takes only the faults of a scan's own mapping: after a scan
+    // has caught one, a fault elsewhere and a SIGBUS sent by a process still end the process.
+    TTree tree;
+    const QString path = tree.File(QStringLiteral("short"), QByteArray(100, 'x'));
+    const int fd = open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const auto scanPastTheEnd = [fd] {
+        return TContentScanner("y", true, 4096, 4096).FdContains(fd, 1 << 20);
+    };
+    EXPECT_DEATH(
+        {
+            if (!scanPastTheEnd()) {
+                void* map = mmap(nullptr, 3 * 4096, PROT_READ, MAP_PRIVATE, fd, 0);
+                std::printf("%d\n", int(static_cast<volatile const char*>(map)[2 * 4096]));
+            }
+        },
+        "");
+    EXPECT_DEATH(
+        {
+            if (!scanPastTheEnd()) kill(getpid(), SIGBUS);
+        },
+        "");
+    close(fd);
 }
 
 TEST(ContentScan, EveryPlaceAndLengthAgreesWithAPlainSearch)
 {
-    // The block search looks at 16 or 32 bytes at once: text lengths around those sizes, at every place of
-    // buffers up to 80 bytes, whole, with its first or last byte wrong, and with near misses before it;
-    // case folded or not.
-    for (int n : {1, 2, 3, 4, 7, 8, 15, 16, 17, 31, 32, 33, 40}) {
-        QByteArray text(n, 'a');
-        for (int i = 0; i < n; ++i)
-            text[i] = char('a' + (i * 7) % 26);
-        for (bool cs : {true, false}) {
-            const TContentScanner scan(text, cs);
-            for (int len = 0; len <= 80; ++len) {
-                for (int at = 0; at + n <= len || (at == 0 && len < n); ++at) {
-                    QByteArray hay(len, '.');
-                    for (int k = 0; k + n <= at; k += n) // a near miss: the text less its last byte
-                        hay.replace(k, n - 1, text.left(n - 1));
-                    for (int variant = 0; variant < 3; ++variant) {
-                        QByteArray h = hay;
-                        if (at + n <= len) {
-                            QByteArray put = cs ? text : text.toUpper();
-                            if (variant == 1) put[0] = '#';
-                            if (variant == 2) put[n - 1] = '#';
-                            h.replace(at, n, put);
+    // The block search looks at 16, 32 or 64 places at once, first on the two rarest bytes of the text:
+    // text lengths around those sizes, of letters only or with rarer bytes inside, at every place of
+    // buffers up to 80 bytes, whole, with one byte changed (the letter bit flipped: the other case of a
+    // letter, an unrelated byte otherwise), and with near misses before it; case folded or not.
+    const auto fold = [](QByteArray b) {
+        for (char& c : b)
+            if (c >= 'a' && c <= 'z') c = char(c - 32);
+        return b;
+    };
+    for (int n : {1, 2, 3, 4, 7, 8, 15, 16, 17, 31, 32, 33, 40, 63, 64, 65}) {
+        for (bool rare : {false, true}) {
+            QByteArray text(n, 'a');
+            for (int i = 0; i < n; ++i)
+                text[i] = char('a' + (i * 7) % 26);
+            if (rare) {
+                text[n / 2] = '7';
+                text[n / 3] = '\xc3';
+                text[n - 1] = '-';
+            }
+            for (bool cs : {true, false}) {
+                const TContentScanner scan(text, cs);
+                const QByteArray foldedText = cs ? text : fold(text);
+                for (int len = 0; len <= 80; ++len) {
+                    for (int at = 0; at + n <= len || (at == 0 && len < n); ++at) {
+                        QByteArray hay(len, '.');
+                        for (int k = 0; k + n <= at; k += n) // a near miss: the text less its last byte
+                            hay.replace(k, n - 1, text.left(n - 1));
+                        for (int changed : {-1, 0, n / 3, n / 2, n - 1}) {
+                            QByteArray h = hay;
+                            if (at + n <= len) {
+                                QByteArray put = text;
+                                if (!cs) // mixed case
+                                    for (int i = 0; i < n; i += 2)
+                                        put[i] = fold(put.mid(i, 1))[0];
+                                if (changed >= 0) put[changed] = char(put[changed] ^ 0x20);
+                                h.replace(at, n, put);
+                            }
+                            const QByteArray foldedHay = cs ? h : fold(h);
+                            const bool expected =
+                                std::search(foldedHay.begin(), foldedHay.end(), foldedText.begin(),
+                                            foldedText.end()) != foldedHay.end();
+                            ASSERT_EQ(scan.BufferContains(h.constData(), size_t(h.size())), expected)
+                                << "length " << n << (rare ? " with rare bytes" : "") << " at " << at
+                                << " in " << len << " bytes, byte " << changed << " changed"
+                                << (cs ? "" : ", case ignored");
                         }
-                        const QByteArray foldedHay = cs ? h : h.toUpper();
-                        const QByteArray foldedText = cs ? text : text.toUpper();
-                        const bool expected =
-                            std::search(foldedHay.begin(), foldedHay.end(), foldedText.begin(),
-                                        foldedText.end()) != foldedHay.end();
-                        ASSERT_EQ(scan.BufferContains(h.constData(), size_t(h.size())), expected)
-                            << "length " << n << " at " << at << " in " << len << " bytes, variant "
-                            << variant << (cs ? "" : ", case ignored");
                     }
                 }
             }

@@ -415,7 +415,9 @@ TEST(FileGrep, FoundFactsAreTheFactsOfTheFoundStringDuringOnFoundOnly)
     EXPECT_TRUE(g.FoundList()[2].startsWith(t.Root() + QStringLiteral("/sub/|a;b.txt|5|")));
     EXPECT_TRUE(g.FoundList()[2].endsWith(QStringLiteral("|2003-04-05 06:07:08.009|a")));
     EXPECT_TRUE(g.FoundList()[3].contains(QStringLiteral("|été.txt|3000|")));
-    if (!RunningAsRoot()) EXPECT_TRUE(g.FoundList()[3].endsWith(QStringLiteral("|ra")));
+    if (!RunningAsRoot()) {
+        EXPECT_TRUE(g.FoundList()[3].endsWith(QStringLiteral("|ra")));
+    }
     EXPECT_FALSE(elsewhere);
     EXPECT_EQ(g.FoundFacts(), nullptr);
     // Withdrawn too when the handler throws.
@@ -627,7 +629,7 @@ TEST(FileGrep, NamesWithAnyBytesAreDeliveredAsTheyAre)
               QList<QByteArray>({"bad\xff\xfe.txt", "caf\xc3\xa9.txt", "new\nline.txt", "semi;colon.txt"}));
 }
 
-TEST(FileGrep, UnreadableAndVanishingEntriesAreSkipped)
+TEST(FileGrep, UnreadableAndRemovedEntries)
 {
     TTree t;
     t.File(QStringLiteral("a.txt"));
@@ -638,27 +640,35 @@ TEST(FileGrep, UnreadableAndVanishingEntriesAreSkipped)
     // Permission bits do not stop root: that case is only checked as an ordinary user.
     const bool asRoot = RunningAsRoot();
     if (!asRoot) chmod((t.Root() + "/locked").toUtf8().constData(), 0);
-    TFileGrep g;
-    Prepare(g, t, QStringLiteral("*.txt"));
-    TRecorder r(g, t.Root(), false);
-    // While the walk looks at a.txt, b.txt and the folder "gone" disappear: neither is reported.
-    g.OnFileChange = [&](TFileGrep*, const QString& name) {
-        if (name == QLatin1String("a.txt")) {
-            QFile::remove(t.Root() + "/b.txt");
-            QFile::remove(t.Root() + "/gone/x.txt");
-            rmdir((t.Root() + "/gone").toUtf8().constData());
-        }
-    };
-    g.Start();
-    QStringList expected = {"DIR <root>/", "FOUND <root>/;a.txt;", "FOUND <root>/;z.txt;"};
-    if (asRoot)
-        expected << "DIR <root>/locked/"
-                 << "FOUND <root>/locked/;y.txt;";
-    else
-        expected << "DIR <root>/locked/";
-    expected << "FINISHED"
-             << "END";
-    EXPECT_EQ(r.Events, expected);
+    for (int depth : {0, 64}) {
+        TFileGrep::SetReadAheadFolders(depth);
+        t.File(QStringLiteral("b.txt"));
+        t.File(QStringLiteral("gone/x.txt"));
+        TFileGrep g;
+        Prepare(g, t, QStringLiteral("*.txt"));
+        TRecorder r(g, t.Root(), false);
+        // While the walk looks at a.txt, b.txt and the folder "gone" disappear. b.txt was read with its
+        // folder and is reported as it was then, as a directory search does; "gone" is not entered.
+        g.OnFileChange = [&](TFileGrep*, const QString& name) {
+            if (name == QLatin1String("a.txt")) {
+                QFile::remove(t.Root() + "/b.txt");
+                QFile::remove(t.Root() + "/gone/x.txt");
+                rmdir((t.Root() + "/gone").toUtf8().constData());
+            }
+        };
+        g.Start();
+        QStringList expected = {"DIR <root>/", "FOUND <root>/;a.txt;", "FOUND <root>/;b.txt;",
+                                "FOUND <root>/;z.txt;"};
+        if (asRoot)
+            expected << "DIR <root>/locked/"
+                     << "FOUND <root>/locked/;y.txt;";
+        else
+            expected << "DIR <root>/locked/";
+        expected << "FINISHED"
+                 << "END";
+        EXPECT_EQ(r.Events, expected) << "read-ahead depth " << depth;
+    }
+    TFileGrep::SetReadAheadFolders(64);
     chmod((t.Root() + "/locked").toUtf8().constData(), 0755);
 }
 

@@ -2,6 +2,7 @@
 // that reads every folder itself, whatever the read-ahead depth, and nothing left open or running when a
 // run is cancelled or the tree changes under it.
 #include "FileGrep.h"
+#include "FolderReadAhead.h"
 #include "search_fixture.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -157,12 +159,19 @@ TEST(ReadAhead, FolderChangedAfterItWasReadAheadIsWalkedOnce)
         }
     };
     g.Start();
-    // b is listed once (with or without b3.txt, never twice); b1.txt is gone when it is looked at; the
-    // removed folder c and everything below it are skipped; the walk goes on with z.
+    // b is listed once, as it was when read: with or without b3.txt, with or without b1.txt, and what is
+    // listed is looked at once and reported as listed. The removed folder c and everything below it are
+    // skipped; the walk goes on with z.
     EXPECT_EQ(r.Events.count(QStringLiteral("DIR <root>/b/")), 1);
-    EXPECT_LE(r.Events.count(QStringLiteral("FILE b3.txt")), 1);
+    for (const char* name : {"b1.txt", "b3.txt"}) {
+        const int looks = int(r.Events.count(QStringLiteral("FILE ") + QLatin1String(name)));
+        EXPECT_LE(looks, 1) << name;
+        EXPECT_EQ(int(r.Found().count(QStringLiteral("<root>/b/;") + QLatin1String(name) + u';')), looks)
+            << name;
+    }
     EXPECT_EQ(r.Events.count(QStringLiteral("FILE b2.txt")), 1);
     QStringList found = r.Found();
+    found.removeAll(QStringLiteral("<root>/b/;b1.txt;"));
     found.removeAll(QStringLiteral("<root>/b/;b3.txt;"));
     EXPECT_EQ(found, QStringList({"<root>/a/;a1.txt;", "<root>/b/;b2.txt;", "<root>/z/;z.txt;"}));
     for (const QString& e : r.Events)
@@ -170,7 +179,7 @@ TEST(ReadAhead, FolderChangedAfterItWasReadAheadIsWalkedOnce)
     EXPECT_EQ(r.Events.last(2), QStringList({"FINISHED", "END"}));
 }
 
-TEST(ReadAhead, ContentTestedAheadCountsOnlyForTheSameUnchangedFile)
+TEST(ReadAhead, FileOfAContentSearchIsDescribedAsItsContentWasRead)
 {
     TTree t;
     t.File(QStringLiteral("a.txt"), "has the needle");
@@ -184,24 +193,67 @@ TEST(ReadAhead, ContentTestedAheadCountsOnlyForTheSameUnchangedFile)
     g.SetDirs(t.Root());
     g.SetFileMasks(QStringLiteral("*.txt"));
     g.SetContent(QStringLiteral("needle"));
+    g.SetReturnValues({rvDir, rvFilename, rvSize});
     TRecorder r(g, t.Root());
     const auto dirChange = g.OnDirChange;
     g.OnDirChange = [&](TFileGrep* s, const QString& p) {
         dirChange(s, p);
-        // Time for the pool to test every file ahead of the walk.
+        // Time for the pool to test files ahead of the walk.
         if (p == t.Root() + QStringLiteral("/")) std::this_thread::sleep_for(std::chrono::milliseconds(150));
     };
     const auto fileChange = g.OnFileChange;
     g.OnFileChange = [&](TFileGrep* s, const QString& n) {
         fileChange(s, n);
         if (n == QLatin1String("b.txt")) {
-            // After the pool saw them: c.txt now holds the text, d.txt no longer does.
+            // Whether or not the pool has read them yet: c.txt now holds the text, d.txt no longer does.
             t.File(QStringLiteral("c.txt"), "now a needle");
             t.File(QStringLiteral("d.txt"), "gone");
         }
     };
     g.Start();
-    EXPECT_EQ(r.Found(), QStringList({"<root>/;a.txt;", "<root>/;c.txt;", "<root>/sub/;e.txt;"}));
+    // A file is found with the facts of the very read that found the text: c.txt only as it is now,
+    // d.txt only as it was; never the size of one version with the content of the other.
+    QStringList found = r.Found();
+    EXPECT_LE(found.removeAll(QStringLiteral("<root>/;c.txt;12;")), 1);
+    EXPECT_LE(found.removeAll(QStringLiteral("<root>/;d.txt;19;")), 1);
+    EXPECT_EQ(found, QStringList({"<root>/;a.txt;14;", "<root>/sub/;e.txt;6;"}));
+}
+
+TEST(ReadAhead, EntryGoneBeforeItsFactsAreReadHasNone)
+{
+    // The facts are read right after the names: an entry removed in between is marked as gone (the
+    // search then leaves it out), the others are described.
+    TTree t;
+    for (const char* n : {"a", "b", "c", "d", "e"})
+        t.File(QString::fromLatin1(n) + QStringLiteral(".dat"), "12345");
+    const int fd = open(t.Root().toUtf8().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::vector<char> buffer(4096);
+    TFolderListing listing;
+    QString first;
+    listing.Read(fd, buffer, [&](const TEntry& e) {
+        // Asked first about one entry: every other file goes before its facts are read.
+        if (first.isEmpty()) {
+            first = e.Name();
+            for (const QString& n : QDir(t.Root()).entryList(QDir::Files))
+                if (n != first) QFile::remove(t.Root() + u'/' + n);
+        }
+        return wFacts;
+    });
+    close(fd);
+    ASSERT_EQ(listing.Entries.size(), 7u); // with "." and ".."
+    int described = 0;
+    for (const TEntry& e : listing.Entries) {
+        if (e.Dot) continue;
+        const TEntryInfo& info = listing.Info(e);
+        EXPECT_EQ(info.Ok, e.Name() == first) << e.Name().toStdString();
+        if (info.Ok) {
+            ++described;
+            EXPECT_TRUE(info.IsReg);
+            EXPECT_EQ(info.Size, 5);
+        }
+    }
+    EXPECT_EQ(described, 1);
 }
 
 TEST(ReadAhead, FileLookedAtTwiceIsTestedAgainWhenItChangedBetween)
