@@ -195,23 +195,22 @@ void TResultsModel::SortGroupOrder()
 {
     // The order of GroupPathLess, each path folded once. Folders without surrogate pairs (nearly all)
     // fold unit by unit into one block of 16-bit keys; otherwise each takes a key of code points.
-    bool pairs = false;
     size_t units = 0;
-    for (const TGroup& g : FGroups) {
+    for (const TGroup& g : FGroups)
         units += size_t(PathOf(g).size());
-        for (QChar c : PathOf(g))
-            if (c.isSurrogate()) pairs = true;
-    }
     auto tieBreak = [this](int a, int b) { return PathOf(a) < PathOf(b); };
-    if (!pairs) {
-        std::vector<char16_t> folded(units);
-        std::vector<size_t> start(FGroups.size() + 1, 0);
-        size_t at = 0;
-        for (size_t id = 0; id < FGroups.size(); ++id) {
-            start[id] = at;
-            for (QChar c : PathOf(int(id)))
-                folded[at++] = FoldedUnit(c);
+    std::vector<char16_t> folded(units);
+    std::vector<size_t> start(FGroups.size() + 1, 0);
+    size_t at = 0;
+    bool pairs = false;
+    for (size_t id = 0; id < FGroups.size() && !pairs; ++id) {
+        start[id] = at;
+        for (QChar c : PathOf(int(id))) {
+            pairs = pairs || c.isSurrogate();
+            folded[at++] = FoldedUnit(c);
         }
+    }
+    if (!pairs) {
         start[FGroups.size()] = at;
         auto key = [&](int id) {
             return std::u16string_view(folded.data() + start[size_t(id)],
@@ -223,6 +222,7 @@ void TResultsModel::SortGroupOrder()
         });
         return;
     }
+    folded = {};
     std::vector<std::u32string> keys;
     keys.reserve(FGroups.size());
     for (const TGroup& g : FGroups)
