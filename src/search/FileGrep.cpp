@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -148,7 +149,10 @@ private:
     // The test of a regular file of a content search (from the read-ahead when a helper has it);
     // `info`: the facts read with it.
     bool Tested(int dirFd, const TEntry& e, TFolderListing& listing, TEntryInfo& info);
-    QString FoundString(const QString& path, const TEntry& e, const TEntryInfo& info) const;
+    // The found string of an entry; nameAt and nameLength are set to the name's place in it (nameAt -1
+    // when the string does not hold it).
+    QString FoundString(const QString& path, const TEntry& e, const TEntryInfo& info, qsizetype& nameAt,
+                        qsizetype& nameLength) const;
     QString DateText(qint64 ms) const;
     // A date text that does not show the time of day is the same for a whole local day: the days met
     // lately are kept with their bounds (ms since the epoch, end excluded).
@@ -472,12 +476,14 @@ bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e, TFolde
         // 5. folders are found only without a content text; 6. the content test, last
         if (FScanner && (info->IsDir || !info->IsReg || !FScanner->FileContains(dirFd, e.Raw))) return true;
     }
-    const QString found = FoundString(path, e, *info);
+    qsizetype nameAt = -1, nameLength = 0;
+    const QString found = FoundString(path, e, *info, nameAt, nameLength);
+    const QStringView name = nameAt >= 0 ? QStringView(found).mid(nameAt, nameLength) : QStringView(e.Name());
     if (FGrep->OnFound) {
         // The same entry in binary form, for the handler only: withdrawn when it returns (or throws),
         // unless it destroyed the component.
         const TFoundFacts facts{path,
-                                e.Name(),
+                                name,
                                 info->Size,
                                 info->CreatedMs,
                                 info->AccessedMs,
@@ -521,15 +527,39 @@ QString TGrepWalker::DateText(qint64 ms) const
     return known.Text;
 }
 
-QString TGrepWalker::FoundString(const QString& path, const TEntry& e, const TEntryInfo& info) const
+QString TGrepWalker::FoundString(const QString& path, const TEntry& e, const TEntryInfo& info,
+                                 qsizetype& nameAt, qsizetype& nameLength) const
 {
+    // Made in one piece: room for every field at once, and nothing built on the side. A plain ASCII
+    // name not decoded yet goes in straight from its bytes.
     QString s;
-    if (FReturn.contains(rvDir)) s += path + FDelim;
-    if (FReturn.contains(rvFilename)) s += e.Name() + FDelim;
-    if (FReturn.contains(rvSize)) s += QString::number(info.Size) + FDelim;
-    if (FReturn.contains(rvCreateDate)) s += DateText(info.CreatedMs) + FDelim;
-    if (FReturn.contains(rvLastAccessDate)) s += DateText(info.AccessedMs) + FDelim;
-    if (FReturn.contains(rvLastModifiedDate)) s += DateText(info.ModifiedMs) + FDelim;
+    s.reserve(path.size() + e.Len + 2 * FDatePattern.size() + 48);
+    if (FReturn.contains(rvDir)) {
+        s += path;
+        s += FDelim;
+    }
+    if (FReturn.contains(rvFilename)) {
+        nameAt = s.size();
+        if (e.Ascii && !e.Decoded)
+            s += QLatin1StringView(e.Raw, e.Len);
+        else
+            s += e.Name();
+        nameLength = s.size() - nameAt;
+        s += FDelim;
+    }
+    if (FReturn.contains(rvSize)) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, info.Size).ptr;
+        s += QLatin1StringView(digits, end - digits);
+        s += FDelim;
+    }
+    const auto date = [&](qint64 ms) {
+        s += DateText(ms);
+        s += FDelim;
+    };
+    if (FReturn.contains(rvCreateDate)) date(info.CreatedMs);
+    if (FReturn.contains(rvLastAccessDate)) date(info.AccessedMs);
+    if (FReturn.contains(rvLastModifiedDate)) date(info.ModifiedMs);
     if (FReturn.contains(rvAttr)) {
         const int a = Attributes(e.Raw, info);
         if (a & faReadOnly) s += QLatin1Char('r');

@@ -21,8 +21,8 @@ bool IsDotName(const char* n)
     return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
 }
 
-// Appends the upper-case key of a name: straight from the bytes for plain ASCII names.
-void AppendFoldedKey(std::u16string& keys, const TEntry& e)
+// Appends the upper-case key of a name: straight from the bytes for plain ASCII names (and marks them).
+void AppendFoldedKey(std::u16string& keys, TEntry& e)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(e.Raw);
     const size_t at = keys.size();
@@ -38,6 +38,7 @@ void AppendFoldedKey(std::u16string& keys, const TEntry& e)
         }
         out[i] = char16_t((unsigned char)(c - 'a') < 26u ? c - 32 : c);
     }
+    e.Ascii = true;
 }
 
 const int KOpenFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
