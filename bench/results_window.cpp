@@ -112,16 +112,27 @@ double TimeToPaint(QWidget* viewport, PaintCounter& counter)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// A result table shown in the grid, in a window of the usual size.
+struct TGridWindow
+{
+    QWidget Window;
+    TResultTable* Table = new TResultTable(&Window);
+    TResultsGrid* Grid = new TResultsGrid(Table, &Window);
+    TGridWindow()
+    {
+        auto* layout = new QVBoxLayout(&Window);
+        layout->addWidget(Grid);
+        Window.resize(1000, 700);
+        Window.show();
+    }
+};
+
 int Fill(int rows, int folders)
 {
     const double rss0 = RssMiB();
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* table = new TResultTable(&window);
-    auto* grid = new TResultsGrid(table, &window);
-    layout->addWidget(grid);
-    window.resize(1000, 700);
-    window.show();
+    TGridWindow window;
+    TResultTable* table = window.Table;
+    TResultsGrid* grid = window.Grid;
     PaintCounter counter;
     grid->viewport()->installEventFilter(&counter);
     QApplication::processEvents();
@@ -360,13 +371,9 @@ int Read(const QString& file, bool tableOnly)
     }
     if (tableOnly) return 0;
     // The window's table with the grid attached: the reading detaches it, grouping follows at the end.
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* table = new TResultTable(&window);
-    auto* grid = new TResultsGrid(table, &window);
-    layout->addWidget(grid);
-    window.resize(1000, 700);
-    window.show();
+    TGridWindow window;
+    TResultTable* table = window.Table;
+    TResultsGrid* grid = window.Grid;
     QApplication::processEvents();
     QElapsedTimer t;
     t.start();
