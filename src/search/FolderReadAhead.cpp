@@ -40,6 +40,17 @@ void AppendFoldedKey(std::u16string& keys, TEntry& e)
     e.Ascii = true;
 }
 
+// Key order: UTF-16 code units compared one by one (keys are short and mostly differ early).
+inline int CompareKeys(QStringView a, QStringView b)
+{
+    const char16_t* p = a.utf16();
+    const char16_t* q = b.utf16();
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (p[i] != q[i]) return p[i] < q[i] ? -1 : 1;
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 const int KOpenFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 } // namespace
@@ -98,16 +109,23 @@ void TFolderListing::Read(int fd, std::vector<char>& buffer, const TEntryFilter&
         for (;;) {
             const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
             if (got <= 0) break;
+            size_t count = 0, bytes = 0;
+            for (ssize_t at = 0; at < got; ++count) {
+                const auto* de = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
+                at += de->d_reclen;
+                bytes += de->d_reclen;
+            }
+            Entries.reserve(Entries.size() + count);
+            Names.reserve(Names.size() + bytes);
             for (ssize_t at = 0; at < got;) {
                 const auto* de = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
                 at += de->d_reclen;
-                TEntry e;
+                TEntry& e = Entries.emplace_back();
                 e.Len = qsizetype(std::strlen(de->d_name));
                 e.Type = de->d_type;
                 e.Dot = IsDotName(de->d_name);
                 e.Raw = reinterpret_cast<const char*>(Names.size()); // its offset, for now
                 Names.append(de->d_name, size_t(e.Len) + 1);
-                Entries.push_back(std::move(e));
             }
         }
         std::vector<qsizetype> keyAt(Entries.size());
@@ -123,22 +141,28 @@ void TFolderListing::Read(int fd, std::vector<char>& buffer, const TEntryFilter&
             Entries[i].Key = QStringView(Keys.data() + keyAt[i], end - keyAt[i]);
         }
     }
+    // What the search does with each entry. With a filter, the order holds only the entries the walk
+    // looks at: "." and "..", those the filter wants, and those that may be folders.
+    const bool filtered = fd >= 0 && bool(want);
     Order.reserve(Entries.size());
-    for (const TEntry& e : Entries)
+    for (TEntry& e : Entries) {
+        if (filtered && !e.Dot) {
+            e.Want = want(e);
+            if (e.Want == wNone && e.Type != DT_DIR && e.Type != DT_LNK && e.Type != DT_UNKNOWN) continue;
+        }
         Order.push_back(&e);
+    }
     std::sort(Order.begin(), Order.end(), [](const TEntry* a, const TEntry* b) {
         // "." and ".." first, then upper-case text, then the exact text
         if (a->Dot != b->Dot) return a->Dot;
         if (a->Dot) return a->Len < b->Len;
-        const int k = a->Key.compare(b->Key, Qt::CaseSensitive);
+        const int k = CompareKeys(a->Key, b->Key);
         if (k != 0) return k < 0;
         return QString::compare(a->Name(), b->Name(), Qt::CaseSensitive) < 0;
     });
     // The facts of the entries the search looks at, read from the same handle right after the names.
-    if (fd < 0 || !want) return;
+    if (!filtered) return;
     for (TEntry& e : Entries) {
-        if (e.Dot) continue;
-        e.Want = want(e);
         if (e.Want != wFacts) continue;
         if (Infos.empty()) Infos.resize(Entries.size());
         Infos[size_t(&e - Entries.data())] = ReadEntryInfo(fd, e.Raw);
