@@ -161,6 +161,20 @@ TFileMask::TFileMask(const QString& mask) : FText(mask), FFolded(MaskFold(mask))
             if (c != QLatin1Char('*')) stars = false;
         if (stars && !FStem.isEmpty()) FMatchAll = true; // "*.*"
     }
+    FKind = KindOf(FFolded);
+    FStemKind = KindOf(FStem);
+}
+
+TFileMask::TKind TFileMask::KindOf(QStringView pattern)
+{
+    const bool star = pattern.startsWith(QLatin1Char('*'));
+    const QStringView text = star ? pattern.mid(1) : pattern;
+    if (text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?'))) return kWild;
+    if (!star) return kExact;
+    // "*" steps over whole characters: a text that starts with the second half of a surrogate pair could
+    // match inside a character, so it keeps the general match.
+    if (!text.isEmpty() && text.front().isLowSurrogate()) return kWild;
+    return kSuffix;
 }
 
 namespace {
@@ -206,12 +220,27 @@ bool WildMatch(QStringView pat, QStringView name)
 
 } // namespace
 
+bool TFileMask::MatchesPattern(TKind kind, QStringView pattern, QStringView name)
+{
+    switch (kind) {
+    case kExact:
+        return name.size() == pattern.size() && name == pattern;
+    case kSuffix: {
+        const qsizetype n = pattern.size() - 1; // the text after the leading "*"
+        return name.size() >= n && name.last(n) == pattern.last(n);
+    }
+    case kWild:
+        break;
+    }
+    return WildMatch(pattern, name);
+}
+
 bool TFileMask::MatchesFolded(QStringView foldedName) const
 {
     if (FFolded.isEmpty()) return false;
     if (FMatchAll) return true;
-    if (WildMatch(FFolded, foldedName)) return true;
-    return FHasStem && WildMatch(FStem, foldedName);
+    if (MatchesPattern(FKind, FFolded, foldedName)) return true;
+    return FHasStem && MatchesPattern(FStemKind, FStem, foldedName);
 }
 
 bool TFileMask::Matches(const QString& name) const

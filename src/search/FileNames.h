@@ -37,11 +37,23 @@ public:
     static QString MaskFold(const QString& s);
 
 private:
+    // How a folded pattern is matched: the general wildcard match, or for the common plain forms a
+    // straight comparison of the name with it (no wildcard) or of the name's end with it ("*" and text).
+    enum TKind : unsigned char
+    {
+        kWild,
+        kExact,
+        kSuffix
+    };
+    static TKind KindOf(QStringView pattern);
+    static bool MatchesPattern(TKind kind, QStringView pattern, QStringView name);
+
     QString FText;
     QString FFolded; // the mask in folded form
     QString FStem;   // for a mask ending in ".*": the folded mask without it
     bool FHasStem = false;
     bool FMatchAll = false; // "*" or "*.*" (or only stars)
+    TKind FKind = kWild, FStemKind = kWild;
 };
 
 bool MatchesMask(const QString& name, const QString& mask);

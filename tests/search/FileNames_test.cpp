@@ -72,6 +72,11 @@ TEST(FileNames, MaskMatchingRules)
         {"a*b*c", "aXXbYYc", true},
         {"a*b*c", "aXXbYY", false},
         {"*a", "banana", true},
+        {"*.txt", "txt", false}, // shorter than the text after the star
+        {"*ab", "b", false},
+        {"readme", "README", true},
+        {"readme", "readme.txt", false},
+        {"readme", "readm", false},
         {" x.txt", "x.txt", false},
         {" x.txt", " x.txt", true},
         {"", "anything", false},
@@ -84,4 +89,8 @@ TEST(FileNames, MaskMatchingRules)
     for (const Case& c : cases)
         EXPECT_EQ(MatchesMask(QString::fromUtf8(c.name), QString::fromUtf8(c.mask)), c.match)
             << "mask '" << c.mask << "' name '" << c.name << "'";
+    // "*" stands for whole characters: it never ends inside a surrogate pair.
+    const QString pair = QString(QChar(0xD83D)) + QChar(0xDE00);
+    EXPECT_FALSE(MatchesMask(pair, QString(QLatin1Char('*')) + QChar(0xDE00)));
+    EXPECT_TRUE(MatchesMask(QStringLiteral("x") + pair, QStringLiteral("*") + pair));
 }
