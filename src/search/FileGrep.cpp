@@ -187,10 +187,10 @@ private:
 namespace {
 std::atomic<int> GReadAheadFolders{64};
 
-// The helpers that read folders ahead, and those that test contents ahead: one per core besides the
-// walk's own (the walk reads the next folders and runs the next tests too whenever it catches up with
-// them), at most four. More only switch between each other: two testers on two cores cost a content
-// search of small files about a tenth more time.
+// The helpers that read folders ahead, and test contents ahead when they have no folder to read: one per
+// core besides the walk's own (the walk reads the next folders and runs the next tests too whenever it
+// catches up with them), at most four. More only switch between each other: separate testers beside the
+// readers cost a content search of small files on two cores about a fifth more time.
 int ReadAheadThreads()
 {
     return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 4);
@@ -280,10 +280,10 @@ bool TGrepWalker::Run()
         TFolderReadAhead::TNodeRef top;
         if (folder.Fd >= 0 && GReadAheadFolders > 0) {
             // The helpers read the facts of the entries the walk will look at, and with a content text
-            // test the regular files ahead on a pool.
+            // test the regular files ahead.
             if (FScanner && !FPool)
                 FPool = std::make_unique<TScanPool>(
-                    FScanner->Text(), FCaseSensitive, ReadAheadThreads(),
+                    FScanner->Text(), FCaseSensitive,
                     [this](const char* name, const TEntryInfo& info) { return PassesFacts(name, info); });
             FReadAhead = std::make_unique<TFolderReadAhead>(
                 folder.Fd, size_t(GReadAheadFolders.load()), size_t(GReadAheadFolders.load()) * 4096,

@@ -230,32 +230,27 @@ bool TScanJob::Result(TEntryInfo& info)
     return FHolds;
 }
 
-TScanPool::TScanPool(const QByteArray& text, bool caseSensitive, int threads, TFactsFilter passes)
-    : FPasses(std::move(passes))
+TScanPool::TScanPool(const QByteArray& text, bool caseSensitive, TFactsFilter passes)
+    : FText(text), FCaseSensitive(caseSensitive), FPasses(std::move(passes))
 {
-    for (int i = 0; i < threads; ++i)
-        FThreads.emplace_back([this, text, caseSensitive] { Work(text, caseSensitive); });
 }
 
-TScanPool::~TScanPool()
+std::unique_ptr<TContentScanner> TScanPool::MakeScanner() const
 {
-    {
-        std::lock_guard<std::mutex> lock(FLock);
-        FStop = true;
-    }
-    FChanged.notify_all();
-    for (std::thread& t : FThreads)
-        t.join();
+    return std::make_unique<TContentScanner>(FText, FCaseSensitive);
+}
+
+bool TScanPool::HasQueued()
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return !FQueue.empty();
 }
 
 void TScanPool::Add(const std::vector<std::shared_ptr<TScanJob>>& jobs)
 {
-    {
-        std::lock_guard<std::mutex> lock(FLock);
-        for (const auto& job : jobs)
-            if (job) FQueue.push_back(job);
-    }
-    FChanged.notify_all();
+    std::lock_guard<std::mutex> lock(FLock);
+    for (const auto& job : jobs)
+        if (job) FQueue.push_back(job);
 }
 
 bool TScanPool::RunNext(TContentScanner& scanner)
@@ -272,22 +267,6 @@ bool TScanPool::RunNext(TContentScanner& scanner)
             job->Run(scanner, FPasses);
             return true;
         }
-    }
-}
-
-void TScanPool::Work(const QByteArray& text, bool caseSensitive)
-{
-    TContentScanner scanner(text, caseSensitive);
-    for (;;) {
-        std::shared_ptr<TScanJob> job;
-        {
-            std::unique_lock<std::mutex> lock(FLock);
-            FChanged.wait(lock, [&] { return FStop || !FQueue.empty(); });
-            if (FStop) return;
-            job = FQueue.front().lock();
-            FQueue.pop_front();
-        }
-        if (job && job->Claim()) job->Run(scanner, FPasses);
     }
 }
 
@@ -361,9 +340,18 @@ bool TFolderReadAhead::Hidden(const TNode& node) const
 void TFolderReadAhead::Work()
 {
     std::vector<char> buffer(64 * 1024);
+    std::unique_ptr<TContentScanner> scanner;
     std::unique_lock<std::mutex> lock(FLock);
     for (;;) {
         while (!FStop && (FWaiting.empty() || FAheadFolders >= FMaxFolders || FAheadEntries >= FMaxEntries)) {
+            // With no folder to read, the content tests queued ahead are run here.
+            if (FPool && FPool->HasQueued()) {
+                lock.unlock();
+                if (!scanner) scanner = FPool->MakeScanner();
+                FPool->RunNext(*scanner);
+                lock.lock();
+                continue;
+            }
             ++FIdle;
             FWork.wait(lock);
             --FIdle;
@@ -432,13 +420,14 @@ void TFolderReadAhead::ReadNode(const TNodeRef& node, std::vector<char>& buffer)
             ++FAheadFolders;
             FAheadEntries += listing.Entries.size();
         }
+        // The listing holds the jobs: the pool drops those of a listing the walk has done with.
+        if (published && !jobs.empty()) FPool->Add(jobs);
         if (FWalkWaits) FReady.notify_all();
-        if (FIdle > 0 && published && !node->Children.empty() && FAheadFolders < FMaxFolders &&
-            FAheadEntries < FMaxEntries)
+        if (FIdle > 0 && published &&
+            ((!node->Children.empty() && FAheadFolders < FMaxFolders && FAheadEntries < FMaxEntries) ||
+             !jobs.empty()))
             FWork.notify_all();
     }
-    // The listing holds the jobs: the pool drops those of a listing the walk has done with.
-    if (published && !jobs.empty()) FPool->Add(jobs);
 }
 
 void TFolderReadAhead::Await(const TNodeRef& node)

@@ -125,28 +125,30 @@ private:
     TEntryInfo FInfo;
 };
 
-// A few threads running the content tests of the files the read-ahead has listed, in walk order.
+// The content tests of the files the read-ahead has listed, queued in walk order. They are run by the
+// read-ahead helpers whenever they have no folder to read, and by the walk when it catches up with them.
 class TScanPool
 {
 public:
     // `passes`: the tests a file must pass before its content is read.
-    TScanPool(const QByteArray& text, bool caseSensitive, int threads, TFactsFilter passes);
-    ~TScanPool();
+    TScanPool(const QByteArray& text, bool caseSensitive, TFactsFilter passes);
     TScanPool(const TScanPool&) = delete;
     TScanPool& operator=(const TScanPool&) = delete;
     // Queues jobs; one no longer held by anyone else when its turn comes is dropped.
     void Add(const std::vector<std::shared_ptr<TScanJob>>& jobs);
     // Runs the next queued job on the calling thread with its scanner; false when none is queued.
     bool RunNext(class TContentScanner& scanner);
+    // Whether a job is queued.
+    bool HasQueued();
+    // A scanner for a thread that runs jobs of this pool.
+    std::unique_ptr<class TContentScanner> MakeScanner() const;
 
 private:
-    void Work(const QByteArray& text, bool caseSensitive);
+    const QByteArray FText;
+    const bool FCaseSensitive;
     const TFactsFilter FPasses;
     std::mutex FLock;
-    std::condition_variable FChanged;
     std::deque<std::weak_ptr<TScanJob>> FQueue;
-    bool FStop = false;
-    std::vector<std::thread> FThreads;
 };
 
 struct TFolderListing
@@ -207,7 +209,7 @@ public:
     // Starts reading below the open folder rootFd (not taken over: a copy of the handle is used) on
     // `threads` helpers, at most maxFolders listings and about maxEntries entries ahead of the walk. Each
     // listing is read with `want` (TFolderListing::Read); with a pool, its entries marked wTest get their
-    // test queued there.
+    // test queued there, and a helper with no folder to read runs the queued tests.
     TFolderReadAhead(int rootFd, std::size_t maxFolders, std::size_t maxEntries, int threads,
                      TEntryFilter want = {}, TScanPool* pool = nullptr);
     // Stops the reading and waits for the helpers; every handle is closed once its last user lets go.
@@ -238,7 +240,7 @@ private:
     TEntryFilter FWant;
     TScanPool* FPool;
     std::mutex FLock;
-    std::condition_variable FWork;            // helpers: a folder to read, room, or the end
+    std::condition_variable FWork;            // helpers: a folder to read, room, a test, or the end
     std::condition_variable FReady;           // the walk: a folder it waits for is read
     std::map<std::string, TNodeRef> FWaiting; // the folders found and not claimed yet, in walk order
     std::size_t FAheadFolders = 0, FAheadEntries = 0;
