@@ -102,7 +102,8 @@ public:
         const size_t count = size_t(std::distance(first, last));
         if (FSize + count > FCapacity) Grow(FSize + count);
         if (offset < FSize)
-            std::memmove(static_cast<void*>(FData + offset + count), FData + offset, (FSize - offset) * sizeof(T));
+            std::memmove(static_cast<void*>(FData + offset + count), FData + offset,
+                         (FSize - offset) * sizeof(T));
         std::copy(first, last, FData + offset);
         FSize += count;
         return FData + offset;

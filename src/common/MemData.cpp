@@ -348,7 +348,8 @@ quint32 TMemData::SharedRef(Column& c, QStringView text)
     // Rows mostly come folder by folder: the last text stored is tried first.
     if (c.LastRef != 0) {
         const QString& last = c.Pool[c.LastRef];
-        if (last.size() == text.size() && std::memcmp(last.utf16(), text.utf16(), size_t(text.size()) * 2) == 0)
+        if (last.size() == text.size() &&
+            std::memcmp(last.utf16(), text.utf16(), size_t(text.size()) * 2) == 0)
             return c.LastRef;
     }
     c.LastRef = PoolRef(c, text);

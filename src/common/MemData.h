@@ -281,7 +281,7 @@ private:
     void PushNullRow();
     void StoreText(Column& c, int row, QStringView text);
     static quint32 SharedRef(Column& c, QStringView text); // the reference of a text already cut
-    static quint32 PoolRef(Column& c, QStringView text); // the text's reference, pooled when new
+    static quint32 PoolRef(Column& c, QStringView text);   // the text's reference, pooled when new
     // The same with the text's hash known; a new text is moved out of `take` when given.
     static quint32 PoolRef(Column& c, QStringView text, quint32 hash, QString* take);
     void CompactArena(Column& c);
