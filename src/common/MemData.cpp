@@ -347,7 +347,7 @@ quint32 TMemData::SharedRef(Column& c, QStringView text)
     if (text.isEmpty()) return 0;
     // Rows mostly come folder by folder: the last text stored is tried first.
     if (c.LastRef != 0) {
-        const QString& last = c.Pool[c.LastRef];
+        const QString& last = c.Pool.at(c.LastRef);
         if (last.size() == text.size() &&
             std::memcmp(last.utf16(), text.utf16(), size_t(text.size()) * 2) == 0)
             return c.LastRef;
@@ -367,7 +367,7 @@ quint32 TMemData::PoolRef(Column& c, QStringView text, quint32 hash, QString* ta
         const size_t mask = c.PoolSlots.size() - 1;
         for (size_t i = h & mask;; i = (i + 1) & mask) {
             quint32& slot = c.PoolSlots[i];
-            if (slot == 0 || (c.PoolHash[slot] == h && c.Pool[slot] == t)) return slot;
+            if (slot == 0 || (c.PoolHash[slot] == h && c.Pool.at(slot) == t)) return slot;
         }
     };
     if (!c.PoolSlots.empty()) {
