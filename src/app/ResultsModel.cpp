@@ -198,12 +198,12 @@ void TResultsModel::SortGroupOrder()
     // long start); otherwise each takes a key of code points.
     auto tieBreak = [this](int a, int b) { return PathOf(a) < PathOf(b); };
     bool pairs = false;
-    for (size_t id = 0; id < FGroups.size() && !pairs; ++id)
-        for (QChar c : PathOf(int(id)))
-            if (c.isSurrogate()) {
-                pairs = true;
-                break;
-            }
+    for (size_t id = 0; id < FGroups.size() && !pairs; ++id) {
+        const QString& path = PathOf(int(id));
+        const char16_t* units = reinterpret_cast<const char16_t*>(path.utf16());
+        for (qsizetype i = 0; i < path.size(); ++i)
+            pairs |= char16_t(units[i] - 0xD800u) < 0x800u; // a surrogate, either half
+    }
     if (!pairs) {
         SortRuns(FOrder, [&](int a, int b) {
             const QString& x = PathOf(a);
