@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -211,7 +212,14 @@ void TResultsModel::SortGroupOrder()
             const QChar* p = x.constData();
             const QChar* q = y.constData();
             const qsizetype n = std::min(x.size(), y.size());
-            for (qsizetype i = 0; i < n; ++i) {
+            qsizetype i = 0;
+            // The shared start four units at a time.
+            for (quint64 u, v; i + 4 <= n; i += 4) {
+                std::memcpy(&u, p + i, sizeof u);
+                std::memcpy(&v, q + i, sizeof v);
+                if (u != v) break;
+            }
+            for (; i < n; ++i) {
                 if (p[i] == q[i]) continue;
                 const char16_t u = FoldedUnit(p[i]);
                 const char16_t v = FoldedUnit(q[i]);

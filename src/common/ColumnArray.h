@@ -110,8 +110,9 @@ public:
     }
 
 private:
-    size_t Grown() const { return FCapacity < 16 ? 16 : FCapacity * 2; }
-    void Grow(size_t needed) { Reallocate(std::max(needed, Grown())); }
+    // As a vector grows: by the size again, or to what is needed when that is more.
+    size_t Grown() const { return FSize * 2; }
+    void Grow(size_t needed) { Reallocate(std::max({needed, Grown(), size_t(1)})); }
     void Reallocate(size_t count)
     {
         void* p = std::realloc(static_cast<void*>(FData), count * sizeof(T));
