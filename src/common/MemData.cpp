@@ -54,6 +54,12 @@ void CompleteFormat(TMemDataTextFormat& f)
     if (!f.TextToDateTime) f.TextToDateTime = DefaultTextToDateTime;
 }
 
+// Whether a number converts to a 64-bit integer (its whole part); the lowest integer is the null mark.
+bool FitsInteger(double v)
+{
+    return v > -9223372036854775808.0 && v < 9223372036854775808.0;
+}
+
 // A text cut to `width` characters, never splitting a surrogate pair.
 QStringView CutToWidth(QStringView text, int width)
 {
@@ -252,7 +258,7 @@ qint64 TMemData::AsInteger(int row, int field) const
     case TFieldType::Integer:
         return c.Ints[size_t(row)];
     case TFieldType::Float:
-        return qint64(c.Floats[size_t(row)]);
+        return FitsInteger(c.Floats[size_t(row)]) ? qint64(c.Floats[size_t(row)]) : 0;
     case TFieldType::String:
         return StringView(row, field).trimmed().toLongLong();
     default:
@@ -434,7 +440,7 @@ void TMemData::SetFloat(int row, int field, double value)
         c.Floats[size_t(row)] = value;
         break;
     case TFieldType::Integer:
-        c.Ints[size_t(row)] = std::isfinite(value) ? qint64(value) : NullInt;
+        c.Ints[size_t(row)] = FitsInteger(value) ? qint64(value) : NullInt;
         break;
     case TFieldType::String:
         StoreText(c, row, FloatText(value));

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -162,6 +163,36 @@ TEST(MemData, ValuesOfEveryTypeAndNulls)
         EXPECT_TRUE(t.IsNull(row, f)) << f;
         EXPECT_FALSE(t.Value(row, f).isValid()) << f;
         EXPECT_TRUE(t.ValueText(row, f).isEmpty()) << f;
+    }
+}
+
+TEST(MemData, NumbersBeyondTheIntegerRangeConvertToNull)
+{
+    // An Integer field set from a number it cannot hold is null, and a Float field too large for an
+    // integer reads as 0 there, rather than whatever the processor makes of the conversion.
+    TMemData t(SampleFields());
+    const struct
+    {
+        double Value;
+        bool Null;
+        qint64 Integer;
+    } cases[] = {
+        {1e300, true, 0},
+        {-1e300, true, 0},
+        {qInf(), true, 0},
+        {qQNaN(), true, 0},
+        {9.3e18, true, 0},
+        {-9223372036854775808.0, true, 0},
+        {9.2e18, false, 9200000000000000000},
+        {-2.75, false, -2},
+    };
+    for (const auto& c : cases) {
+        const int row = t.Append();
+        t.SetFloat(row, 3, c.Value);
+        EXPECT_EQ(t.IsNull(row, 3), c.Null) << c.Value;
+        EXPECT_EQ(t.AsInteger(row, 3), c.Integer) << c.Value;
+        t.SetFloat(row, 2, c.Value);
+        EXPECT_EQ(t.AsInteger(row, 2), c.Integer) << c.Value;
     }
 }
 
