@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -193,36 +194,41 @@ inline char16_t FoldedUnit(QChar c)
 
 void TResultsModel::SortGroupOrder()
 {
-    // The order of GroupPathLess, each path folded once. Folders without surrogate pairs (nearly all)
-    // fold unit by unit into one block of 16-bit keys; otherwise each takes a key of code points.
-    size_t units = 0;
-    for (const TGroup& g : FGroups)
-        units += size_t(PathOf(g).size());
+    // The order of GroupPathLess. Folders without surrogate pairs (nearly all) compare unit by unit, each
+    // unit folded only past the units both paths share (folders met one after the other mostly share a
+    // long start); otherwise each takes a key of code points.
     auto tieBreak = [this](int a, int b) { return PathOf(a) < PathOf(b); };
-    std::vector<char16_t> folded(units);
-    std::vector<size_t> start(FGroups.size() + 1, 0);
-    size_t at = 0;
     bool pairs = false;
     for (size_t id = 0; id < FGroups.size() && !pairs; ++id) {
-        start[id] = at;
-        for (QChar c : PathOf(int(id))) {
-            pairs = pairs || c.isSurrogate();
-            folded[at++] = FoldedUnit(c);
-        }
+        const QString& path = PathOf(int(id));
+        const char16_t* units = reinterpret_cast<const char16_t*>(path.utf16());
+        for (qsizetype i = 0; i < path.size(); ++i)
+            pairs |= char16_t(units[i] - 0xD800u) < 0x800u; // a surrogate, either half
     }
     if (!pairs) {
-        start[FGroups.size()] = at;
-        auto key = [&](int id) {
-            return std::u16string_view(folded.data() + start[size_t(id)],
-                                       start[size_t(id) + 1] - start[size_t(id)]);
-        };
         SortRuns(FOrder, [&](int a, int b) {
-            const int c = key(a).compare(key(b));
-            return c != 0 ? c < 0 : tieBreak(a, b);
+            const QString& x = PathOf(a);
+            const QString& y = PathOf(b);
+            const QChar* p = x.constData();
+            const QChar* q = y.constData();
+            const qsizetype n = std::min(x.size(), y.size());
+            qsizetype i = 0;
+            // The shared start four units at a time.
+            for (quint64 u, v; i + 4 <= n; i += 4) {
+                std::memcpy(&u, p + i, sizeof u);
+                std::memcpy(&v, q + i, sizeof v);
+                if (u != v) break;
+            }
+            for (; i < n; ++i) {
+                if (p[i] == q[i]) continue;
+                const char16_t u = FoldedUnit(p[i]);
+                const char16_t v = FoldedUnit(q[i]);
+                if (u != v) return u < v;
+            }
+            return x.size() != y.size() ? x.size() < y.size() : tieBreak(a, b);
         });
         return;
     }
-    folded = {};
     std::vector<std::u32string> keys;
     keys.reserve(FGroups.size());
     for (const TGroup& g : FGroups)

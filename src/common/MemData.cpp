@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -53,6 +54,12 @@ void CompleteFormat(TMemDataTextFormat& f)
     if (!f.TextToDateTime) f.TextToDateTime = DefaultTextToDateTime;
 }
 
+// Whether a number converts to a 64-bit integer (its whole part); the lowest integer is the null mark.
+bool FitsInteger(double v)
+{
+    return v > -9223372036854775808.0 && v < 9223372036854775808.0;
+}
+
 // A text cut to `width` characters, never splitting a surrogate pair.
 QStringView CutToWidth(QStringView text, int width)
 {
@@ -88,7 +95,7 @@ bool ParseFloat(QStringView text, double& value)
 }
 
 // Removes the entries at the (sorted, unique) indexes in one pass.
-template <typename T> void EraseSorted(std::vector<T>& v, const std::vector<int>& sorted)
+template <typename T> void EraseSorted(TColumnArray<T>& v, const std::vector<int>& sorted)
 {
     if (v.empty() || sorted.empty()) return;
     size_t out = size_t(sorted.front());
@@ -103,9 +110,9 @@ template <typename T> void EraseSorted(std::vector<T>& v, const std::vector<int>
     v.resize(out);
 }
 
-template <typename T> qint64 VectorBytes(const std::vector<T>& v)
+template <typename V> qint64 VectorBytes(const V& v)
 {
-    return qint64(v.capacity() * sizeof(T));
+    return qint64(v.capacity() * sizeof(typename V::value_type));
 }
 
 } // namespace
@@ -251,7 +258,7 @@ qint64 TMemData::AsInteger(int row, int field) const
     case TFieldType::Integer:
         return c.Ints[size_t(row)];
     case TFieldType::Float:
-        return qint64(c.Floats[size_t(row)]);
+        return FitsInteger(c.Floats[size_t(row)]) ? qint64(c.Floats[size_t(row)]) : 0;
     case TFieldType::String:
         return StringView(row, field).trimmed().toLongLong();
     default:
@@ -320,15 +327,7 @@ void TMemData::StoreText(Column& c, int row, QStringView text)
 {
     text = CutToWidth(text, c.Width);
     if (c.Def.Shared) {
-        quint32 ref = 0;
-        if (!text.isEmpty()) {
-            if (c.LastRef != 0 && c.Pool[c.LastRef] == text)
-                ref = c.LastRef;
-            else
-                ref = PoolRef(c, text);
-            c.LastRef = ref;
-        }
-        c.Refs[size_t(row)] = ref;
+        c.Refs[size_t(row)] = SharedRef(c, text);
         return;
     }
     TextRef& r = c.Texts[size_t(row)];
@@ -349,6 +348,20 @@ void TMemData::StoreText(Column& c, int row, QStringView text)
     if (c.Garbage > 65536 && c.Garbage * 2 > qsizetype(c.Arena.size())) CompactArena(c);
 }
 
+quint32 TMemData::SharedRef(Column& c, QStringView text)
+{
+    if (text.isEmpty()) return 0;
+    // Rows mostly come folder by folder: the last text stored is tried first.
+    if (c.LastRef != 0) {
+        const QString& last = c.Pool.at(c.LastRef);
+        if (last.size() == text.size() &&
+            std::memcmp(last.utf16(), text.utf16(), size_t(text.size()) * 2) == 0)
+            return c.LastRef;
+    }
+    c.LastRef = PoolRef(c, text);
+    return c.LastRef;
+}
+
 quint32 TMemData::PoolRef(Column& c, QStringView text)
 {
     return PoolRef(c, text, quint32(qHash(text)), nullptr);
@@ -360,7 +373,7 @@ quint32 TMemData::PoolRef(Column& c, QStringView text, quint32 hash, QString* ta
         const size_t mask = c.PoolSlots.size() - 1;
         for (size_t i = h & mask;; i = (i + 1) & mask) {
             quint32& slot = c.PoolSlots[i];
-            if (slot == 0 || (c.PoolHash[slot] == h && c.Pool[slot] == t)) return slot;
+            if (slot == 0 || (c.PoolHash[slot] == h && c.Pool.at(slot) == t)) return slot;
         }
     };
     if (!c.PoolSlots.empty()) {
@@ -393,7 +406,7 @@ quint32 TMemData::PoolRef(Column& c, QStringView text, quint32 hash, QString* ta
 
 void TMemData::CompactArena(Column& c)
 {
-    std::vector<char16_t> fresh;
+    TColumnArray<char16_t> fresh;
     fresh.reserve(c.Arena.size() - size_t(c.Garbage));
     for (TextRef& r : c.Texts) {
         if (r.Length == 0) continue;
@@ -427,7 +440,7 @@ void TMemData::SetFloat(int row, int field, double value)
         c.Floats[size_t(row)] = value;
         break;
     case TFieldType::Integer:
-        c.Ints[size_t(row)] = std::isfinite(value) ? qint64(value) : NullInt;
+        c.Ints[size_t(row)] = FitsInteger(value) ? qint64(value) : NullInt;
         break;
     case TFieldType::String:
         StoreText(c, row, FloatText(value));
@@ -622,6 +635,76 @@ int TMemData::AppendValues(const QVariantList& values)
     for (int i = 0; i < FieldCount() && i < values.size(); ++i)
         SetValue(row, i, values[i]);
     --m_disabled;
+    if (Notify()) emit rowsInserted(row, row);
+    SetCurrent(row, false, false);
+    return row;
+}
+
+int TMemData::AppendRow(const TRowValue* values, int count)
+{
+    using K = TRowValue::TKind;
+    const int row = RecordCount();
+    if (Notify()) emit rowsAboutToBeInserted(row, row);
+    // Values of the field's own kind go straight to the end of their column; the others are set through
+    // the converting setters once the row is whole.
+    bool convert = false;
+    for (size_t f = 0; f < m_cols.size(); ++f) {
+        Column& c = m_cols[f];
+        const TRowValue* v = f < size_t(std::max(count, 0)) ? &values[f] : nullptr;
+        const K kind = v ? v->Kind : K::Null;
+        switch (c.Def.Type) {
+        case TFieldType::String: {
+            const QStringView text = kind == K::Text ? CutToWidth(v->Text, c.Width) : QStringView();
+            if (c.Def.Shared) {
+                c.Refs.push_back(SharedRef(c, text));
+            } else if (text.isEmpty()) {
+                c.Texts.push_back({});
+            } else {
+                c.Texts.push_back({quint32(c.Arena.size()), quint32(text.size())});
+                const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+                c.Arena.insert(c.Arena.end(), p, p + text.size());
+            }
+            if (kind == K::Text) continue;
+            break;
+        }
+        case TFieldType::Float:
+            c.Floats.push_back(kind == K::Number ? v->Number : NullFloat);
+            if (kind == K::Number) continue;
+            break;
+        case TFieldType::Date:
+            c.Days.push_back(kind == K::Day && v->Day.isValid() ? qint32(v->Day.toJulianDay()) : NullDay);
+            if (kind == K::Day) continue;
+            break;
+        case TFieldType::Integer:
+        case TFieldType::DateTime:
+            c.Ints.push_back(NullInt);
+            break;
+        }
+        // Left null: converted below when a value was given.
+        if (kind != K::Null) convert = true;
+    }
+    m_recId.push_back(m_nextRecId++);
+    if (convert) {
+        ++m_disabled; // the values belong to the insertion: no rowChanged for them
+        for (size_t f = 0; f < m_cols.size() && f < size_t(std::max(count, 0)); ++f) {
+            const TRowValue& v = values[f];
+            const TFieldType type = m_cols[f].Def.Type;
+            switch (v.Kind) {
+            case K::Null:
+                break;
+            case K::Text:
+                if (type != TFieldType::String) SetString(row, int(f), v.Text);
+                break;
+            case K::Number:
+                if (type != TFieldType::Float) SetFloat(row, int(f), v.Number);
+                break;
+            case K::Day:
+                if (type != TFieldType::Date) SetDate(row, int(f), v.Day);
+                break;
+            }
+        }
+        --m_disabled;
+    }
     if (Notify()) emit rowsInserted(row, row);
     SetCurrent(row, false, false);
     return row;

@@ -15,6 +15,8 @@
 // views: it sends tableAboutToBeReset, then nothing until the matching EnableControls() sends tableReset.
 #pragma once
 
+#include "ColumnArray.h"
+
 #include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
@@ -112,6 +114,28 @@ struct TTextSaveResult
     QString Error;          // the file error when Ok is false
 };
 
+// One value of a row given whole to TMemData::AppendRow. A value of the field's own kind (a text for a
+// String field, a number for a Float one, a day for a Date one) is stored directly; any other is converted
+// as the matching setter converts it (SetString, SetFloat, SetDate); a null value leaves the field null.
+struct TRowValue
+{
+    enum class TKind : quint8
+    {
+        Null,
+        Text,
+        Number,
+        Day,
+    };
+    TKind Kind = TKind::Null;
+    QStringView Text;
+    double Number = 0;
+    QDate Day;
+
+    static TRowValue OfText(QStringView text) { return {TKind::Text, text, 0, {}}; }
+    static TRowValue OfNumber(double number) { return {TKind::Number, {}, number, {}}; }
+    static TRowValue OfDay(const QDate& day) { return {TKind::Day, {}, 0, day}; }
+};
+
 class TMemData : public QObject
 {
     Q_OBJECT
@@ -173,6 +197,9 @@ public:
     // RecId and becomes the current row. Returns its row index.
     int Append();
     int AppendValues(const QVariantList& values);
+    // The same from `count` values in field order (fields past them stay null), each stored as it is given
+    // (see TRowValue): the way to add many rows one by one.
+    int AppendRow(const TRowValue* values, int count);
     // Removes the rows (any order, duplicates and invalid indexes ignored) in one pass.
     void DeleteRows(QList<int> rows);
     void Delete(int row) { DeleteRows({row}); }
@@ -234,26 +261,27 @@ private:
         TFieldDef Def;
         int Width = 255;
         // String, not shared: characters in one arena
-        std::vector<TextRef> Texts;
-        std::vector<char16_t> Arena;
+        TColumnArray<TextRef> Texts;
+        TColumnArray<char16_t> Arena;
         qsizetype Garbage = 0; // arena characters no row refers to any more
         // String, shared: one reference per row into the pool (0 = empty text)
-        std::vector<quint32> Refs;
+        TColumnArray<quint32> Refs;
         QList<QString> Pool;
         // Open addressing over the pool: slot -> reference (0: free), with the hash of each pooled text.
         std::vector<quint32> PoolSlots;
         std::vector<quint32> PoolHash;
         quint32 LastRef = 0; // the last text stored, to skip the lookup for runs of equal texts
         // Numbers and dates
-        std::vector<double> Floats;
-        std::vector<qint64> Ints; // Integer, DateTime (ms since the epoch)
-        std::vector<qint32> Days; // Date (Julian day)
+        TColumnArray<double> Floats;
+        TColumnArray<qint64> Ints; // Integer, DateTime (ms since the epoch)
+        TColumnArray<qint32> Days; // Date (Julian day)
     };
 
     bool Notify() const { return m_disabled == 0; }
     void PushNullRow();
     void StoreText(Column& c, int row, QStringView text);
-    static quint32 PoolRef(Column& c, QStringView text); // the text's reference, pooled when new
+    static quint32 SharedRef(Column& c, QStringView text); // the reference of a text already cut
+    static quint32 PoolRef(Column& c, QStringView text);   // the text's reference, pooled when new
     // The same with the text's hash known; a new text is moved out of `take` when given.
     static quint32 PoolRef(Column& c, QStringView text, quint32 hash, QString* take);
     void CompactArena(Column& c);
@@ -267,7 +295,7 @@ private:
 
     std::vector<Column> m_cols;
     QList<TFieldDef> m_fields;
-    std::vector<quint32> m_recId;
+    TColumnArray<quint32> m_recId;
     quint32 m_nextRecId = 1;
     int m_current = -1;
     bool m_eof = true;

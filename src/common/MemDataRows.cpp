@@ -42,7 +42,7 @@ void TMemData::DropLastRow()
 namespace {
 // Large columns filled at once are backed by huge pages where the system lets a program ask for them:
 // a million rows then take a few dozen page faults instead of tens of thousands.
-template <typename T> void PreferHugePages(const std::vector<T>& v)
+template <typename T> void PreferHugePages(const TColumnArray<T>& v)
 {
 #ifdef MADV_HUGEPAGE
     constexpr uintptr_t Page = 4096;
@@ -98,7 +98,7 @@ namespace {
 // then frees `from`. The copy goes by slices, and the pages of `from` already copied go back to the system at
 // once: the rows are never held twice, whatever the size of the column.
 template <typename T, typename Convert>
-void MoveOver(std::vector<T>& to, std::vector<T>& from, Convert convert)
+void MoveOver(TColumnArray<T>& to, TColumnArray<T>& from, Convert convert)
 {
     constexpr size_t SliceBytes = size_t(1) << 20;
     const size_t perSlice = std::max<size_t>(1, SliceBytes / sizeof(T));
@@ -119,7 +119,7 @@ void MoveOver(std::vector<T>& to, std::vector<T>& from, Convert convert)
             released = copied;
         }
     }
-    std::vector<T>().swap(from);
+    TColumnArray<T>().swap(from);
 }
 
 } // namespace
@@ -213,7 +213,7 @@ void TMemData::TakeRowsOf(TMemData& part)
     room(m_recId);
     for (size_t i = 0; i < part.m_recId.size(); ++i)
         m_recId.push_back(m_nextRecId++);
-    std::vector<quint32>().swap(part.m_recId);
+    TColumnArray<quint32>().swap(part.m_recId);
     part.m_nextRecId = 1;
     part.m_current = -1;
     part.m_eof = part.m_bof = true;

@@ -21,24 +21,9 @@ QList<TFieldDef> TResultTable::Fields()
 int TResultTable::AppendFile(QStringView path, QStringView file, double sizeKb, const QDate& created,
                              const QDate& modified)
 {
-    const bool notify = !ControlsDisabled();
-    const int row = RecordCount();
-    // The values belong to the insertion: set them while the views are told nothing, then announce
-    // the complete row.
-    if (notify) emit rowsAboutToBeInserted(row, row);
-    blockSignals(true);
-    Append();
-    SetString(row, FPath, path);
-    SetString(row, FFile, file);
-    SetFloat(row, FSize, sizeKb);
-    SetDate(row, FCreated, created);
-    SetDate(row, FModified, modified);
-    blockSignals(false);
-    if (notify) {
-        emit rowsInserted(row, row);
-        emit currentRowChanged(row);
-    }
-    return row;
+    const TRowValue values[] = {TRowValue::OfText(path), TRowValue::OfText(file), TRowValue::OfNumber(sizeKb),
+                                TRowValue::OfDay(created), TRowValue::OfDay(modified)};
+    return AppendRow(values, int(std::size(values)));
 }
 
 QString TResultTable::FullName(int row) const

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -165,6 +166,36 @@ TEST(MemData, ValuesOfEveryTypeAndNulls)
     }
 }
 
+TEST(MemData, NumbersBeyondTheIntegerRangeConvertToNull)
+{
+    // An Integer field set from a number it cannot hold is null, and a Float field too large for an
+    // integer reads as 0 there, rather than whatever the processor makes of the conversion.
+    TMemData t(SampleFields());
+    const struct
+    {
+        double Value;
+        bool Null;
+        qint64 Integer;
+    } cases[] = {
+        {1e300, true, 0},
+        {-1e300, true, 0},
+        {qInf(), true, 0},
+        {qQNaN(), true, 0},
+        {9.3e18, true, 0},
+        {-9223372036854775808.0, true, 0},
+        {9.2e18, false, 9200000000000000000},
+        {-2.75, false, -2},
+    };
+    for (const auto& c : cases) {
+        const int row = t.Append();
+        t.SetFloat(row, 3, c.Value);
+        EXPECT_EQ(t.IsNull(row, 3), c.Null) << c.Value;
+        EXPECT_EQ(t.AsInteger(row, 3), c.Integer) << c.Value;
+        t.SetFloat(row, 2, c.Value);
+        EXPECT_EQ(t.AsInteger(row, 2), c.Integer) << c.Value;
+    }
+}
+
 TEST(MemData, EqualSharedTextsAreStoredOnce)
 {
     TMemData shared({{QStringLiteral("Folder"), TFieldType::String, 255, true}});
@@ -191,6 +222,58 @@ TEST(MemData, EqualSharedTextsAreStoredOnce)
         shared.SetString(shared.Append(), 0, QStringLiteral("/other/%1/").arg(i));
     EXPECT_EQ(shared.StringView(0, 0).data(), first);
     EXPECT_EQ(shared.AsString(0, 0), folderA);
+}
+
+TEST(MemData, AppendRowStoresWhatTheSettersStore)
+{
+    // Rows given whole must read back as the same rows built with Append and the setters, including the
+    // values converted to another field type, cut texts, shared texts met again and nulls.
+    using V = TRowValue;
+    const QString pair = QStringLiteral("abcdefg") + QChar(0xD83D) + QChar(0xDE00); // a pair across the width
+    const QList<QList<V>> rows = {
+        {V::OfText(u"plain"), V::OfText(u"/a/"), V::OfNumber(0), V::OfNumber(3), V::OfDay({2020, 2, 29}),
+         V::OfDay({2020, 2, 29})},
+        {V::OfText(pair), V::OfText(u"/a/"), V::OfNumber(5.0 * 1024 * 1024 * 1024 / 1024), V::OfNumber(1e300),
+         V::OfDay({1, 1, 1}), V::OfDay({9999, 12, 31})},
+        {V::OfText(u"été;n°1"), V::OfText(u"/b/ü;x/"), V::OfNumber(-1.25), V::OfText(u"42"),
+         V::OfText(u"29/02/2020"), V::OfText(u"not a date")},
+        {V::OfText(u""), V::OfText(u""), V::OfText(u"2.5"), V::OfDay({2001, 2, 3}), V::OfDay(QDate()),
+         V::OfNumber(7)},
+        {V::OfText(u"x"), V::OfText(u"/a/"), {}, {}, {}, {}},
+        {V::OfNumber(1.5), V::OfDay({2021, 1, 2}), V::OfText(u"abc"), V::OfNumber(qQNaN()), V::OfNumber(3)},
+        {},
+    };
+    TMemData whole(SampleFields()), bySetters(SampleFields());
+    TSignalLog log(whole);
+    for (const QList<V>& values : rows) {
+        const int appended = whole.AppendRow(values.constData(), int(values.size()));
+        EXPECT_EQ(appended, whole.RecordCount() - 1);
+        const int row = bySetters.Append();
+        for (int f = 0; f < int(values.size()); ++f) {
+            const V& v = values[f];
+            if (v.Kind == V::TKind::Text) bySetters.SetString(row, f, v.Text);
+            if (v.Kind == V::TKind::Number) bySetters.SetFloat(row, f, v.Number);
+            if (v.Kind == V::TKind::Day) bySetters.SetDate(row, f, v.Day);
+        }
+    }
+    ASSERT_EQ(whole.RecordCount(), bySetters.RecordCount());
+    for (int row = 0; row < whole.RecordCount(); ++row) {
+        EXPECT_EQ(whole.RecId(row), bySetters.RecId(row));
+        for (int f = 0; f < whole.FieldCount(); ++f) {
+            EXPECT_EQ(whole.IsNull(row, f), bySetters.IsNull(row, f)) << row << ' ' << f;
+            EXPECT_EQ(whole.ValueText(row, f), bySetters.ValueText(row, f)) << row << ' ' << f;
+        }
+    }
+    EXPECT_EQ(whole.AsString(1, 0), "abcdefg"); // the pair is not split
+    EXPECT_EQ(whole.SharedTextNumber(4, 1), whole.SharedTextNumber(0, 1));
+    EXPECT_EQ(whole.SharedTextCount(1), 4); // the empty text, "/a/", "/b/ü;x/" and the day's text
+    EXPECT_EQ(whole.RecNo(), whole.RecordCount() - 1);
+    // One insertion a row and nothing else: the values belong to it.
+    QStringList expected;
+    for (int row = 0; row < int(rows.size()); ++row)
+        expected << QStringLiteral("aboutInsert %1-%1 n=%1").arg(row)
+                 << QStringLiteral("inserted %1-%1 n=%2").arg(row).arg(row + 1);
+    EXPECT_EQ(log.Events, expected);
 }
 
 TEST(MemData, RewrittenAndDeletedTextsStayCorrect)
