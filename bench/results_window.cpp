@@ -373,7 +373,6 @@ int Read(const QString& file, bool tableOnly)
     // The window's table with the grid attached: the reading detaches it, grouping follows at the end.
     TGridWindow window;
     TResultTable* table = window.Table;
-    TResultsGrid* grid = window.Grid;
     QApplication::processEvents();
     QElapsedTimer t;
     t.start();

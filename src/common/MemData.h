@@ -28,6 +28,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 class TMemData;
@@ -251,6 +252,10 @@ signals:
 private:
     friend struct TTextReader;
     friend struct TTextPart;
+    // The stored form of a null value in each kind of column.
+    static constexpr qint32 NullDay = std::numeric_limits<qint32>::min();
+    static constexpr qint64 NullInt = std::numeric_limits<qint64>::min();
+    static constexpr double NullFloat = std::numeric_limits<double>::quiet_NaN();
     struct TextRef
     {
         quint32 Offset = 0;
@@ -280,6 +285,8 @@ private:
     bool Notify() const { return m_disabled == 0; }
     void PushNullRow();
     void StoreText(Column& c, int row, QStringView text);
+    // A text cut to `width` characters, never splitting a surrogate pair.
+    static QStringView CutToWidth(QStringView text, int width);
     static quint32 SharedRef(Column& c, QStringView text); // the reference of a text already cut
     static quint32 PoolRef(Column& c, QStringView text);   // the text's reference, pooled when new
     // The same with the text's hash known; a new text is moved out of `take` when given.

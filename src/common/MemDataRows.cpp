@@ -1,5 +1,6 @@
-// Growing and joining the columns of a table filled row by row: room made ahead, a half-built last row
-// taken back out, the rows of another table of the same fields appended.
+// Filling a table row by row: rows appended (empty, from values, or whole with each value straight into
+// its column), room made ahead, a half-built last row taken back out, the rows of another table of the
+// same fields appended.
 #include "MemData.h"
 
 #include <algorithm>
@@ -9,6 +10,125 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
+
+void TMemData::PushNullRow()
+{
+    for (Column& c : m_cols) {
+        switch (c.Def.Type) {
+        case TFieldType::String:
+            if (c.Def.Shared)
+                c.Refs.push_back(0);
+            else
+                c.Texts.push_back({});
+            break;
+        case TFieldType::Float:
+            c.Floats.push_back(NullFloat);
+            break;
+        case TFieldType::Integer:
+        case TFieldType::DateTime:
+            c.Ints.push_back(NullInt);
+            break;
+        case TFieldType::Date:
+            c.Days.push_back(NullDay);
+            break;
+        }
+    }
+    m_recId.push_back(m_nextRecId++);
+}
+
+int TMemData::Append()
+{
+    const int row = RecordCount();
+    if (Notify()) emit rowsAboutToBeInserted(row, row);
+    PushNullRow();
+    if (Notify()) emit rowsInserted(row, row);
+    SetCurrent(row, false, false);
+    return row;
+}
+
+int TMemData::AppendValues(const QVariantList& values)
+{
+    const int row = RecordCount();
+    if (Notify()) emit rowsAboutToBeInserted(row, row);
+    PushNullRow();
+    ++m_disabled; // the values belong to the insertion: no rowChanged for them
+    for (int i = 0; i < FieldCount() && i < values.size(); ++i)
+        SetValue(row, i, values[i]);
+    --m_disabled;
+    if (Notify()) emit rowsInserted(row, row);
+    SetCurrent(row, false, false);
+    return row;
+}
+
+int TMemData::AppendRow(const TRowValue* values, int count)
+{
+    using K = TRowValue::TKind;
+    const int row = RecordCount();
+    if (Notify()) emit rowsAboutToBeInserted(row, row);
+    // Values of the field's own kind go straight to the end of their column; the others are set through
+    // the converting setters once the row is whole.
+    bool convert = false;
+    for (size_t f = 0; f < m_cols.size(); ++f) {
+        Column& c = m_cols[f];
+        const TRowValue* v = f < size_t(std::max(count, 0)) ? &values[f] : nullptr;
+        const K kind = v ? v->Kind : K::Null;
+        switch (c.Def.Type) {
+        case TFieldType::String: {
+            const QStringView text = kind == K::Text ? CutToWidth(v->Text, c.Width) : QStringView();
+            if (c.Def.Shared) {
+                c.Refs.push_back(SharedRef(c, text));
+            } else if (text.isEmpty()) {
+                c.Texts.push_back({});
+            } else {
+                c.Texts.push_back({quint32(c.Arena.size()), quint32(text.size())});
+                const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+                c.Arena.insert(c.Arena.end(), p, p + text.size());
+            }
+            if (kind == K::Text) continue;
+            break;
+        }
+        case TFieldType::Float:
+            c.Floats.push_back(kind == K::Number ? v->Number : NullFloat);
+            if (kind == K::Number) continue;
+            break;
+        case TFieldType::Date:
+            c.Days.push_back(kind == K::Day && v->Day.isValid() ? qint32(v->Day.toJulianDay()) : NullDay);
+            if (kind == K::Day) continue;
+            break;
+        case TFieldType::Integer:
+        case TFieldType::DateTime:
+            c.Ints.push_back(NullInt);
+            break;
+        }
+        // Left null: converted below when a value was given.
+        if (kind != K::Null) convert = true;
+    }
+    m_recId.push_back(m_nextRecId++);
+    if (convert) {
+        ++m_disabled; // the values belong to the insertion: no rowChanged for them
+        for (size_t f = 0; f < m_cols.size() && f < size_t(std::max(count, 0)); ++f) {
+            const TRowValue& v = values[f];
+            const TFieldType type = m_cols[f].Def.Type;
+            switch (v.Kind) {
+            case K::Null:
+                break;
+            case K::Text:
+                if (type != TFieldType::String) SetString(row, int(f), v.Text);
+                break;
+            case K::Number:
+                if (type != TFieldType::Float) SetFloat(row, int(f), v.Number);
+                break;
+            case K::Day:
+                if (type != TFieldType::Date) SetDate(row, int(f), v.Day);
+                break;
+            }
+        }
+        --m_disabled;
+    }
+    if (Notify()) emit rowsInserted(row, row);
+    SetCurrent(row, false, false);
+    return row;
+}
 
 void TMemData::DropLastRow()
 {
