@@ -115,8 +115,13 @@ void TFolderListing::Read(int fd, std::vector<char>& buffer, const TEntryFilter&
                 at += de->d_reclen;
                 bytes += de->d_reclen;
             }
-            Entries.reserve(Entries.size() + count);
-            Names.reserve(Names.size() + bytes);
+            // Room for the batch, growing by at least half again so that a large folder read in many
+            // batches is not copied at each one.
+            if (Entries.size() + count > Entries.capacity())
+                Entries.reserve(
+                    std::max(Entries.size() + count, Entries.capacity() + Entries.capacity() / 2));
+            if (Names.size() + bytes > Names.capacity())
+                Names.reserve(std::max(Names.size() + bytes, Names.capacity() + Names.capacity() / 2));
             for (ssize_t at = 0; at < got;) {
                 const auto* de = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
                 at += de->d_reclen;
