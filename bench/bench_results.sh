@@ -79,6 +79,8 @@ for ((i = 0; i < reps; i++)); do
   ratios+=("$(awk -v w="${win_walk[-1]}" -v a="${win_after[-1]}" -v v="${vg_times[-1]}" 'BEGIN {print (w + a) / v}')")
   work_ratios+=("$(awk -v w="${win_walk[-1]}" -v a="${win_after[-1]}" -v m="${win_wait[-1]}" -v v="${vg_times[-1]}" \
     'BEGIN {print (w + a - m) / v}')")
+  printf 'round %d: voskgrep %.0f ms, window walk %.0f + after %.0f ms (minimum display %.0f), ratio %.2f\n' \
+    "$((i + 1))" "${vg_times[-1]}" "${win_walk[-1]}" "${win_after[-1]}" "${win_wait[-1]}" "${ratios[-1]}"
 done
 vg_med=$(printf '%s\n' "${vg_times[@]}" | median)
 walk_med=$(printf '%s\n' "${win_walk[@]}" | median)

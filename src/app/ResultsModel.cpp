@@ -194,48 +194,34 @@ inline char16_t FoldedUnit(QChar c)
 
 void TResultsModel::SortGroupOrder()
 {
-    // The order of GroupPathLess. Folders without surrogate pairs (nearly all) compare unit by unit, each
-    // unit folded only past the units both paths share (folders met one after the other mostly share a
-    // long start); otherwise each takes a key of code points.
+    // The order of GroupPathLess. Two paths compare unit by unit, each unit folded only past the units
+    // both share (folders met one after the other mostly share a long start). Where a unit that differs
+    // is half of a surrogate pair (rare), the two paths are compared by keys of code points instead.
     auto tieBreak = [this](int a, int b) { return PathOf(a) < PathOf(b); };
-    bool pairs = false;
-    for (size_t id = 0; id < FGroups.size() && !pairs; ++id) {
-        const QString& path = PathOf(int(id));
-        const char16_t* units = reinterpret_cast<const char16_t*>(path.utf16());
-        for (qsizetype i = 0; i < path.size(); ++i)
-            pairs |= char16_t(units[i] - 0xD800u) < 0x800u; // a surrogate, either half
-    }
-    if (!pairs) {
-        SortRuns(FOrder, [&](int a, int b) {
-            const QString& x = PathOf(a);
-            const QString& y = PathOf(b);
-            const QChar* p = x.constData();
-            const QChar* q = y.constData();
-            const qsizetype n = std::min(x.size(), y.size());
-            qsizetype i = 0;
-            // The shared start four units at a time.
-            for (quint64 u, v; i + 4 <= n; i += 4) {
-                std::memcpy(&u, p + i, sizeof u);
-                std::memcpy(&v, q + i, sizeof v);
-                if (u != v) break;
-            }
-            for (; i < n; ++i) {
-                if (p[i] == q[i]) continue;
-                const char16_t u = FoldedUnit(p[i]);
-                const char16_t v = FoldedUnit(q[i]);
-                if (u != v) return u < v;
-            }
-            return x.size() != y.size() ? x.size() < y.size() : tieBreak(a, b);
-        });
-        return;
-    }
-    std::vector<std::u32string> keys;
-    keys.reserve(FGroups.size());
-    for (const TGroup& g : FGroups)
-        keys.push_back(FoldKey(PathOf(g)));
     SortRuns(FOrder, [&](int a, int b) {
-        const int c = keys[size_t(a)].compare(keys[size_t(b)]);
-        return c != 0 ? c < 0 : tieBreak(a, b);
+        const QString& x = PathOf(a);
+        const QString& y = PathOf(b);
+        const QChar* p = x.constData();
+        const QChar* q = y.constData();
+        const qsizetype n = std::min(x.size(), y.size());
+        qsizetype i = 0;
+        // The shared start four units at a time.
+        for (quint64 u, v; i + 4 <= n; i += 4) {
+            std::memcpy(&u, p + i, sizeof u);
+            std::memcpy(&v, q + i, sizeof v);
+            if (u != v) break;
+        }
+        for (; i < n; ++i) {
+            if (p[i] == q[i]) continue;
+            if (p[i].isSurrogate() || q[i].isSurrogate()) {
+                const int c = FoldKey(x).compare(FoldKey(y));
+                return c != 0 ? c < 0 : tieBreak(a, b);
+            }
+            const char16_t u = FoldedUnit(p[i]);
+            const char16_t v = FoldedUnit(q[i]);
+            if (u != v) return u < v;
+        }
+        return x.size() != y.size() ? x.size() < y.size() : tieBreak(a, b);
     });
 }
 

@@ -206,6 +206,10 @@ TEST(ResultsModel, FolderOrderIgnoresCaseThenTellsCasesApart)
          {u"/b/", u"/É/", u"/a b/", u"/é/", u"/E/", u"/e/", u"/ß/", u"/ẞ/", u"/SS/", u"/\U00010400/",
           u"/\U00010428/", u"/\U00010427/", u"/\uFFFD/", u"/a/", u"/A/", u"/a/x/", u"/a/X/", u"/Z/"})
         all << QString::fromUtf16(p);
+    // Pairs after a shared start, where two paths first differ, and before other text.
+    for (const char16_t* p : {u"/a\U00010428/", u"/A\U00010400/", u"/\U00010400a/", u"/\U00010428B/",
+                              u"/\U00010428/\uFFFD/", u"/b\U00010400/", u"/B\uFFFD/"})
+        all << QString::fromUtf16(p);
     // Without the surrogate pairs too: the folders are then ordered by keys of 16-bit units.
     QStringList basic;
     for (const QString& p : all)

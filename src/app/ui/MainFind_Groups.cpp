@@ -172,6 +172,7 @@ void TFrm_MainFind::BuildListRun()
         Dbg_F->ExpandAll();
         Dbg_F->FocusFirstFileRow();
     };
+    host.ForgetLayout = [this] { Dbg_F->ForgetLayout(); };
     host.SelectSearchFolder = [this](const QString& folder) { return SelectFolder(folder); };
     host.FocusTree = [this] { FocusTree(); };
     Lists = new TListRun(host, this);

@@ -468,6 +468,13 @@ void TResultsGrid::ExpandAll()
     FFolded.clear();
 }
 
+void TResultsGrid::ForgetLayout()
+{
+    FHadRows = false;
+    FFolded.clear();
+    FFocusedRecId = -1;
+}
+
 void TResultsGrid::CollapseAll()
 {
     collapseAll();
@@ -686,7 +693,7 @@ void TResultsGrid::RememberBeforeReset()
     FHadRows = true;
     FFolded.clear();
     for (int g = 0; g < FModel->GroupCount(); ++g)
-        if (!isExpanded(FModel->GroupIndex(g))) FFolded << FModel->GroupPath(g);
+        if (!isExpanded(FModel->GroupIndex(g))) FFolded.insert(FModel->GroupPath(g));
     const int row = FocusedTableRow();
     FFocusedRecId = row >= 0 ? Table()->RecId(row) : -1;
 }

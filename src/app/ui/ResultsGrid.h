@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QTreeView>
 
 #include <functional>
@@ -104,6 +105,9 @@ public:
     QList<int> SelectedTableRows() const;
     void ExpandAll();
     void CollapseAll();
+    // A new list is coming into the emptied table: the folding and focus of the old one are not carried
+    // over to it when the table comes back (the caller opens and focuses the new list itself).
+    void ForgetLayout();
     void SelectAllFiles(); // every file row, folded folders included; never a group row
     void DeselectAll();    // then a focus on a group row moves to the row after it
     // Expands from the first group row down to the first file row, focuses and selects it, and scrolls its
@@ -166,7 +170,7 @@ private:
     QString FSearchText;
     QElapsedTimer FSearchClock;
     // Kept over a reset of the model (rows deleted in bulk): the folders the user folded, the focused row.
-    QStringList FFolded;
+    QSet<QString> FFolded;
     qint64 FFocusedRecId = -1;
     bool FHadRows = false;
 };

@@ -141,9 +141,11 @@ void TSearchRun::Nbt_RechClick()
     FFoundCount = 0;
     if (FHost.Lab_Cpt) FHost.Lab_Cpt->setText(QStringLiteral("0"));
 
-    // 4. An empty table in the program's regional text form, rows kept in the order they are added.
+    // 4. An empty table in the program's regional text form, rows kept in the order they are added; the
+    // new list is opened whole at the end, nothing of the old one's folding is carried over.
     table->Empty();
     table->ResetTextFormat();
+    grid->ForgetLayout();
 
     // 5.
     if (FHost.Lab_Cpt) FHost.Lab_Cpt->show();

@@ -102,6 +102,7 @@ bool TListRun::LoadResultList(const QString& file, const QString& caption)
             // A fresh table in the program's regional text form; the list neither repaints nor follows
             // the table until the check is done.
             table->Empty();
+            if (FHost.ForgetLayout) FHost.ForgetLayout();
             SuspendRedraw(FHost.Dbg_F);
             table->DisableControls();
             // The reading and the check run away from the window, which stays alive meanwhile.

@@ -35,6 +35,7 @@ struct TListHost
     std::function<int()> SelectedCount;                 // selected file rows
     std::function<void(const QString&)> SetFileCaption; // caption of the file-name column
     std::function<void()> ShowFirstFile; // every folder expanded, first file focused and selected
+    std::function<void()> ForgetLayout;  // a new list comes: the old one's folding is not carried over
     // The folder tree of the criteria panel.
     std::function<bool(const QString&)> SelectSearchFolder;
     std::function<void()> FocusTree;

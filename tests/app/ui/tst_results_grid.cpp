@@ -348,6 +348,33 @@ private slots:
         QCOMPARE(g.Footer()->CellText(TResultsModel::ColFile), "19 Fichiers ( 0 sélectionné )");
     }
 
+    void aNewListTakesNothingOfTheOldOne()
+    {
+        // A table emptied for a new list (a search, a list read): the folding and focus of the old list
+        // are not put back when the table returns; the caller opens and focuses the new list itself.
+        TResultTable t;
+        Standard(t);
+        TResultsGrid g(&t);
+        g.resize(600, 300);
+        g.show();
+        g.ExpandAll();
+        TResultsModel* m = g.Model();
+        g.collapse(m->GroupIndex(0));
+        g.selectionModel()->setCurrentIndex(m->FileIndex(0), QItemSelectionModel::ClearAndSelect);
+        t.Empty();
+        g.ForgetLayout();
+        t.DisableControls();
+        Standard(t);
+        t.EnableControls();
+        QVERIFY(!g.isExpanded(m->GroupIndex(0)));
+        QVERIFY(!g.isExpanded(m->GroupIndex(1)));
+        g.ExpandAll();
+        g.FocusFirstFileRow();
+        QVERIFY(g.isExpanded(m->GroupIndex(0)));
+        QVERIFY(g.isExpanded(m->GroupIndex(1)));
+        QCOMPARE(g.FocusedTableRow(), 1); // /p/alpha
+    }
+
     void rowsAndFooterFollowTheFontMetrics()
     {
         // Descenders and underscores need the font's full height (ascent + descent), at any screen
