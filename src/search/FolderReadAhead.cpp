@@ -133,7 +133,8 @@ void TFolderListing::Read(int fd, std::vector<char>& buffer, const TEntryFilter&
                 Names.append(de->d_name, size_t(e.Len) + 1);
             }
         }
-        std::vector<qsizetype> keyAt(Entries.size());
+        thread_local std::vector<qsizetype> keyAt;
+        keyAt.resize(Entries.size());
         Keys.reserve(Names.size());
         for (size_t i = 0; i < Entries.size(); ++i) {
             TEntry& e = Entries[i];
@@ -345,6 +346,7 @@ bool TFolderReadAhead::Hidden(const TNode& node) const
 void TFolderReadAhead::Work()
 {
     std::vector<char> buffer(64 * 1024);
+    std::vector<TLeftover> leftovers;
     std::unique_ptr<TContentScanner> scanner;
     std::unique_lock<std::mutex> lock(FLock);
     for (;;) {
@@ -365,13 +367,49 @@ void TFolderReadAhead::Work()
         TNodeRef node = FWaiting.begin()->second;
         FWaiting.erase(FWaiting.begin());
         node->State = TNode::Reading;
-        std::vector<TLeftover> leftovers;
+        TakeSpare(node->Listing);
         leftovers.swap(FLeftovers);
         lock.unlock();
-        leftovers.clear();
+        EmptyLeftovers(leftovers);
         ReadNode(node, buffer);
         lock.lock();
+        KeepSpares(leftovers);
     }
+}
+
+void TFolderReadAhead::TakeSpare(TFolderListing& listing)
+{
+    if (FSpares.empty()) return;
+    listing = std::move(FSpares.back());
+    FSpares.pop_back();
+}
+
+void TFolderReadAhead::EmptyLeftovers(std::vector<TLeftover>& leftovers)
+{
+    // A listing that held a large folder is freed rather than kept: spares stay small.
+    constexpr size_t KeepEntries = 256, KeepBytes = 16 * 1024;
+    for (TLeftover& l : leftovers) {
+        l.Dir.reset();
+        TFolderListing& f = l.Listing;
+        if (f.Entries.capacity() > KeepEntries || f.Names.capacity() > KeepBytes) {
+            f = TFolderListing();
+            continue;
+        }
+        f.Jobs.clear();
+        f.Infos.clear();
+        f.Order.clear();
+        f.Entries.clear();
+        f.Keys.clear();
+        f.Names.clear();
+    }
+}
+
+void TFolderReadAhead::KeepSpares(std::vector<TLeftover>& leftovers)
+{
+    for (TLeftover& l : leftovers)
+        if (l.Listing.Entries.capacity() > 0 && FSpares.size() < FMaxFolders)
+            FSpares.push_back(std::move(l.Listing));
+    leftovers.clear();
 }
 
 void TFolderReadAhead::ReadNode(const TNodeRef& node, std::vector<char>& buffer)
@@ -451,6 +489,7 @@ void TFolderReadAhead::Await(const TNodeRef& node)
         }
         if (next) {
             next->State = TNode::Reading;
+            TakeSpare(next->Listing);
             lock.unlock();
             if (FWalkBuffer.empty()) FWalkBuffer.resize(64 * 1024);
             ReadNode(next, FWalkBuffer);

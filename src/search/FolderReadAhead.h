@@ -256,5 +256,11 @@ private:
         TDirRef Dir;
     };
     std::vector<TLeftover> FLeftovers;
+    // Emptied listings whose stores are used again for the next folders read (malloc and free once per
+    // listing otherwise, and across threads: the walk reads some folders, the helpers free them).
+    std::vector<TFolderListing> FSpares;
+    void TakeSpare(TFolderListing& listing); // stores for a folder about to be read (lock held)
+    static void EmptyLeftovers(std::vector<TLeftover>& leftovers); // closes and empties (no lock)
+    void KeepSpares(std::vector<TLeftover>& leftovers); // the emptied listings become spares (lock held)
     std::vector<std::thread> FThreads;
 };
