@@ -52,7 +52,7 @@ int Threads(int expected = -1)
 
 // A tree whose order differs at every level from the order the file system lists it in: folders named so
 // that upper-case order, exact order and creation order disagree, files at every depth, links into and
-// out of the tree, and a folder that cannot be read.
+// out of the tree, a folder far larger than the others, and a folder that cannot be read.
 void BuildMixedTree(TTree& t, TTree& outside)
 {
     const char* folders[] = {"b", "A", "a", "C", "_x"};
@@ -65,6 +65,11 @@ void BuildMixedTree(TTree& t, TTree& outside)
         }
     }
     t.File(QStringLiteral("root.txt"), "1");
+    // A folder far larger than the others, met between them: the stores of a listing are used again
+    // for later folders, and those of a large one are not kept.
+    for (int i = 0; i < 600; ++i)
+        t.File(QStringLiteral("a/y/many/%1long-name-%2.txt").arg(i % 2 ? "X" : "x").arg(i),
+               i % 3 ? "1" : "0");
     outside.File(QStringLiteral("o/out.txt"), "1");
     symlink("../A", (t.Root() + "/b/toA").toUtf8().constData());                              // into the tree
     symlink(outside.Root().toUtf8().constData(), (t.Root() + "/C/out").toUtf8().constData()); // out of it
