@@ -103,61 +103,69 @@ void TFolderListing::Read(int fd, std::vector<char>& buffer, const TEntryFilter&
     Order.clear();
     Infos.clear();
     Jobs.clear();
+    // With a filter, what the search does with each entry is decided as the entry is read, and only the
+    // entries the walk looks at again are kept: "." and "..", those the filter wants, and those that may
+    // be folders.
+    const bool filtered = fd >= 0 && bool(want);
     if (fd >= 0) {
-        // Read straight from the folder's own handle, in large batches. The names go to one store and
-        // their places are fixed once every name is in (the store may move while it grows).
+        // Read straight from the folder's own handle, in large batches. The names and keys go to one
+        // store each and the entries' places in them are fixed once every entry is in (the stores may
+        // move while they grow).
+        thread_local std::vector<qsizetype> keyAt;
+        keyAt.clear();
         for (;;) {
             const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
             if (got <= 0) break;
-            size_t count = 0, bytes = 0;
-            for (ssize_t at = 0; at < got; ++count) {
-                const auto* de = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
-                at += de->d_reclen;
-                bytes += de->d_reclen;
+            if (!filtered) {
+                // Room for the batch, growing by at least half again so that a large folder read in many
+                // batches is not copied at each one.
+                size_t count = 0, bytes = 0;
+                for (ssize_t at = 0; at < got; ++count) {
+                    const auto* de = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
+                    at += de->d_reclen;
+                    bytes += de->d_reclen;
+                }
+                if (Entries.size() + count > Entries.capacity())
+                    Entries.reserve(
+                        std::max(Entries.size() + count, Entries.capacity() + Entries.capacity() / 2));
+                if (Names.size() + bytes > Names.capacity())
+                    Names.reserve(std::max(Names.size() + bytes, Names.capacity() + Names.capacity() / 2));
             }
-            // Room for the batch, growing by at least half again so that a large folder read in many
-            // batches is not copied at each one.
-            if (Entries.size() + count > Entries.capacity())
-                Entries.reserve(
-                    std::max(Entries.size() + count, Entries.capacity() + Entries.capacity() / 2));
-            if (Names.size() + bytes > Names.capacity())
-                Names.reserve(std::max(Names.size() + bytes, Names.capacity() + Names.capacity() / 2));
             for (ssize_t at = 0; at < got;) {
                 const auto* de = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
                 at += de->d_reclen;
-                TEntry& e = Entries.emplace_back();
+                TEntry e;
                 e.Len = qsizetype(std::strlen(de->d_name));
                 e.Type = de->d_type;
                 e.Dot = IsDotName(de->d_name);
+                e.Raw = de->d_name;
+                const qsizetype key = qsizetype(Keys.size());
+                AppendFoldedKey(Keys, e);
+                if (filtered && !e.Dot) {
+                    e.Key = QStringView(Keys.data() + key, qsizetype(Keys.size()) - key);
+                    e.Want = want(e);
+                    if (e.Want == wNone && e.Type != DT_DIR && e.Type != DT_LNK && e.Type != DT_UNKNOWN) {
+                        Keys.resize(size_t(key));
+                        continue;
+                    }
+                }
                 e.Raw = reinterpret_cast<const char*>(Names.size()); // its offset, for now
                 Names.append(de->d_name, size_t(e.Len) + 1);
+                keyAt.push_back(key);
+                Entries.push_back(std::move(e));
             }
         }
-        thread_local std::vector<qsizetype> keyAt;
-        keyAt.resize(Entries.size());
-        Keys.reserve(Names.size());
         for (size_t i = 0; i < Entries.size(); ++i) {
             TEntry& e = Entries[i];
             e.Raw = Names.data() + reinterpret_cast<std::uintptr_t>(e.Raw);
-            keyAt[i] = qsizetype(Keys.size());
-            AppendFoldedKey(Keys, e);
-        }
-        for (size_t i = 0; i < Entries.size(); ++i) {
             const qsizetype end = i + 1 < Entries.size() ? keyAt[i + 1] : qsizetype(Keys.size());
-            Entries[i].Key = QStringView(Keys.data() + keyAt[i], end - keyAt[i]);
+            e.Key = QStringView(Keys.data() + keyAt[i], end - keyAt[i]);
         }
+        if (keyAt.capacity() > 4096) std::vector<qsizetype>().swap(keyAt); // a large folder's, not kept
     }
-    // What the search does with each entry. With a filter, the order holds only the entries the walk
-    // looks at: "." and "..", those the filter wants, and those that may be folders.
-    const bool filtered = fd >= 0 && bool(want);
     Order.reserve(Entries.size());
-    for (TEntry& e : Entries) {
-        if (filtered && !e.Dot) {
-            e.Want = want(e);
-            if (e.Want == wNone && e.Type != DT_DIR && e.Type != DT_LNK && e.Type != DT_UNKNOWN) continue;
-        }
+    for (TEntry& e : Entries)
         Order.push_back(&e);
-    }
     std::sort(Order.begin(), Order.end(), [](const TEntry* a, const TEntry* b) {
         // "." and ".." first, then upper-case text, then the exact text
         if (a->Dot != b->Dot) return a->Dot;

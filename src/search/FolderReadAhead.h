@@ -153,12 +153,12 @@ private:
 
 struct TFolderListing
 {
-    std::string Names;   // every name of the folder, each ended by a NUL
-    std::u16string Keys; // the upper-case forms, one after the other
+    // The entries of the folder; read with a filter, only "." and "..", the wanted entries and those that
+    // may be folders (the others are never looked at again, and are not kept).
     std::vector<TEntry> Entries;
-    // The entries in name order; read with a filter, only "." and "..", the wanted entries and those that
-    // may be folders (the others are never looked at again).
-    std::vector<const TEntry*> Order;
+    std::string Names;                // their names, each ended by a NUL
+    std::u16string Keys;              // their upper-case forms, one after the other
+    std::vector<const TEntry*> Order; // the entries in name order
     // The facts of each entry (by its place in Entries) marked wFacts; empty when there is none. An entry
     // gone before its facts were read has facts that are not Ok.
     std::vector<TEntryInfo> Infos;
@@ -167,7 +167,8 @@ struct TFolderListing
     std::vector<std::shared_ptr<TScanJob>> Jobs;
 
     // Reads the open folder fd to its end (buffer: scratch space for the reads), marks each entry with what
-    // `want` says ("." and ".." are never wanted), sorts them and reads the facts of those marked wFacts.
+    // `want` says as it is read ("." and ".." are never wanted), keeps those the walk looks at again,
+    // sorts them and reads the facts of those marked wFacts.
     // A folder that cannot be read has no entries.
     void Read(int fd, std::vector<char>& buffer, const TEntryFilter& want = {});
     // The facts of an entry of this listing (not Ok when they were not read).
