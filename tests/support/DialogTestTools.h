@@ -17,12 +17,13 @@
 // Like WhenModal, but the dialog is rejected after `act` when it is still open (a failed check inside
 // `act` returns early: the test then fails instead of hanging on the open dialog). `act` is not run
 // when no such dialog appeared within `timeoutMs`; the test then fails on `appeared`. A test that
-// expects no dialog passes a short timeout and waits it out, so that no poller outlives the test.
+// expects no dialog passes a short timeout and waits for the flag returned (WhenModal).
 template <typename T>
-void DriveModal(const std::function<void(T*)>& act, bool* appeared = nullptr, int timeoutMs = 5000)
+std::shared_ptr<const bool> DriveModal(const std::function<void(T*)>& act, bool* appeared = nullptr,
+                                       int timeoutMs = 5000)
 {
     if (appeared) *appeared = false;
-    WhenModal<T>(
+    return WhenModal<T>(
         [act, appeared](T* dialog) {
             if (!dialog) return;
             if (appeared) *appeared = true;

@@ -15,20 +15,26 @@ template <typename T> T* Child(const QObject* parent, const char* name)
 }
 
 // Runs `act` on the modal widget of type T once it is shown (polled every 10 ms, for at most
-// `timeoutMs`). `act` receives null when no such modal widget appeared in time, so a test can fail
-// instead of hanging. Call it just before the code that opens the dialog.
-template <typename T> void WhenModal(const std::function<void(T*)>& act, int timeoutMs = 5000)
+// `timeoutMs` of polling). `act` receives null when no such modal widget appeared in time, so a test can
+// fail instead of hanging. Call it just before the code that opens the dialog. The flag returned is set
+// once `act` has run: a test that expects no dialog waits for it, however slow the machine, so that the
+// poller neither outlives the test nor takes a later dialog for the one it looked for.
+template <typename T>
+std::shared_ptr<const bool> WhenModal(const std::function<void(T*)>& act, int timeoutMs = 5000)
 {
     auto* timer = new QTimer;
     auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, waited, timeoutMs]() {
+    auto ended = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, waited, ended, timeoutMs]() {
         auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
         if (!modal && (*waited += 10) < timeoutMs) return;
         timer->stop();
         timer->deleteLater();
         act(modal);
+        *ended = true;
     });
     timer->start(10);
+    return ended;
 }
 
 // Makes work on the main thread slow, as a slow disk would: the first time events run once `when`

@@ -113,9 +113,9 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(grid->SelectedCount(), 0);
         bool asked = false;
-        DriveModal<TFrm_New>([](TFrm_New*) {}, &asked, 200);
+        const auto looked = DriveModal<TFrm_New>([](TFrm_New*) {}, &asked, 200);
         PressKey(FWindow.get(), Qt::Key_S, Qt::ControlModifier);
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(*looked, 20000);
         QVERIFY(!asked);
 
         FWindow->Nbt_SelallClick();

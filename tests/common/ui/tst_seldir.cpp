@@ -184,9 +184,10 @@ private slots:
             // F12 confirms only an enabled "Ok"; Insert opens no creation dialog on a disabled button.
             bool creation = false;
             if (!writable) {
-                DriveModal<TFrm_CreaDos>([&](TFrm_CreaDos*) { creation = true; }, nullptr, 200);
+                const auto looked =
+                    DriveModal<TFrm_CreaDos>([&](TFrm_CreaDos*) { creation = true; }, nullptr, 200);
                 PressKey(d, Qt::Key_Insert);
-                QTest::qWait(300);
+                QTRY_VERIFY_WITH_TIMEOUT(*looked, 20000);
                 QVERIFY(!creation);
             }
             PressKey(d, Qt::Key_F12);
@@ -232,9 +233,10 @@ private slots:
             [&](TFrm_seldir* d) {
                 QVERIFY(!Child<QPushButton>(d, "Nbt_NewDir")->isVisible());
                 bool creation = false;
-                DriveModal<TFrm_CreaDos>([&](TFrm_CreaDos*) { creation = true; }, nullptr, 200);
+                const auto looked =
+                    DriveModal<TFrm_CreaDos>([&](TFrm_CreaDos*) { creation = true; }, nullptr, 200);
                 PressKey(d, Qt::Key_Insert);
-                QTest::qWait(300);
+                QTRY_VERIFY_WITH_TIMEOUT(*looked, 20000);
                 QVERIFY(!creation);
             },
             false);

@@ -318,9 +318,9 @@ private slots:
         // No selected row: no dialog, no file.
         h.Selected = 0;
         bool asked = false;
-        DriveModal<TFrm_New>([](TFrm_New*) {}, &asked, 200);
+        const auto looked = DriveModal<TFrm_New>([](TFrm_New*) {}, &asked, 200);
         h.Run->Nbt_SaveListClick();
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(*looked, 20000);
         QVERIFY(!asked);
         QVERIFY(QDir(FindDir).entryList(QDir::Files).isEmpty());
 
@@ -348,9 +348,9 @@ private slots:
     {
         Harness h;
         bool shown = false;
-        DriveModal<TFrm_ExFind>([](TFrm_ExFind*) {}, &shown, 200);
+        const auto looked = DriveModal<TFrm_ExFind>([](TFrm_ExFind*) {}, &shown, 200);
         h.Run->Dxb_ExClick(); // no saved list: no dialog
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(*looked, 20000);
         QVERIFY(!shown);
 
         MakeList("photos ( 1 ) .Txf", {"s/a.jpg", "s/b.jpg"});
