@@ -95,7 +95,7 @@ QString TEntry::DecodeName() const
     return DecodeFileName(Raw, Len);
 }
 
-void TFolderListing::Read(int fd, std::vector<char>& buffer, const TEntryFilter& want)
+void TFolderListing::Read(int fd, std::vector<char>& buffer, const TEntryFilter& want, bool facts)
 {
     Names.clear();
     Keys.clear();
@@ -176,11 +176,16 @@ void TFolderListing::Read(int fd, std::vector<char>& buffer, const TEntryFilter&
     });
     // The facts of the entries the search looks at, read from the same handle right after the names.
     if (!filtered) return;
-    for (TEntry& e : Entries) {
-        if (e.Want != wFacts) continue;
-        if (Infos.empty()) Infos.resize(Entries.size());
-        Infos[size_t(&e - Entries.data())] = ReadEntryInfo(fd, e.Raw);
-    }
+    if (std::any_of(Entries.begin(), Entries.end(), [](const TEntry& e) { return e.Want == wFacts; }))
+        Infos.resize(Entries.size());
+    if (facts) ReadFacts(fd, 0, Entries.size());
+}
+
+void TFolderListing::ReadFacts(int fd, size_t from, size_t to)
+{
+    if (Infos.empty()) return;
+    for (size_t i = from; i < to; ++i)
+        if (Entries[i].Want == wFacts) Infos[i] = ReadEntryInfo(fd, Entries[i].Raw);
 }
 
 const TEntryInfo& TFolderListing::Info(const TEntry& e) const
@@ -359,7 +364,9 @@ void TFolderReadAhead::Work()
     std::unique_lock<std::mutex> lock(FLock);
     for (;;) {
         while (!FStop && (FWaiting.empty() || FAheadFolders >= FMaxFolders || FAheadEntries >= FMaxEntries)) {
-            // With no folder to read, the content tests queued ahead are run here.
+            // With no folder to read, the facts of a large folder or the content tests queued ahead are
+            // read here.
+            if (HelpWithFacts(lock)) continue;
             if (FPool && FPool->HasQueued()) {
                 lock.unlock();
                 if (!scanner) scanner = FPool->MakeScanner();
@@ -431,7 +438,8 @@ void TFolderReadAhead::ReadNode(const TNodeRef& node, std::vector<char>& buffer)
     TFolderListing& listing = node->Listing;
     if (fd >= 0) {
         dir = std::make_shared<TDirHandle>(fd);
-        listing.Read(fd, buffer, FWant);
+        listing.Read(fd, buffer, FWant, false);
+        ReadSharedFacts(listing, fd);
         size_t position = 0;
         for (const TEntry* e : listing.Order) {
             if (e->Dot || e->Type != DT_DIR) continue;
@@ -481,6 +489,61 @@ void TFolderReadAhead::ReadNode(const TNodeRef& node, std::vector<char>& buffer)
     }
 }
 
+namespace {
+const size_t KFactsChunk = 64;               // entries a thread takes at a time
+const size_t KSharedFacts = 4 * KFactsChunk; // fewer wanted entries are read by the reader alone
+} // namespace
+
+void TFolderReadAhead::ReadSharedFacts(TFolderListing& listing, int fd)
+{
+    const size_t n = listing.Entries.size();
+    if (listing.Infos.empty()) return;
+    bool shared = false;
+    if (size_t(std::count_if(listing.Entries.begin(), listing.Entries.end(),
+                             [](const TEntry& e) { return e.Want == wFacts; })) >= KSharedFacts) {
+        std::lock_guard<std::mutex> lock(FLock);
+        // A thread still busy with the chunks of the previous folder must be done before the counter is
+        // used again.
+        if (!FFactsListing && FFactsHelpers.load() == 0) {
+            shared = true;
+            FFactsListing = &listing;
+            FFactsFd = fd;
+            FFactsEnd = n;
+            FFactsNext.store(0);
+            if (FWalkWaits) FReady.notify_all();
+            if (FIdle > 0) FWork.notify_all();
+        }
+    }
+    if (!shared) {
+        listing.ReadFacts(fd, 0, n);
+        return;
+    }
+    for (size_t from; (from = FFactsNext.fetch_add(KFactsChunk)) < n;)
+        listing.ReadFacts(fd, from, std::min(from + KFactsChunk, n));
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FFactsListing = nullptr; // nobody joins from now on
+    }
+    // The chunks others have taken are read before the listing is published (a chunk is short).
+    while (FFactsHelpers.load(std::memory_order_acquire) > 0)
+        std::this_thread::yield();
+}
+
+bool TFolderReadAhead::HelpWithFacts(std::unique_lock<std::mutex>& lock)
+{
+    if (!FFactsListing || FFactsNext.load() >= FFactsEnd) return false;
+    TFolderListing* listing = FFactsListing;
+    const int fd = FFactsFd;
+    const size_t n = FFactsEnd;
+    FFactsHelpers.fetch_add(1);
+    lock.unlock();
+    for (size_t from; (from = FFactsNext.fetch_add(KFactsChunk)) < n;)
+        listing->ReadFacts(fd, from, std::min(from + KFactsChunk, n));
+    FFactsHelpers.fetch_sub(1, std::memory_order_release);
+    lock.lock();
+    return true;
+}
+
 void TFolderReadAhead::Await(const TNodeRef& node)
 {
     std::unique_lock<std::mutex> lock(FLock);
@@ -504,6 +567,7 @@ void TFolderReadAhead::Await(const TNodeRef& node)
             lock.lock();
             continue;
         }
+        if (HelpWithFacts(lock)) continue;
         FWalkWaits = true;
         FReady.wait(lock);
         FWalkWaits = false;

@@ -170,7 +170,10 @@ struct TFolderListing
     // `want` says as it is read ("." and ".." are never wanted), keeps those the walk looks at again,
     // sorts them and reads the facts of those marked wFacts.
     // A folder that cannot be read has no entries.
-    void Read(int fd, std::vector<char>& buffer, const TEntryFilter& want = {});
+    // Without `facts`, the facts are left to ReadFacts (the store for them is ready).
+    void Read(int fd, std::vector<char>& buffer, const TEntryFilter& want = {}, bool facts = true);
+    // Reads the facts of the entries marked wFacts among Entries[from, to).
+    void ReadFacts(int fd, size_t from, size_t to);
     // The facts of an entry of this listing (not Ok when they were not read).
     const TEntryInfo& Info(const TEntry& e) const;
 };
@@ -263,5 +266,14 @@ private:
     void TakeSpare(TFolderListing& listing); // stores for a folder about to be read (lock held)
     static void EmptyLeftovers(std::vector<TLeftover>& leftovers); // closes and empties (no lock)
     void KeepSpares(std::vector<TLeftover>& leftovers); // the emptied listings become spares (lock held)
+    // The facts of a large folder are read by the thread that reads it and by any thread that would
+    // otherwise wait, a chunk of entries at a time; one folder at a time (lock held, but the counters).
+    void ReadSharedFacts(TFolderListing& listing, int fd);
+    bool HelpWithFacts(std::unique_lock<std::mutex>& lock); // false when there is nothing to help with
+    TFolderListing* FFactsListing = nullptr;
+    int FFactsFd = -1;
+    size_t FFactsEnd = 0;
+    std::atomic<size_t> FFactsNext{0};
+    std::atomic<int> FFactsHelpers{0};
     std::vector<std::thread> FThreads;
 };

@@ -106,6 +106,34 @@ TEST(ReadAhead, EventsAndResultsKeepTheWalkOrderAtEveryDepth)
     chmod((t.Root() + "/locked").toUtf8().constData(), 0755);
 }
 
+TEST(ReadAhead, LargeFolderHasTheFactsOfEveryEntry)
+{
+    // The facts of a large folder are read by several threads, a chunk of entries each: every entry
+    // comes with its own size, whoever read it, and a bound on the size keeps exactly the files it should.
+    TTree t;
+    for (int i = 0; i < 2000; ++i)
+        t.File(QStringLiteral("big/f%1.dat").arg(i, 4, 10, QLatin1Char('0')), QByteArray(i % 5, 'x'));
+    t.File(QStringLiteral("big/sub/g.dat"), "yy");
+    auto run = [&](int depth, qint64 minSize) {
+        TReadAheadDepth d(depth);
+        TFileGrep g;
+        g.SetThreadedSearch(false);
+        g.SetDirs(t.Root() + QStringLiteral("/big"));
+        g.SetFileMasks(QStringLiteral("*.dat"));
+        g.SetMinSize(minSize);
+        g.SetReturnValues({rvDir, rvFilename, rvSize});
+        TRecorder r(g, t.Root());
+        g.Start();
+        return r.Found();
+    };
+    for (qint64 minSize : {0, 1, 4}) {
+        const QStringList reference = run(0, minSize); // every folder read by the walk itself
+        ASSERT_EQ(reference.size(), minSize == 0 ? 2001 : minSize == 1 ? 1601 : 400);
+        for (int round = 0; round < 5; ++round)
+            EXPECT_EQ(run(64, minSize), reference) << "min size " << minSize;
+    }
+}
+
 TEST(ReadAhead, CancelWhileFoldersAreReadAheadLeavesNothingBehind)
 {
     TTree t;
