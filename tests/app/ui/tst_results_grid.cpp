@@ -25,6 +25,14 @@ void Standard(TResultTable& t)
     Fill(t, {{"/q/", "zeta", 4}, {"/p/", "alpha", 3}, {"/p/", "beta", 1}, {"/p/", "Bravo", 2}});
 }
 
+// Shows the grid at 600 × 300 with every folder open.
+void ShowOpen(TResultsGrid& g)
+{
+    g.resize(600, 300);
+    g.show();
+    g.ExpandAll();
+}
+
 } // namespace
 
 class TestResultsGrid : public QObject
@@ -176,9 +184,7 @@ private slots:
         TResultTable t;
         Standard(t);
         TResultsGrid g(&t);
-        g.resize(600, 300);
-        g.show();
-        g.ExpandAll();
+        ShowOpen(g);
         g.FocusFirstFileRow(); // alpha
         QTest::keyClick(&g, Qt::Key_B);
         QCOMPARE(t.File(g.FocusedTableRow()), "beta");
@@ -219,9 +225,7 @@ private slots:
         Standard(t);
         Fill(t, {{"/q/", "eta", 9}});
         TResultsGrid g(&t);
-        g.resize(600, 300);
-        g.show();
-        g.ExpandAll();
+        ShowOpen(g);
         TResultsModel* m = g.Model();
         auto names = [&](int group) {
             QStringList out;
@@ -293,9 +297,7 @@ private slots:
         colors.GroupRow = QColor(10, 200, 30);
         colors.AlternateRow = QColor(250, 240, 200);
         g.SetColors(colors);
-        g.resize(600, 300);
-        g.show();
-        g.ExpandAll();
+        ShowOpen(g);
         TResultsViewModel* m = g.Model();
         const QModelIndex p = m->GroupIndex(0), q = m->GroupIndex(1);
         // Alternate rows within a folder of three; a lone file keeps the normal background.
@@ -331,9 +333,7 @@ private slots:
             Fill(t, {{QStringLiteral("/f%1/").arg(i % 3),
                       QStringLiteral("n%1").arg(i, 2, 10, QLatin1Char('0')), 1}});
         TResultsGrid g(&t);
-        g.resize(600, 300);
-        g.show();
-        g.ExpandAll();
+        ShowOpen(g);
         TResultsModel* m = g.Model();
         g.collapse(m->GroupIndex(2));
         const int keep = 27; // in /f0/ (focusing a row opens its folder)
@@ -355,9 +355,7 @@ private slots:
         TResultTable t;
         Standard(t);
         TResultsGrid g(&t);
-        g.resize(600, 300);
-        g.show();
-        g.ExpandAll();
+        ShowOpen(g);
         TResultsModel* m = g.Model();
         g.collapse(m->GroupIndex(0));
         g.selectionModel()->setCurrentIndex(m->FileIndex(0), QItemSelectionModel::ClearAndSelect);
@@ -382,9 +380,7 @@ private slots:
         TResultTable t;
         Fill(t, {{"/g_p/", "jpg_gyp_q", 1}, {"/g_p/", "p_g", 2}});
         TResultsGrid g(&t);
-        g.resize(600, 300);
-        g.show();
-        g.ExpandAll();
+        ShowOpen(g);
         QVERIFY(QTest::qWaitForWindowExposed(&g));
         TResultsModel* m = g.Model();
         const QModelIndex group = m->GroupIndex(0);
@@ -430,9 +426,7 @@ private slots:
         TResultTable t;
         Standard(t);
         TResultsGrid g(&t);
-        g.resize(600, 300);
-        g.show();
-        g.ExpandAll();
+        ShowOpen(g);
         TResultsModel* m = g.Model();
         const int p = m->GroupPath(0) == "/p/" ? 0 : 1;
         g.selectionModel()->setCurrentIndex(m->GroupIndex(p), QItemSelectionModel::NoUpdate);
