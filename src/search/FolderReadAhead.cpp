@@ -95,14 +95,19 @@ QString TEntry::DecodeName() const
     return DecodeFileName(Raw, Len);
 }
 
+void TFolderListing::Clear()
+{
+    Jobs.clear();
+    Infos.clear();
+    Order.clear();
+    Entries.clear();
+    Keys.clear();
+    Names.clear();
+}
+
 void TFolderListing::Read(int fd, std::vector<char>& buffer, const TEntryFilter& want, bool facts)
 {
-    Names.clear();
-    Keys.clear();
-    Entries.clear();
-    Order.clear();
-    Infos.clear();
-    Jobs.clear();
+    Clear();
     // With a filter, what the search does with each entry is decided as the entry is read, and only the
     // entries the walk looks at again are kept: "." and "..", those the filter wants, and those that may
     // be folders.
@@ -410,12 +415,7 @@ void TFolderReadAhead::EmptyLeftovers(std::vector<TLeftover>& leftovers)
             f = TFolderListing();
             continue;
         }
-        f.Jobs.clear();
-        f.Infos.clear();
-        f.Order.clear();
-        f.Entries.clear();
-        f.Keys.clear();
-        f.Names.clear();
+        f.Clear();
     }
 }
 

@@ -172,6 +172,8 @@ struct TFolderListing
     // A folder that cannot be read has no entries.
     // Without `facts`, the facts are left to ReadFacts (the store for them is ready).
     void Read(int fd, std::vector<char>& buffer, const TEntryFilter& want = {}, bool facts = true);
+    // Empties the listing; its stores keep their room.
+    void Clear();
     // Reads the facts of the entries marked wFacts among Entries[from, to).
     void ReadFacts(int fd, size_t from, size_t to);
     // The facts of an entry of this listing (not Ok when they were not read).
