@@ -518,8 +518,7 @@ void TFolderReadAhead::ReadSharedFacts(TFolderListing& listing, int fd)
         listing.ReadFacts(fd, 0, n);
         return;
     }
-    for (size_t from; (from = FFactsNext.fetch_add(KFactsChunk)) < n;)
-        listing.ReadFacts(fd, from, std::min(from + KFactsChunk, n));
+    ReadFactChunks(listing, fd, n);
     {
         std::lock_guard<std::mutex> lock(FLock);
         FFactsListing = nullptr; // nobody joins from now on
@@ -527,6 +526,12 @@ void TFolderReadAhead::ReadSharedFacts(TFolderListing& listing, int fd)
     // The chunks others have taken are read before the listing is published (a chunk is short).
     while (FFactsHelpers.load(std::memory_order_acquire) > 0)
         std::this_thread::yield();
+}
+
+void TFolderReadAhead::ReadFactChunks(TFolderListing& listing, int fd, size_t n)
+{
+    for (size_t from; (from = FFactsNext.fetch_add(KFactsChunk)) < n;)
+        listing.ReadFacts(fd, from, std::min(from + KFactsChunk, n));
 }
 
 bool TFolderReadAhead::HelpWithFacts(std::unique_lock<std::mutex>& lock)
@@ -537,8 +542,7 @@ bool TFolderReadAhead::HelpWithFacts(std::unique_lock<std::mutex>& lock)
     const size_t n = FFactsEnd;
     FFactsHelpers.fetch_add(1);
     lock.unlock();
-    for (size_t from; (from = FFactsNext.fetch_add(KFactsChunk)) < n;)
-        listing->ReadFacts(fd, from, std::min(from + KFactsChunk, n));
+    ReadFactChunks(*listing, fd, n);
     FFactsHelpers.fetch_sub(1, std::memory_order_release);
     lock.lock();
     return true;

@@ -272,6 +272,7 @@ private:
     // otherwise wait, a chunk of entries at a time; one folder at a time (lock held, but the counters).
     void ReadSharedFacts(TFolderListing& listing, int fd);
     bool HelpWithFacts(std::unique_lock<std::mutex>& lock); // false when there is nothing to help with
+    void ReadFactChunks(TFolderListing& listing, int fd, size_t n); // takes chunks until none is left
     TFolderListing* FFactsListing = nullptr;
     int FFactsFd = -1;
     size_t FFactsEnd = 0;
