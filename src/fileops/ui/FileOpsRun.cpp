@@ -225,11 +225,15 @@ TBatchFrameHost TFileOpsRun::FrameHost() const
 
 QList<int> TFileOpsRun::RowsToRemove(const QList<int>& rows, const TBatchResult& result)
 {
-    // The files whose move or deletion failed are still where their rows say: those rows stay.
+    // A row leaves the list only when its file left its folder (moved or put in the trash) or was
+    // already gone. Skipped files (a conflict answer, a move onto the file itself), files the batch did
+    // not reach after an abandon and failed ones are still where their rows say: those rows stay.
     QList<int> out;
     out.reserve(rows.size());
-    for (int i = 0; i < rows.size(); ++i)
-        if (i >= result.Items.size() || result.Items[i].Outcome != ioFailed) out << rows[i];
+    for (int i = 0; i < rows.size() && i < result.Items.size(); ++i) {
+        const TItemOutcome outcome = result.Items[i].Outcome;
+        if (outcome == ioDone || outcome == ioMissing) out << rows[i];
+    }
     return out;
 }
 

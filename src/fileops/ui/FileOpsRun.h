@@ -119,7 +119,8 @@ private:
     void RetranslateTexts();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void RunTransfer(TBatchKind kind);
-    // The rows a batch removes from the list: all of them but those whose file failed to move or go.
+    // The rows a batch removes from the list: those of the files it moved or deleted, and of files
+    // already gone; every row whose file is still in place stays.
     static QList<int> RowsToRemove(const QList<int>& rows, const TBatchResult& result);
     void ReportFailures(TBatchKind kind, const TBatchResult& result);
 

@@ -1,7 +1,7 @@
 // The file commands on a list of real files: menu enabling by folder state, the batch frame (no progress
 // window for a quick batch, abandon with "Oui" and "Non", a missing file, the one-second minimum), copy
-// and move with scripted conflict answers,
-// failures reported at the end with their rows kept.
+// and move with scripted conflict answers, failures reported at the end; rows leave the list only for
+// the files that left their folder.
 #include "AppFolders.h"
 #include "BatchFrame.h"
 #include "Dlg_Frm.h"
@@ -304,12 +304,14 @@ private slots:
         // The window came after the first file, its bar there from its first paint.
         QVERIFY(!watch.Values.isEmpty());
         QCOMPARE(watch.Values.first(), 10);
-        QCOMPARE(h.Memd_F->RecordCount(), 0); // every selected row leaves the list
         if (yes) {
             QCOMPARE(Names(TrashFiles()), QStringList({"f00.txt"}));
             QCOMPARE(Names(Src).size(), 9);
+            // Only the row of the file put in the trash leaves the list; the nine not reached stay.
+            QCOMPARE(h.ListedNames(), Names(Src));
         } else {
             QCOMPARE(Names(TrashFiles()).size(), 10);
+            QCOMPARE(h.Memd_F->RecordCount(), 0);
             QCOMPARE(watch.Openings, 2); // the window came back after "Non"
             QCOMPARE(watch.Values.last(), 100);
         }
@@ -490,10 +492,11 @@ private slots:
         QVERIFY(asked);
         QCOMPARE(Names(Dst), QStringList({"f00.txt", "f01.txt"}));
         QCOMPARE(Names(Src), QStringList({"f02.txt", "f03.txt", "f04.txt"}));
-        QCOMPARE(h.Memd_F->RecordCount(), 0); // all five rows leave the list
+        QCOMPARE(h.ListedNames(), Names(Src)); // the rows of the files not reached stay
     }
 
-    // Abandoning in the conflict dialog ends a move at once; its rows go as after any abandon.
+    // Abandoning in the conflict dialog ends a move at once; the rows of the file in conflict and of the
+    // files after it stay, as after any abandon.
     void AbandonInConflictDialog()
     {
         Harness h;
@@ -505,7 +508,60 @@ private slots:
         h.Run->Dxb_MoveClick();
         QCOMPARE(Names(Dst), QStringList({"f00.txt", "f01.txt"}));
         QCOMPARE(Names(Src), QStringList({"f01.txt", "f02.txt"}));
-        QCOMPARE(h.Memd_F->RecordCount(), 0);
+        QCOMPARE(h.ListedNames(), Names(Src));
+    }
+
+    // A move removes only the rows of the files that left their folder: a file skipped at a conflict
+    // (once or for all) or moved onto itself (the files' own folder as destination) keeps its row and
+    // its content.
+    void MoveKeepsRowsOfFilesLeftInPlace_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("taken"); // names already in the destination
+        QTest::addColumn<bool>("ownFolder");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("rows"); // the rows left in the list
+        QTest::newRow("skip one") << 3 << QStringList({"f01.txt"}) << false << int(ccSkip)
+                                  << QStringList({"f01.txt"});
+        QTest::newRow("skip for all") << 4 << QStringList({"f00.txt", "f02.txt"}) << false
+                                      << int(ccSkip + ccForAll) << QStringList({"f00.txt", "f02.txt"});
+        QTest::newRow("own folder, skip")
+            << 2 << QStringList() << true << int(ccSkip) << QStringList({"f00.txt", "f01.txt"});
+        QTest::newRow("own folder, replace for all")
+            << 2 << QStringList() << true << int(ccReplace + ccForAll) << QStringList({"f00.txt", "f01.txt"});
+    }
+    void MoveKeepsRowsOfFilesLeftInPlace()
+    {
+        QFETCH(int, count);
+        QFETCH(QStringList, taken);
+        QFETCH(bool, ownFolder);
+        QFETCH(int, answer);
+        QFETCH(QStringList, rows);
+        Harness h;
+        const QStringList files = MakeFiles(count, Src);
+        for (const QString& name : taken)
+            QFile::copy(Src + name, Dst + name);
+        h.List(files);
+        h.Destination = ownFolder ? Src : Dst;
+        h.Run->AskConflictHook = [&](QWidget*, const QString&, int& choice) {
+            return (choice = answer), true;
+        };
+        QStringList notices;
+        auto collect = CollectNotices(&notices);
+        h.Run->Dxb_MoveClick();
+        QVERIFY2(notices.isEmpty(), qPrintable(notices.join('|')));
+        QCOMPARE(Names(Src), rows);
+        QCOMPARE(h.ListedNames(), rows);
+        for (const QString& name : rows) {
+            QFile f(Src + name);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), (Src + name).toUtf8()); // untouched
+        }
+        if (ownFolder) return;
+        QStringList all; // the skipped names were there already, the others moved in
+        for (const QString& f : files)
+            all << QFileInfo(f).fileName();
+        QCOMPARE(Names(Dst), all);
     }
 
     void CancelledChooserDoesNothing()
