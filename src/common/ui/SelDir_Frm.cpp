@@ -230,6 +230,8 @@ bool SelectFolder(QWidget* owner, QString& folder, const QString& caption, const
         QCoreApplication::processEvents();
         const QString chosen = dialog.SelectedFolder();
         IniWriteFolder(SectionPaths, k.toUpper(), chosen);
+        // The "Historique" button offers the folders chosen before, the latest first.
+        AddFolderHistory(QStringLiteral("WorkDir"), chosen);
         folder = chosen;
     }
     ReactivateOwner(owner);

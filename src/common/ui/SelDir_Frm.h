@@ -56,9 +56,9 @@ private:
 // The folder chooser. `key` names the purpose (blank: "CopyMove") and selects the remembered start
 // folder; `folder` is read only for the key "RESTORE". True when confirmed with "Ok": `folder` then
 // receives the selected folder ending with "/", which is remembered for the key when it lies on a fixed
-// local disk outside the program's folders. False and `folder` untouched when cancelled. With an offset
-// other than 0 (and an owner more than 100 pixels inside the screen) the dialog opens at the owner's
-// corner moved by the offset, else centred on the main window.
+// local disk outside the program's folders, and put at the top of the folder history "WorkDir". False and
+// `folder` untouched when cancelled. With an offset other than 0 (and an owner more than 100 pixels inside
+// the screen) the dialog opens at the owner's corner moved by the offset, else centred on the main window.
 bool SelectFolder(QWidget* owner, QString& folder, const QString& caption, const QString& key, int offset,
                   bool showNewFolder);
 // The key of the latest SelectFolder call (empty before the first).

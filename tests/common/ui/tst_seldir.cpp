@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -72,6 +73,7 @@ private slots:
         BuildAppFolders(FApp);
         SetIniFileName(AppDir + QStringLiteral("Vosk.Ini"));
         QFile::remove(IniFileName());
+        QFile::remove(DatasDir + QStringLiteral("WorkDir.Txt"));
     }
 
     void FirstUseOpensOnThePicturesFolderAndRemembersTheChoice()
@@ -264,6 +266,48 @@ private slots:
             PressKey(d, Qt::Key_F12);
         }));
         QCOMPARE(folder, FUser + "Other/");
+    }
+
+    // Every confirmed chooser puts its folder at the top of the history the button offers, once; a
+    // cancelled one adds nothing.
+    void ConfirmedFoldersEnterTheHistory()
+    {
+        const auto confirm = [&](const QString& chosen) {
+            QString folder;
+            QVERIFY(Run(folder, QStringLiteral("VOSKFINDGES"), [&](TFrm_seldir* d) {
+                Choose(d, chosen);
+                PressKey(d, Qt::Key_F12);
+            }));
+        };
+        confirm(FUser + "Photos/");
+        QCOMPARE(LoadFolderHistory(QStringLiteral("WorkDir")), QStringList({FUser + "Photos/"}));
+        confirm(FUser + "Other/");
+        QCOMPARE(LoadFolderHistory(QStringLiteral("WorkDir")),
+                 QStringList({FUser + "Other/", FUser + "Photos/"}));
+        QString folder;
+        Run(folder, QStringLiteral("VOSKFINDGES"), [&](TFrm_seldir* d) {
+            Choose(d, FUser + "Photos/2024/");
+            PressKey(d, Qt::Key_Escape);
+        });
+        confirm(FUser + "Photos/");
+        QCOMPARE(LoadFolderHistory(QStringLiteral("WorkDir")),
+                 QStringList({FUser + "Photos/", FUser + "Other/"}));
+
+        // The button lists them in that order.
+        QStringList listed;
+        Run(folder, QStringLiteral("VOSKFINDGES"), [&](TFrm_seldir* d) {
+            DriveModal<TFrm_HistoDirs>([&](TFrm_HistoDirs* h) {
+                auto* list = Child<QListWidget>(h, "Lbx_Dir");
+                for (int i = 0; i < list->count(); ++i)
+                    listed << list->item(i)->text();
+                PressKey(h, Qt::Key_Escape);
+            });
+            PressKey(d, Qt::Key_H, Qt::ControlModifier);
+            PressKey(d, Qt::Key_Escape);
+        });
+        QCOMPARE(listed.size(), 2);
+        QVERIFY2(listed[0].startsWith(FUser + "Photos") && listed[1].startsWith(FUser + "Other"),
+                 qPrintable(listed.join('|')));
     }
 };
 
