@@ -107,6 +107,10 @@ ESC to cancel</translation>
         <source>Affiche limage sélectionnée pelin écran</source>
         <translation>Shows the selected image full screen</translation>
     </message>
+    <message>
+        <source>Déplacer dans le dossier...</source>
+        <translation>Move to the folder...</translation>
+    </message>
 </context>
 <context>
     <name>TFolderPathEdit</name>

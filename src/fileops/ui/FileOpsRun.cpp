@@ -118,9 +118,10 @@ bool TFileOpsRun::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-QString TFileOpsRun::DestinationCaption()
+QString TFileOpsRun::DestinationCaption(TBatchKind kind)
 {
-    return tr("Copier dans le dossier...");
+    // The user sees before "Ok" whether the files will be copied or moved.
+    return kind == bkMove ? tr("Déplacer dans le dossier...") : tr("Copier dans le dossier...");
 }
 
 QString TFileOpsRun::DestinationKey()
@@ -287,7 +288,8 @@ void TFileOpsRun::RunTransfer(TBatchKind kind)
     if (!Idle() || RowCount() == 0 || FHost.SelectedCount() <= 0) return;
     QCoreApplication::processEvents();
     QString folder;
-    if (!FHost.SelectFolder(FHost.Window, folder, DestinationCaption(), DestinationKey(), 0, true)) return;
+    if (!FHost.SelectFolder(FHost.Window, folder, DestinationCaption(kind), DestinationKey(), 0, true))
+        return;
     if (!Idle()) return;
 
     const QList<int> rows = FHost.SelectedRows();

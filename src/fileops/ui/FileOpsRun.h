@@ -94,8 +94,9 @@ public:
     // The result of the last copy, move or delete (for the report and for tests).
     const TBatchResult& LastResult() const { return FLastResult; }
 
-    static QString DestinationCaption(); // "Copier dans le dossier..."
-    static QString DestinationKey();     // "VOSKFINDGES"
+    // The chooser's title: "Copier dans le dossier..." or, for a move, "Déplacer dans le dossier...".
+    static QString DestinationCaption(TBatchKind kind);
+    static QString DestinationKey(); // "VOSKFINDGES"
     static QString DeleteQuestion(int count);
 
     // ---- Handlers

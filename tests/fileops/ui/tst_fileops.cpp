@@ -53,6 +53,7 @@ struct Harness
     QString TreeFolder;
     QString Destination;
     int Choosings = 0;
+    QString Caption; // of the last chooser
     TFileOpsRun* Run = nullptr;
 
     Harness()
@@ -86,7 +87,8 @@ struct Harness
         host.SelectFolder = [this](QWidget*, QString& folder, const QString& caption, const QString& key, int,
                                    bool newFolder) {
             ++Choosings;
-            if (caption != "Copier dans le dossier..." || key != "VOSKFINDGES" || !newFolder) return false;
+            Caption = caption;
+            if (key != "VOSKFINDGES" || !newFolder) return false;
             folder = Destination;
             return !Destination.isEmpty();
         };
@@ -564,13 +566,29 @@ private slots:
         QCOMPARE(Names(Dst), all);
     }
 
+    // The chooser says which of the two commands runs; cancelled, it leaves files and rows as they were.
+    void CancelledChooserDoesNothing_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("copy") << false << "Copier dans le dossier...";
+        QTest::newRow("move") << true << "Déplacer dans le dossier...";
+    }
     void CancelledChooserDoesNothing()
     {
+        QFETCH(bool, move);
+        QFETCH(QString, caption);
         Harness h;
         h.List(MakeFiles(2, Src));
-        h.Run->Dxb_CopyClick();
+        if (move)
+            h.Run->Dxb_MoveClick();
+        else
+            h.Run->Dxb_CopyClick();
         QCOMPARE(h.Choosings, 1);
+        QCOMPARE(h.Caption, caption);
         QVERIFY(Names(Dst).isEmpty());
+        QCOMPARE(Names(Src).size(), 2);
+        QCOMPARE(h.Memd_F->RecordCount(), 2);
         QCOMPARE(CurrentDialogKind(), -1);
     }
 
