@@ -604,6 +604,44 @@ void TResultsGrid::keyPressEvent(QKeyEvent* event)
     QTreeView::keyPressEvent(event);
 }
 
+QModelIndex TResultsGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex next = QTreeView::moveCursor(action, modifiers);
+    bool down = false;
+    bool mayTurn = false; // when nothing stops the move that way, look back the other way
+    switch (action) {
+    case MoveDown:
+    case MoveNext:
+        down = true;
+        break;
+    case MoveUp:
+    case MovePrevious:
+        break;
+    case MovePageDown:
+    case MoveHome:
+        down = true;
+        mayTurn = true;
+        break;
+    case MovePageUp:
+    case MoveEnd:
+        mayTurn = true;
+        break;
+    default:
+        return next; // Left and Right: into and out of a folder's heading
+    }
+    const auto isStop = [this](const QModelIndex& i) {
+        return IsFileRow(i) || (IsGroupRow(i) && !isExpanded(i));
+    };
+    const auto seek = [&](QModelIndex i, bool forward) {
+        while (i.isValid() && !isStop(i))
+            i = forward ? indexBelow(i) : indexAbove(i);
+        return i;
+    };
+    QModelIndex stop = seek(next, down);
+    if (!stop.isValid() && mayTurn) stop = seek(next, !down);
+    return stop.isValid() ? stop : currentIndex();
+}
+
 void TResultsGrid::mouseReleaseEvent(QMouseEvent* event)
 {
     QTreeView::mouseReleaseEvent(event);

@@ -146,6 +146,10 @@ protected:
                  const QModelIndex& index) const override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Up, Down, the page keys, Home and End go from file to file: the totals rows are passed over, and
+    // so is the heading of an open folder (its first file follows). A folded folder's heading is a stop,
+    // so that it can be opened from the keyboard; Left still goes up to a heading.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

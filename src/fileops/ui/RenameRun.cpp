@@ -80,12 +80,12 @@ void TRenameRun::Dxb_RenameClick()
         progress = [&frame](int done, int total, const QString&) { return frame.Step(done, total); };
     FLastResult = RenameFiles(request, *ImgTools, progress);
 
-    // Every selected row leaves the list (missing files and files not reached after an abandon too),
-    // except those whose file kept its name because the rename failed.
+    // The rows of renamed files and of files already gone leave the list; a file that kept its name
+    // (the rename failed, or the batch was stopped before it) keeps its row.
     QList<int> gone;
     for (int i = 0; i < rows.size(); ++i) {
         const TRenameOutcome outcome = FLastResult.Items.value(i).Outcome;
-        if (outcome != roTaken && outcome != roFailed) gone << rows[i];
+        if (outcome == roRenamed || outcome == roMissing) gone << rows[i];
     }
     frame.RemoveRows(gone);
     frame.Finish();

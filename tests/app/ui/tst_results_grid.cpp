@@ -179,6 +179,73 @@ private slots:
         QCOMPARE(ran, action.isEmpty() ? QStringList() : QStringList{action});
     }
 
+    // The cursor keys go from file to file in both directions, Shift extends the selection over a folder
+    // change, Home and End reach the first and the last file; a folded folder is a stop of its own.
+    void cursorKeysGoFromFileToFile_data()
+    {
+        QTest::addColumn<bool>("foldSecond");
+        QTest::addColumn<QList<QKeyCombination>>("keys");
+        QTest::addColumn<QString>("at");   // where the cursor ends: "g<folder>r<row>" or "g<folder>"
+        QTest::addColumn<int>("selected"); // file rows selected then
+        const auto k = [](Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+            return QKeyCombination(mods, key);
+        };
+        // /p/: alpha, beta, Bravo (rows 0-2, totals row 3); /q/: zeta (row 0, totals row 1).
+        QTest::newRow("down over the totals and the next heading")
+            << false << QList{k(Qt::Key_Down), k(Qt::Key_Down), k(Qt::Key_Down)} << "g1r0" << 1;
+        QTest::newRow("down at the last file stays")
+            << false << QList{k(Qt::Key_End), k(Qt::Key_Down)} << "g1r0" << 1;
+        QTest::newRow("up back over the heading and the totals")
+            << false << QList{k(Qt::Key_End), k(Qt::Key_Up)} << "g0r2" << 1;
+        QTest::newRow("up at the first file stays") << false << QList{k(Qt::Key_Up)} << "g0r0" << 1;
+        QTest::newRow("shift down across folders extends")
+            << false
+            << QList{k(Qt::Key_Down, Qt::ShiftModifier), k(Qt::Key_Down, Qt::ShiftModifier),
+                     k(Qt::Key_Down, Qt::ShiftModifier)}
+            << "g1r0" << 4;
+        QTest::newRow("shift up across folders extends")
+            << false
+            << QList{k(Qt::Key_End), k(Qt::Key_Up, Qt::ShiftModifier), k(Qt::Key_Up, Qt::ShiftModifier)}
+            << "g0r1" << 3;
+        QTest::newRow("end then home") << false << QList{k(Qt::Key_End), k(Qt::Key_Home)} << "g0r0" << 1;
+        // Ctrl moves the cursor and keeps the selection; the row under the cursor joins it.
+        QTest::newRow("ctrl end reaches the last file")
+            << false << QList{k(Qt::Key_End, Qt::ControlModifier)} << "g1r0" << 2;
+        QTest::newRow("page down ends on the last file")
+            << false << QList{k(Qt::Key_PageDown), k(Qt::Key_PageDown)} << "g1r0" << 1;
+        QTest::newRow("page up ends on the first file")
+            << false << QList{k(Qt::Key_End), k(Qt::Key_PageUp), k(Qt::Key_PageUp)} << "g0r0" << 1;
+        QTest::newRow("a folded folder is a stop") << true << QList{k(Qt::Key_End)} << "g1" << 0;
+        QTest::newRow("down from the last open file to a folded folder")
+            << true << QList{k(Qt::Key_Down), k(Qt::Key_Down), k(Qt::Key_Down)} << "g1" << 0;
+        QTest::newRow("left goes up to the heading") << false << QList{k(Qt::Key_Left)} << "g0" << 0;
+    }
+    void cursorKeysGoFromFileToFile()
+    {
+        QFETCH(bool, foldSecond);
+        QFETCH(QList<QKeyCombination>, keys);
+        QFETCH(QString, at);
+        QFETCH(int, selected);
+        TResultTable t;
+        Standard(t);
+        TResultsGrid g(&t);
+        ShowOpen(g);
+        TResultsModel* m = g.Model();
+        if (foldSecond) g.collapse(m->GroupIndex(1));
+        g.FocusFirstFileRow();
+        g.Tmr_SelTimer();
+        for (const QKeyCombination& key : keys) {
+            QTest::keyClick(&g, key.key(), key.keyboardModifiers());
+            g.Tmr_SelTimer();
+        }
+        const QModelIndex c = g.currentIndex();
+        QVERIFY(c.isValid());
+        const QString where = c.parent().isValid() ? QString("g%1r%2").arg(c.parent().row()).arg(c.row())
+                                                   : QString("g%1").arg(c.row());
+        QCOMPARE(where, at);
+        QCOMPARE(g.SelectedCount(), selected);
+    }
+
     void incrementalSearchOnTheFileName()
     {
         TResultTable t;

@@ -324,6 +324,52 @@ private slots:
         QCOMPARE(LoadFolderHistory(QStringLiteral("VOSKFINDDIR")).value(0), FRoot);
     }
 
+    // While a new search runs, the list on screen is the emptied one, never the rows of the last search:
+    // the grid paints itself before it stops drawing, even when the window system has not yet let the
+    // updates asked for through.
+    void theOldRowsLeaveTheScreenWhenASearchStarts()
+    {
+        Harness h;
+        h.Criteria.Folder = FTree.path();
+        h.Criteria.Recurse = true;
+        h.Criteria.MaskText = QStringLiteral("*.*");
+        h.Run->Nbt_RechClick();
+        QVERIFY(h.Memd_F->RecordCount() > 0);
+        QTest::qWait(50);
+        struct TWatch : QObject
+        {
+            TResultsGrid* Grid = nullptr;
+            bool HoldUpdates = true;
+            QList<int> Painted; // rows of the list at each paint of the grid
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                // Held back: the updates asked for while the search sets itself up (until the wait cursor
+                // is up), as a window system may let them through only later.
+                if (e->type() == QEvent::UpdateRequest && HoldUpdates && !QApplication::overrideCursor())
+                    return true;
+                if (o == Grid->viewport() && e->type() == QEvent::Paint) Painted << Grid->Model()->rowCount();
+                return false;
+            }
+        } watch;
+        watch.Grid = h.Dbg_F;
+        h.Window.installEventFilter(&watch);
+        h.Dbg_F->viewport()->installEventFilter(&watch);
+        QList<int> atFirstFolder;
+        bool first = true;
+        const auto dirChange = h.Run->Grep_1->OnDirChange;
+        h.Run->Grep_1->OnDirChange = [&](TFileGrep* s, const QString& d) {
+            if (first) atFirstFolder = watch.Painted;
+            first = false;
+            watch.HoldUpdates = false;
+            dirChange(s, d);
+        };
+        h.Run->Nbt_RechClick();
+        h.Window.removeEventFilter(&watch);
+        h.Dbg_F->viewport()->removeEventFilter(&watch);
+        QVERIFY2(!atFirstFolder.isEmpty() && atFirstFolder.last() == 0,
+                 "the emptied list was not painted before the walk");
+    }
+
     void abandonWithEsc_data()
     {
         QTest::addColumn<bool>("yes");

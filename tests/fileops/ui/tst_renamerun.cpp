@@ -261,13 +261,17 @@ private slots:
     {
         QTest::addColumn<bool>("yes");
         QTest::addColumn<QStringList>("disk");
-        QTest::newRow("Oui") << true << QStringList{"P_00001.jpg", "b.jpg", "c.jpg"};
-        QTest::newRow("Non") << false << QStringList{"P_00001.jpg", "P_00002.jpg", "P_00003.jpg"};
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("Oui") << true << QStringList{"P_00001.jpg", "b.jpg", "c.jpg"}
+                             << QStringList{"b.jpg", "c.jpg"};
+        QTest::newRow("Non") << false << QStringList{"P_00001.jpg", "P_00002.jpg", "P_00003.jpg"}
+                             << QStringList{};
     }
     void AbandonAfterTheFirstFile()
     {
         QFETCH(bool, yes);
         QFETCH(QStringList, disk);
+        QFETCH(QStringList, rows);
         Make("a.jpg");
         Make("b.jpg");
         Make("c.jpg");
@@ -291,7 +295,7 @@ private slots:
         FRun->Dxb_RenameClick();
         QCOMPARE(question.trimmed(), QString("Abandonner le travail en cours ?..."));
         QCOMPARE(OnDisk(), disk);
-        QVERIFY(Rows().isEmpty()); // files not reached leave the list as well
+        QCOMPARE(Rows(), rows); // files not reached keep their names and their rows
         QCOMPARE(FRun->LastResult().Stopped, yes);
         QVERIFY(!FBusy);
     }
