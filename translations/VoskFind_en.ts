@@ -1207,6 +1207,10 @@ Do you want to go on and open it?</translation>
         <source>sélectionné</source>
         <translation>selected</translation>
     </message>
+    <message>
+        <source>%1 Fichier</source>
+        <translation>%1 File</translation>
+    </message>
 </context>
 <context>
     <name>TResultsViewModel</name>

@@ -687,9 +687,10 @@ QString TResultsModel::FolderFooterText(int files)
 
 QString TResultsModel::GridFooterText(int files, int selected)
 {
-    // French puts 0 and 1 in the singular.
-    return tr("%1 Fichiers").arg(files) + QStringLiteral(" ( ") + QString::number(selected) + u' ' +
-           (selected <= 1 ? tr("sélectionné") : tr("sélectionnés")) + QStringLiteral(" )");
+    // One file reads "1 Fichier"; the selection count puts 0 and 1 in the singular, as French does.
+    return (files == 1 ? tr("%1 Fichier") : tr("%1 Fichiers")).arg(files) + QStringLiteral(" ( ") +
+           QString::number(selected) + u' ' + (selected <= 1 ? tr("sélectionné") : tr("sélectionnés")) +
+           QStringLiteral(" )");
 }
 
 QVariant TResultsModel::data(const QModelIndex& index, int role) const

@@ -125,6 +125,8 @@ TEST(ResultsModel, SizeAndFooterTexts)
     EXPECT_EQ(TResultsModel::GridFooterText(12345, 0), "12345 Fichiers ( 0 sélectionné )");
     EXPECT_EQ(TResultsModel::GridFooterText(12345, 1), "12345 Fichiers ( 1 sélectionné )");
     EXPECT_EQ(TResultsModel::GridFooterText(12345, 2), "12345 Fichiers ( 2 sélectionnés )");
+    EXPECT_EQ(TResultsModel::GridFooterText(1, 1), "1 Fichier ( 1 sélectionné )");
+    EXPECT_EQ(TResultsModel::GridFooterText(0, 0), "0 Fichiers ( 0 sélectionné )");
     EXPECT_EQ(TResultsModel::FolderFooterText(0), "0 Fichier(s)");
 }
 
