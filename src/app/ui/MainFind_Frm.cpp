@@ -474,8 +474,13 @@ bool TFrm_MainFind::FormKeyDown(QKeyEvent* event)
         Chp_Path->Enter();
         return true;
     }
-    // The path field keeps its editing keys.
-    if (QApplication::focusWidget() == Chp_Path) return false;
+    // The path field keeps its editing keys; F5 searches from there too, in the folder being typed,
+    // taken first as Enter takes it (a path it refuses starts no search).
+    if (QApplication::focusWidget() == Chp_Path) {
+        if (event->key() != Qt::Key_F5) return false;
+        if (!Chp_Path->Pending() || Chp_Path->Go()) Nbt_RechClick();
+        return true;
+    }
     if (Locate && Locate->KeyDown(event)) return true;
     return ResultsKeyDown(event, keys);
 }
