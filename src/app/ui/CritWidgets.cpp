@@ -164,6 +164,14 @@ void TMaskCombo::RemoveCurrentFromHistory()
     setEditText(QString());
 }
 
+void TMaskCombo::showPopup()
+{
+    // Opening the list takes the focus from the field, which confirms the text; done afterwards, that
+    // would add a line to a list already sized, leaving its last line cut.
+    ConfirmText();
+    QComboBox::showPopup();
+}
+
 // The combo box hands its key and focus events to its line edit directly, so they are taken here.
 void TMaskCombo::keyPressEvent(QKeyEvent* event)
 {

@@ -51,6 +51,9 @@ public:
     void ConfirmText();
     // The context-menu command: deletes the item equal to the text, then empties the text.
     void RemoveCurrentFromHistory();
+    // The typed text is put on top before the list drops down, so that the list is sized for the items
+    // it shows.
+    void showPopup() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
