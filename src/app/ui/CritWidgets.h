@@ -64,6 +64,10 @@ private:
     void ShowContextMenu(const QPoint& globalPos);
 };
 
+// Keeps a check box or radio button as wide as its caption in bold, so that a caption turning bold
+// moves nothing beside it. The width follows the caption, its font and the style.
+void KeepRoomForBold(QAbstractButton* button);
+
 // A check box whose state only the program changes: a click (or the space bar) emits clicked() but
 // leaves the box as it was, so that its handler can ask first.
 class TDateCheckBox : public QCheckBox

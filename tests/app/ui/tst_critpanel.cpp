@@ -34,6 +34,7 @@ private slots:
     void SizeFollowsTheNumber();
     void SizeCheckedByHandWithZeroIsUndone();
     void SizeBoundChoice();
+    void SizeBoundsStayInPlaceWhenBold();
     void ContentCriterion();
     void RecursionCaption();
     void DateCriterionThroughItsDialog();
@@ -153,6 +154,25 @@ void TestCritPanel::SizeBoundChoice()
     QVERIFY(Bold(size));
     QVERIFY(Bold(minimum));
     QVERIFY(!FWindow->Busy);
+}
+
+// Turning bold with the size criterion, the two bound items keep their place and show their whole
+// captions.
+void TestCritPanel::SizeBoundsStayInPlaceWhenBold()
+{
+    auto* maximum = Child<QRadioButton>("Rgr_S0");
+    auto* minimum = Child<QRadioButton>("Rgr_S1");
+    QApplication::processEvents();
+    const QRect before[] = {maximum->geometry(), minimum->geometry()};
+    Child<TSpinEditZQ>("Chp_Poids")->SetValue(25);
+    FWindow->Tmr_PdsTimer();
+    QVERIFY(Bold(maximum) && Bold(minimum));
+    QApplication::processEvents();
+    QCOMPARE(maximum->pos(), before[0].topLeft());
+    QCOMPARE(minimum->pos(), before[1].topLeft());
+    for (QRadioButton* item : {maximum, minimum})
+        QVERIFY2(item->width() >= item->sizeHint().width(), qPrintable(item->text()));
+    QVERIFY(maximum->geometry().right() < minimum->x());
 }
 
 void TestCritPanel::ContentCriterion()

@@ -129,6 +129,7 @@ void TestMainFind::FirstStartDefaults()
     QCOMPARE(crit->Items(), QStringList{"*.*"});
     QCOMPARE(crit->currentText(), QStringLiteral("*.*"));
     QVERIFY(!Child<QCheckBox>("Chp_Recurse")->isChecked());
+    QVERIFY(!Child<QCheckBox>("Chp_Recurse")->font().bold());
     QCOMPARE(QDir::cleanPath(FWindow->SearchFolder()), QDir::cleanPath(DocumentsDir));
     QCOMPARE(FWindow->SizeNumber(), 0);
     QVERIFY(Child<QAction>("Dxb_Bulles")->isChecked());
@@ -220,8 +221,10 @@ void TestMainFind::RestoresSavedCriteria()
     QCOMPARE(FWindow->SearchFolder(), folder);
     QCOMPARE(FWindow->SizeNumber(), Q_INT64_C(9876543210));
     QVERIFY(!Child<QAction>("Dxb_Bulles")->isChecked());
-    // Restored values do not make captions bold until the user touches the controls.
-    QVERIFY(!Child<QCheckBox>("Chp_Recurse")->font().bold());
+    // The restored recursion is bold as a click makes it; the size box is not kept: unchecked, regular.
+    QVERIFY(Child<QCheckBox>("Chp_Recurse")->font().bold());
+    QVERIFY(!Child<QCheckBox>("Chp_Size")->isChecked());
+    QVERIFY(!Child<QCheckBox>("Chp_Size")->font().bold());
 }
 
 void TestMainFind::UpdateFolderAndLanguageMarker_data()
