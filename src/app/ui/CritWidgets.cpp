@@ -13,9 +13,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStringListModel>
+#include <QStyleOptionButton>
 #include <QTimer>
 
 // ---------------------------------------------------------------------------------------------------
@@ -164,6 +166,14 @@ void TMaskCombo::RemoveCurrentFromHistory()
     setEditText(QString());
 }
 
+void TMaskCombo::showPopup()
+{
+    // Opening the list takes the focus from the field, which confirms the text; done afterwards, that
+    // would add a line to a list already sized, leaving its last line cut.
+    ConfirmText();
+    QComboBox::showPopup();
+}
+
 // The combo box hands its key and focus events to its line edit directly, so they are taken here.
 void TMaskCombo::keyPressEvent(QKeyEvent* event)
 {
@@ -201,4 +211,66 @@ void TMaskCombo::ShowContextMenu(const QPoint& globalPos)
     remove->setObjectName(QStringLiteral("Act_RemoveHistory"));
     connect(remove, &QAction::triggered, this, &TMaskCombo::RemoveCurrentFromHistory);
     menu->popup(globalPos);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Room for a bold caption
+
+namespace {
+class TBoldRoom : public QObject
+{
+public:
+    explicit TBoldRoom(QAbstractButton* button) : QObject(button), FButton(button)
+    {
+        setObjectName(QStringLiteral("BoldRoom"));
+        button->installEventFilter(this);
+        Apply();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::LanguageChange:
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::Polish:
+        case QEvent::Show:
+            Apply();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // The size hint of the button with its caption in bold, worked out as the button works out its own.
+    void Apply()
+    {
+        QFont bold = FButton->font();
+        bold.setBold(true);
+        QStyleOptionButton option;
+        option.initFrom(FButton);
+        option.text = FButton->text();
+        option.icon = FButton->icon();
+        option.iconSize = FButton->iconSize();
+        QStyle* style = FButton->style();
+        QSize text =
+            style->itemTextRect(QFontMetrics(bold), QRect(), Qt::TextShowMnemonic, false, option.text).size();
+        if (!option.icon.isNull())
+            text = QSize(text.width() + option.iconSize.width() + 4,
+                         std::max(text.height(), option.iconSize.height()));
+        const auto kind = qobject_cast<QRadioButton*>(FButton) ? QStyle::CT_RadioButton : QStyle::CT_CheckBox;
+        const int width = style->sizeFromContents(kind, &option, text, FButton).width();
+        if (FButton->minimumWidth() != width) FButton->setMinimumWidth(width);
+    }
+
+    QAbstractButton* FButton;
+};
+} // namespace
+
+void KeepRoomForBold(QAbstractButton* button)
+{
+    if (button && !button->findChild<QObject*>(QStringLiteral("BoldRoom"), Qt::FindDirectChildrenOnly))
+        new TBoldRoom(button);
 }

@@ -51,6 +51,9 @@ public:
     void ConfirmText();
     // The context-menu command: deletes the item equal to the text, then empties the text.
     void RemoveCurrentFromHistory();
+    // The typed text is put on top before the list drops down, so that the list is sized for the items
+    // it shows.
+    void showPopup() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,6 +63,10 @@ protected:
 private:
     void ShowContextMenu(const QPoint& globalPos);
 };
+
+// Keeps a check box or radio button as wide as its caption in bold, so that a caption turning bold
+// moves nothing beside it. The width follows the caption, its font and the style.
+void KeepRoomForBold(QAbstractButton* button);
 
 // A check box whose state only the program changes: a click (or the space bar) emits clicked() but
 // leaves the box as it was, so that its handler can ask first.

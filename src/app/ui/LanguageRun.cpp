@@ -14,10 +14,13 @@
 #include "WinTools.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QFileInfo>
 #include <QMenu>
+#include <QStatusBar>
 #include <QWidget>
 
 namespace {
@@ -257,6 +260,21 @@ void TLanguageRun::SwitchLanguageClick(const QString& code, QAction* clicked)
         CloseWait(FHost.Window, 1000);
     }
     FHost.RefreshListButtons();
+    RefreshStatusHint();
+}
+
+void TLanguageRun::RefreshStatusHint()
+{
+    auto* bar = FHost.Window->findChild<QStatusBar*>();
+    if (!bar || bar->currentMessage().isEmpty()) return;
+    for (QWidget* w = QApplication::widgetAt(QCursor::pos()); w; w = w->parentWidget()) {
+        if (w != FHost.Window && !FHost.Window->isAncestorOf(w)) break;
+        if (!w->statusTip().isEmpty()) {
+            bar->showMessage(w->statusTip());
+            return;
+        }
+    }
+    bar->clearMessage();
 }
 
 // ---------------------------------------------------------------------------------------------------

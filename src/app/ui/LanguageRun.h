@@ -71,6 +71,9 @@ private:
     void SwitchLanguageClick(const QString& code, QAction* clicked);
     // The What's-This texts of the window's main controls, in the current language.
     void ApplyWhatsThis();
+    // A hint on show in the status bar is given again in the current language: the hint of the control
+    // under the mouse, as moving onto it shows it; none when that control has none.
+    void RefreshStatusHint();
 
     TLanguageHost FHost;
     TContextHelp* FContextHelp = nullptr;

@@ -148,6 +148,9 @@ void TFrm_MainFind::BuildComponents()
     QPalette maskPalette = ui->Chp_Crit->palette();
     maskPalette.setColor(QPalette::Text, QColor(213, 0, 0));
     ui->Chp_Crit->setPalette(maskPalette);
+    // The size bounds turn bold with their criterion; neither moves then.
+    for (QAbstractButton* bound : {ui->Rgr_S0, ui->Rgr_S1})
+        KeepRoomForBold(bound);
 
     // Menu items whose shortcut the window's key handler carries: the shortcut is shown in the menu
     // and acts only while that menu is open, so that one key press performs its action once.
@@ -340,6 +343,7 @@ void TFrm_MainFind::LoadCriteria()
     ui->Chp_Crit->setCurrentIndex(InitialMaskIndex(items, saved));
 
     ui->Chp_Recurse->setChecked(IniReadBool(SectionFind, QStringLiteral("RECURSE"), false));
+    SetCaptionBold(ui->Chp_Recurse, ui->Chp_Recurse->isChecked());
 
     QString folder = IniReadFolder(SectionFind, QStringLiteral("PATH"), DocumentsDir);
     if (!SelectFolder(folder) && !SelectFolder(DocumentsDir)) SelectFolder(QDir::homePath());
@@ -474,8 +478,13 @@ bool TFrm_MainFind::FormKeyDown(QKeyEvent* event)
         Chp_Path->Enter();
         return true;
     }
-    // The path field keeps its editing keys.
-    if (QApplication::focusWidget() == Chp_Path) return false;
+    // The path field keeps its editing keys; F5 searches from there too, in the folder being typed,
+    // taken first as Enter takes it (a path it refuses starts no search).
+    if (QApplication::focusWidget() == Chp_Path) {
+        if (event->key() != Qt::Key_F5) return false;
+        if (!Chp_Path->Pending() || Chp_Path->Go()) Nbt_RechClick();
+        return true;
+    }
     if (Locate && Locate->KeyDown(event)) return true;
     return ResultsKeyDown(event, keys);
 }

@@ -38,11 +38,24 @@ void TFolderPathEdit::changeEvent(QEvent* event)
     QLineEdit::changeEvent(event);
 }
 
+QString TFolderPathEdit::TypedPath() const
+{
+    const QString path = text().trimmed();
+    if (path == u'~' || path.startsWith(QLatin1String("~/"))) return QDir::homePath() + path.mid(1);
+    return path;
+}
+
+bool TFolderPathEdit::Pending() const
+{
+    const QString path = TypedPath();
+    if (path.isEmpty() || !FTree) return false;
+    return QDir::cleanPath(path) != QDir::cleanPath(FTree->SelectedFolder());
+}
+
 bool TFolderPathEdit::Go()
 {
-    QString path = text().trimmed();
+    const QString path = TypedPath();
     if (path.isEmpty()) return false;
-    if (path == u'~' || path.startsWith(QLatin1String("~/"))) path = QDir::homePath() + path.mid(1);
     const QFileInfo info(path);
     if (!info.isAbsolute() || !info.isDir() || !FTree || !FTree->SelectFolder(QDir::cleanPath(path))) {
         ShowInfo(window(), FormatText(tr("Le dossier \" §0 \" n'existe pas"), text().trimmed()));

@@ -14,6 +14,9 @@ public:
     TFolderPathEdit(TDirTree* tree, QWidget* parent = nullptr);
     // Takes the typed path ("~" stands for the home folder): true when the tree now shows it.
     bool Go();
+    // Whether the text names another folder than the one the tree selects: a path typed and not yet
+    // taken (a blank field names none).
+    bool Pending() const;
     // Puts the focus in the field with its text selected, ready to type over it.
     void Enter();
 
@@ -21,6 +24,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The text as a folder path: trimmed, "~" expanded.
+    QString TypedPath() const;
     void RetranslateTexts();
     TDirTree* FTree;
 };

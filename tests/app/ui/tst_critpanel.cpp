@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -33,12 +34,15 @@ private slots:
     void SizeFollowsTheNumber();
     void SizeCheckedByHandWithZeroIsUndone();
     void SizeBoundChoice();
+    void SizeBoundsStayInPlaceWhenBold();
     void ContentCriterion();
     void RecursionCaption();
     void DateCriterionThroughItsDialog();
     void FutureDayKeptWhenReopenedAndCancelled();
     void HandlersAreInertWhileBusy();
     void MaskFieldHistory();
+    void MaskPopupShowsWholeLines_data();
+    void MaskPopupShowsWholeLines();
     void SpinFieldValues();
     void TextFieldsKeepDeleteAndSelectAll_data();
     void TextFieldsKeepDeleteAndSelectAll();
@@ -150,6 +154,25 @@ void TestCritPanel::SizeBoundChoice()
     QVERIFY(Bold(size));
     QVERIFY(Bold(minimum));
     QVERIFY(!FWindow->Busy);
+}
+
+// Turning bold with the size criterion, the two bound items keep their place and show their whole
+// captions.
+void TestCritPanel::SizeBoundsStayInPlaceWhenBold()
+{
+    auto* maximum = Child<QRadioButton>("Rgr_S0");
+    auto* minimum = Child<QRadioButton>("Rgr_S1");
+    QApplication::processEvents();
+    const QRect before[] = {maximum->geometry(), minimum->geometry()};
+    Child<TSpinEditZQ>("Chp_Poids")->SetValue(25);
+    FWindow->Tmr_PdsTimer();
+    QVERIFY(Bold(maximum) && Bold(minimum));
+    QApplication::processEvents();
+    QCOMPARE(maximum->pos(), before[0].topLeft());
+    QCOMPARE(minimum->pos(), before[1].topLeft());
+    for (QRadioButton* item : {maximum, minimum})
+        QVERIFY2(item->width() >= item->sizeHint().width(), qPrintable(item->text()));
+    QVERIFY(maximum->geometry().right() < minimum->x());
 }
 
 void TestCritPanel::ContentCriterion()
@@ -300,6 +323,47 @@ void TestCritPanel::HandlersAreInertWhileBusy()
     QVERIFY(!Bold(Child<QCheckBox>("Chp_Size")));
     QVERIFY(FWindow->Busy); // the timers leave the flag as they found it
     FWindow->Busy = false;
+}
+
+void TestCritPanel::MaskPopupShowsWholeLines_data()
+{
+    QTest::addColumn<int>("items");
+    QTest::addColumn<QString>("typed"); // the field's text as the list drops down
+    QTest::newRow("one, typed text listed") << 1 << "*.e0;*.PNG";
+    QTest::newRow("one and a new typed text") << 1 << "*.doc";
+    QTest::newRow("three and a new typed text") << 3 << "*.doc";
+    QTest::newRow("fourteen and a new typed text") << 14 << "*.doc";
+    QTest::newRow("fifteen and a new typed text") << 15 << "*.doc";
+    QTest::newRow("forty") << 40 << "*.e0;*.PNG";
+}
+
+// The drop-down of the mask field is as tall as its lines, up to 15 whole lines; more lines scroll. A
+// typed text that is not in the list yet is on top of it.
+void TestCritPanel::MaskPopupShowsWholeLines()
+{
+    QFETCH(int, items);
+    QFETCH(QString, typed);
+    auto* crit = Child<TMaskCombo>("Chp_Crit");
+    QStringList masks;
+    for (int i = 0; i < items; ++i)
+        masks << QStringLiteral("*.e%1;*.PNG").arg(i);
+    crit->SetItems(masks);
+    FWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+    crit->setFocus();
+    QTRY_VERIFY(crit->hasFocus());
+    crit->setEditText(typed);
+    crit->showPopup();
+    QAbstractItemView* view = crit->view();
+    QTRY_VERIFY(view->isVisible());
+    QCoreApplication::processEvents();
+    const int rows = crit->count();
+    QCOMPARE(rows, masks.contains(typed) ? items : items + 1);
+    QCOMPARE(crit->itemText(0), typed);
+    const int shown = std::min(rows, 15);
+    QCOMPARE(view->viewport()->height(), shown * view->sizeHintForRow(0));
+    QCOMPARE(view->verticalScrollBar()->maximum(), rows - shown);
+    crit->hidePopup();
 }
 
 void TestCritPanel::MaskFieldHistory()

@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -144,6 +145,7 @@ private slots:
     void cleanup();
     void EveryWindowReadsEnglishThenFrenchAgain();
     void SwitchRules();
+    void StatusHintFollowsTheLanguage();
     void HelpCopyFollowsTheLanguage_data();
     void HelpCopyFollowsTheLanguage();
     void UnreadableEnglishKeepsFrenchPressed();
@@ -426,6 +428,47 @@ void TestLanguage::SwitchRules()
     QCOMPARE(InterfaceLanguage, QStringLiteral("NTV"));
     QVERIFY(Action("Dxb_NTV")->isChecked());
     QCOMPARE(Action("Dxb_Eng")->text(), QStringLiteral("Anglais"));
+}
+
+namespace {
+// Swallows the events of the mouse entering a control.
+class TNoEnter : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Enter; }
+};
+} // namespace
+
+// The hint of the control under the mouse, on show in the status bar, reads in the new language at
+// once; a hint on show with no control of the window under the mouse goes.
+void TestLanguage::StatusHintFollowsTheLanguage()
+{
+    Start();
+    FWindow->resize(900, 600);
+    FWindow->show();
+    QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+    QStatusBar* bar = FWindow->statusBar();
+    TResultsGrid* grid = FWindow->Dbg_F;
+    const QString french = grid->statusTip();
+    QVERIFY(french.startsWith(QStringLiteral("Liste des fichiers trouvés")));
+    QTest::mouseMove(grid->viewport(), grid->viewport()->rect().center());
+    QTRY_COMPARE(bar->currentMessage(), french);
+
+    // The wait window of the switch does not come under the mouse: no control is entered again.
+    TNoEnter noEnter;
+    qApp->installEventFilter(&noEnter);
+    Click("Dxb_Eng");
+    qApp->removeEventFilter(&noEnter);
+    QCOMPARE(InterfaceLanguage, QStringLiteral("ENG"));
+    QVERIFY(grid->statusTip() != french);
+    QCOMPARE(bar->currentMessage(), grid->statusTip());
+
+    // The mouse now outside the window: the French hint shown by hand does not stay.
+    bar->showMessage(french);
+    QCursor::setPos(FWindow->mapToGlobal(QPoint(-50, -50)));
+    Click("Dxb_NTV");
+    QCOMPARE(InterfaceLanguage, QStringLiteral("NTV"));
+    QVERIFY(bar->currentMessage().isEmpty());
 }
 
 void TestLanguage::HelpCopyFollowsTheLanguage_data()

@@ -59,6 +59,8 @@ private slots:
     void EveryTextFitsAtTheMinimumSize();
     void MenusStayWholeBesideALongFolder();
     void TypedFolderPathLeadsTheTree();
+    void F5InThePathFieldSearchesTheTypedFolder_data();
+    void F5InThePathFieldSearchesTheTypedFolder();
 
 private:
     template <typename T> T* Child(const char* name) const
@@ -127,6 +129,7 @@ void TestMainFind::FirstStartDefaults()
     QCOMPARE(crit->Items(), QStringList{"*.*"});
     QCOMPARE(crit->currentText(), QStringLiteral("*.*"));
     QVERIFY(!Child<QCheckBox>("Chp_Recurse")->isChecked());
+    QVERIFY(!Child<QCheckBox>("Chp_Recurse")->font().bold());
     QCOMPARE(QDir::cleanPath(FWindow->SearchFolder()), QDir::cleanPath(DocumentsDir));
     QCOMPARE(FWindow->SizeNumber(), 0);
     QVERIFY(Child<QAction>("Dxb_Bulles")->isChecked());
@@ -218,8 +221,10 @@ void TestMainFind::RestoresSavedCriteria()
     QCOMPARE(FWindow->SearchFolder(), folder);
     QCOMPARE(FWindow->SizeNumber(), Q_INT64_C(9876543210));
     QVERIFY(!Child<QAction>("Dxb_Bulles")->isChecked());
-    // Restored values do not make captions bold until the user touches the controls.
-    QVERIFY(!Child<QCheckBox>("Chp_Recurse")->font().bold());
+    // The restored recursion is bold as a click makes it; the size box is not kept: unchecked, regular.
+    QVERIFY(Child<QCheckBox>("Chp_Recurse")->font().bold());
+    QVERIFY(!Child<QCheckBox>("Chp_Size")->isChecked());
+    QVERIFY(!Child<QCheckBox>("Chp_Size")->font().bold());
 }
 
 void TestMainFind::UpdateFolderAndLanguageMarker_data()
@@ -444,6 +449,65 @@ void TestMainFind::HintToggle()
     toggle->trigger();
     QVERIFY(!FWindow->eventFilter(box, &help));
     QCOMPARE(Ini(QStringLiteral("INFOBULLES")), QStringLiteral("1"));
+}
+
+void TestMainFind::F5InThePathFieldSearchesTheTypedFolder_data()
+{
+    // Paths relative to the temporary folder; the tree starts on "One".
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("tree");       // the tree's folder afterwards
+    QTest::addColumn<QStringList>("listed"); // the list afterwards
+    QTest::addColumn<bool>("refused");
+    const QStringList old{"/old/old.txt"};
+    QTest::newRow("another folder, not yet taken") << "Two/"
+                                                   << "Two" << QStringList{"Two/b.txt", "Two/c.txt"} << false;
+    QTest::newRow("the tree's own folder") << "One"
+                                           << "One" << QStringList{"One/a.txt"} << false;
+    QTest::newRow("a folder that does not exist") << "Nowhere"
+                                                  << "One" << old << true;
+}
+
+// Right after typing a path, F5 takes it as Enter would and searches there; a path that is refused is
+// reported, starts no search and keeps the focus in the field.
+void TestMainFind::F5InThePathFieldSearchesTheTypedFolder()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, tree);
+    QFETCH(QStringList, listed);
+    QFETCH(bool, refused);
+    const QString base = FDir->path() + QLatin1Char('/');
+    for (const char* file : {"One/a.txt", "Two/b.txt", "Two/c.txt"}) {
+        QDir().mkpath(QFileInfo(base + QLatin1String(file)).path());
+        QFile f(base + QLatin1String(file));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    Start();
+    FWindow->show();
+    QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+    QVERIFY(FWindow->SelectFolder(base + QStringLiteral("One")));
+    FWindow->Memd_F->AppendFile(QStringLiteral("/old/"), QStringLiteral("old.txt"), 1, QDate(2020, 1, 2),
+                                QDate(2020, 1, 2));
+    auto* path = Child<TFolderPathEdit>("Chp_Path");
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : FWindow.get(), Qt::Key_L, Qt::ControlModifier);
+    QTRY_VERIFY(path->hasFocus());
+    QTest::keyClicks(path, base + typed);
+    bool asked = false;
+    if (refused)
+        WhenModal<TFrm_Dlg>([&](TFrm_Dlg* d) {
+            asked = d != nullptr;
+            if (d) d->done(QDialog::Rejected);
+        });
+    QTest::keyClick(path, Qt::Key_F5);
+    QCOMPARE(asked, refused);
+    QCOMPARE(FWindow->SearchFolder(), base + tree);
+    QStringList shown;
+    for (int row = 0; row < FWindow->Memd_F->RecordCount(); ++row)
+        shown << FWindow->Memd_F->FullName(row).remove(base);
+    shown.sort();
+    QCOMPARE(shown, listed);
+    if (refused) QCOMPARE(FWindow->focusWidget(), path);
 }
 
 QTEST_MAIN(TestMainFind)
