@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End to end: the real program on a virtual screen searches a fixture folder with F5, saves the list with
 # Ctrl+S under a typed name (confirmed with F12), and after one listed file is deleted reopens the saved
-# list with Ctrl+H: the reopened list is checked (one row fewer, saved again with Ctrl+S) and, not being a
-# search result, is not kept as the last result when the program closes.
+# list with Ctrl+H: the search result on display is kept as the last result before the list replaces it;
+# the reopened list is checked (one row fewer, saved again with Ctrl+S) and, not being a search result, is
+# not written over the last result when the program closes.
 # Argument 1: the build folder. Runs inside tests/isolated.sh (fresh HOME and temporary folder).
 set -euo pipefail
 
@@ -103,8 +104,9 @@ def names(file):
 all3 = sorted([fx + "/docs/a.txt", fx + "/docs/notes/b.txt", fx + "/other/c.txt"])
 assert names("photos.Txf") == all3, names("photos.Txf")
 assert names("checked.Txf") == all3[1:], names("checked.Txf")
-# The reopened list is not a search result: it is not kept as the last result.
-assert not os.path.exists(os.path.join(find, "LastRech.Txt")), "LastRech.Txt written for a reopened list"
+# The search result shown before the list was reopened is the last result (all three files as found);
+# the reopened list, not a search result, is not written over it.
+assert names("LastRech.Txt") == all3, names("LastRech.Txt")
 PY
 echo "PASS"
 rm -rf "$work"

@@ -167,6 +167,7 @@ void TFrm_MainFind::BuildListRun()
     host.RefreshListButtons = [this] { RefreshListButtons(); };
     host.DropFocus = [this] { DropFocus(); };
     host.SelectedCount = [this] { return Dbg_F->SelectedCount(); };
+    host.FileCaption = [this] { return Dbg_F->FileCaption(); };
     host.SetFileCaption = [this](const QString& caption) { Dbg_F->SetFileCaption(caption); };
     host.ShowFirstFile = [this] {
         Dbg_F->ExpandAll();

@@ -340,8 +340,13 @@ void TImageView::paintEvent(QPaintEvent*)
     if (!HasImage()) {
         if (!FNotice.isEmpty()) {
             painter.setPen(QColor(235, 235, 235));
+            // Half as large again as the widget's font, whichever way that one is sized (the program's
+            // font is sized in pixels, and its point size then reads -1).
             QFont font = painter.font();
-            font.setPointSizeF(font.pointSizeF() * 1.5);
+            if (font.pixelSize() > 0)
+                font.setPixelSize(qRound(font.pixelSize() * 1.5));
+            else
+                font.setPointSizeF(font.pointSizeF() * 1.5);
             painter.setFont(font);
             painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, FNotice);
         }

@@ -14,10 +14,28 @@
 #include "WinTools.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+
+namespace {
+// The width a window needs for its frame to show the whole title: the title as the platform writes it
+// (the program's name after a dash), in the bold face of the window's font that title bars commonly
+// use, with room for the frame's icon and buttons.
+int WholeTitleWidth(const QWidget* window)
+{
+    QString title = window->windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && title != program) title += QStringLiteral(" \u2014 ") + program;
+    QFont font = window->font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(title) + 10 * metrics.height();
+}
+} // namespace
 
 // ---- The list of prefixes
 
@@ -158,6 +176,8 @@ void TFrm_Rename::RetranslateTexts()
 {
     FDesignedNomCaption = tr("Nouveau nom (sans extension)");
     setWindowTitle(FSingle ? tr(" Renommer le fichier sélectionnée...") : tr("Renommer des fichiers..."));
+    // Whatever the controls need (the list of prefixes may be empty), the title is never cut.
+    setMinimumWidth(WholeTitleWidth(this));
     ui->Lab_Nom->setText(PrefixChecked() ? tr("Préfixe pour renommer les fichiers") : FDesignedNomCaption);
     setToolTip(windowTitle());
     for (QWidget* child : findChildren<QWidget*>())

@@ -19,7 +19,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 // A load that ends within TWaitDelay::DelayMs shows no wait window; one that runs longer shows it from
@@ -39,7 +42,8 @@ struct TWaitCursor
 TListRun::TListRun(const TListHost& host, QObject* parent) : QObject(parent), FHost(host)
 {
     Q_ASSERT(FHost.Window && FHost.Memd_F && FHost.Dbg_F && FHost.Busy && FHost.Ready);
-    Q_ASSERT(FHost.RefreshListButtons && FHost.DropFocus && FHost.SelectedCount && FHost.SetFileCaption);
+    Q_ASSERT(FHost.RefreshListButtons && FHost.DropFocus && FHost.SelectedCount && FHost.FileCaption &&
+             FHost.SetFileCaption);
     Q_ASSERT(FHost.ShowFirstFile && FHost.SelectSearchFolder && FHost.FocusTree);
 }
 
@@ -85,7 +89,26 @@ bool TListRun::HasSavedLists()
     return !dir.entryList().isEmpty(); // name filters ignore case
 }
 
+bool TListRun::ShowsSearchResult() const
+{
+    return FHost.Memd_F->RecordCount() > 0 && FHost.FileCaption().indexOf(tr("Fichiers trouvés")) == 1;
+}
+
+void TListRun::KeepLastResult()
+{
+    if (!ShowsSearchResult()) return;
+    FHost.Memd_F->ResetTextFormat();
+    // As when a new search starts, a failed write of this automatic copy does not stop the load.
+    SaveResultList(*FHost.Memd_F, LastResultFile());
+}
+
 bool TListRun::LoadResultList(const QString& file, const QString& caption)
+{
+    KeepLastResult();
+    return LoadList(file, caption).Rows > 0;
+}
+
+TListRun::TLoaded TListRun::LoadList(const QString& file, const QString& caption)
 {
     TResultTable* table = FHost.Memd_F;
     int rows = 0;
@@ -135,7 +158,7 @@ bool TListRun::LoadResultList(const QString& file, const QString& caption)
         DeleteFileSafe(file, false, true);
         ShowInfo(FHost.Window, EmptyListNotice(), 4);
     }
-    return rows > 0;
+    return {read, rows};
 }
 
 void TListRun::Dxb_LastClick()
@@ -143,7 +166,47 @@ void TListRun::Dxb_LastClick()
     if (!Idle()) return;
     const QString file = LastResultFile();
     if (!QFileInfo(file).isFile()) return;
-    LoadResultList(file, LastResultCaption());
+    if (!ShowsSearchResult()) {
+        LoadList(file, LastResultCaption());
+        return;
+    }
+
+    // A search result on display becomes the last result in place of the one about to be shown, but
+    // only once that one has been read: until then it waits in a file beside it, so that neither is lost
+    // and the command brings the other one back next time.
+    const QString shownCaption = FHost.FileCaption();
+    QString aside;
+    TTextSaveResult kept;
+    {
+        QTemporaryFile reserved(file + QStringLiteral(".XXXXXX"));
+        reserved.setAutoRemove(false);
+        if (reserved.open())
+            aside = reserved.fileName();
+        else
+            kept.Error = reserved.errorString();
+    }
+    if (!aside.isEmpty()) {
+        FHost.Memd_F->ResetTextFormat();
+        kept = SaveResultList(*FHost.Memd_F, aside);
+    }
+    if (!kept.Ok) {
+        // The list on display could not be put aside: it stays on display rather than being lost.
+        if (!aside.isEmpty()) QFile::remove(aside);
+        ShowInfo(FHost.Window,
+                 FormatText(tr("La liste des fichiers n'a pas pu être enregistrée...\n\n§0"), kept.Error));
+        return;
+    }
+
+    const TLoaded loaded = LoadList(file, LastResultCaption());
+    if (loaded.Read) {
+        // Shown (or found empty and removed): the search result takes its place.
+        if (std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(file).constData()) != 0)
+            QFile::remove(aside);
+    } else {
+        // The previous result could not be read and stays on disk; the search result comes back on display.
+        LoadList(aside, shownCaption.mid(1));
+        QFile::remove(aside);
+    }
 }
 
 void TListRun::Nbt_SaveListClick()

@@ -33,6 +33,7 @@ struct TListHost
     std::function<void()> DropFocus; // takes the focus away from every control
     // The results list.
     std::function<int()> SelectedCount;                 // selected file rows
+    std::function<QString()> FileCaption;               // caption of the file-name column
     std::function<void(const QString&)> SetFileCaption; // caption of the file-name column
     std::function<void()> ShowFirstFile; // every folder expanded, first file focused and selected
     std::function<void()> ForgetLayout;  // a new list comes: the old one's folding is not carried over
@@ -54,9 +55,10 @@ public:
     static QString SaveCaption();       // "Enregistrer la liste des fichiers..."
 
     // Replaces the rows of the list with those of the file whose file still exists, under the
-    // caption " " + `caption` (" Fichiers trouvés" when none is left). A list left empty is deleted
-    // with a four-second notice. True when the list holds rows afterwards. The caller has checked that
-    // the window is ready and not busy.
+    // caption " " + `caption` (" Fichiers trouvés" when none is left). A search result on display is
+    // kept first as the last result, as a new search does. A list left empty is deleted with a
+    // four-second notice. True when the list holds rows afterwards. The caller has checked that the
+    // window is ready and not busy.
     bool LoadResultList(const QString& file, const QString& caption);
 
     // ---- Handlers
@@ -71,6 +73,17 @@ public:
     static bool HasSavedLists();
 
 private:
+    struct TLoaded
+    {
+        bool Read = false; // the file could be opened
+        int Rows = 0;
+    };
     bool Idle() const;
+    // Whether the list shows rows found by a search (its caption tells).
+    bool ShowsSearchResult() const;
+    // Writes a search result on display as the last result; nothing for any other list.
+    void KeepLastResult();
+    // The load itself, with nothing kept.
+    TLoaded LoadList(const QString& file, const QString& caption);
     TListHost FHost;
 };

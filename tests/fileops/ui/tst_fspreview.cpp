@@ -6,9 +6,11 @@
 #include "QtTestTools.h"
 #include "TestImages.h"
 
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -244,13 +246,46 @@ private slots:
         QCOMPARE(form->View()->MouseMode(), mmZoomRect);
     }
 
-    // An image that cannot be read: the window still opens, empty, with a notice, and closes on a key.
+    // An image that cannot be read: the window still opens, empty, with a notice drawn half as large
+    // again as the font, and closes on a key. The program's font is sized in pixels, a default one in
+    // points: either is enlarged without a font warning.
+    void UnreadableImageGivesAnEmptyView_data()
+    {
+        QTest::addColumn<bool>("pixelFont");
+        QTest::newRow("font sized in pixels") << true;
+        QTest::newRow("font sized in points") << false;
+    }
     void UnreadableImageGivesAnEmptyView()
     {
+        QFETCH(bool, pixelFont);
+        const QFont before = QApplication::font();
+        QFont font(QStringLiteral("Liberation Sans"));
+        if (pixelFont)
+            font.setPixelSize(13);
+        else
+            font.setPointSize(10);
+        QApplication::setFont(font);
+        const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^QFont::")));
+
         auto form = Open("broken.jpg");
         QVERIFY(form);
         QVERIFY(!form->View()->HasImage());
         QVERIFY(!form->View()->Notice().isEmpty());
+        // The notice's ink (light on the dark background) is taller than a line of the font itself.
+        const QImage shot = form->View()->grab().toImage();
+        int top = shot.height(), bottom = -1;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (qRed(shot.pixel(x, y)) > 180) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    break;
+                }
+        QVERIFY2(bottom - top + 1 > QFontMetrics(font).height(),
+                 qPrintable(QString("ink %1 px, font line %2 px")
+                                .arg(bottom - top + 1)
+                                .arg(QFontMetrics(font).height())));
         QCOMPARE(Child<QLabel>(form.get(), "Lab_Pix")->text(), PixText(QSize(0, 0)));
         QCOMPARE(form->PrintZoom(), 100.0);
         QTest::keyClick(form->View(), Qt::Key_Space);

@@ -9,12 +9,14 @@
 #include "TestFiles.h"
 #include "ToolsImg.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -440,6 +442,51 @@ private slots:
                 QTest::mouseMove(Ctl(d, "Chp_Nom"));
                 QTRY_COMPARE(status->currentMessage(),
                              QString("Saisissez un nom ou cliquez sur un préfixe dans la liste"));
+                d->reject();
+            },
+            name);
+    }
+
+    // The dialog is wide enough for its frame to show the whole title, also when the list of prefixes is
+    // empty and the delete button hidden leave its controls narrower. Beside its title, a frame with an
+    // icon and three buttons takes about seven lines' height (as measured under Openbox), eight here.
+    void TitleIsNeverCut_data()
+    {
+        QTest::addColumn<QByteArray>("prefixes");
+        QTest::addColumn<bool>("single");
+        QTest::newRow("several files, no prefix") << QByteArray("Pref;Idx\r\n") << false;
+        QTest::newRow("several files, prefixes") << QByteArray("Pref;Idx\r\nVacances;3\r\n") << false;
+        QTest::newRow("one file, no prefix") << QByteArray("Pref;Idx\r\n") << true;
+    }
+    void TitleIsNeverCut()
+    {
+        QFETCH(QByteArray, prefixes);
+        QFETCH(bool, single);
+        SetPrefixFile(prefixes);
+        // The program's font and name, as its window titles show them.
+        const QFont before = QApplication::font();
+        const QString beforeName = QGuiApplication::applicationDisplayName();
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(13);
+        QApplication::setFont(font);
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Vosk Find"));
+        const auto restore = qScopeGuard([&] {
+            QApplication::setFont(before);
+            QGuiApplication::setApplicationDisplayName(beforeName);
+        });
+        QString name;
+        Run(
+            single ? Make("a.jpg") : QString(),
+            [&](TFrm_Rename* d) {
+                QFont bold = font;
+                bold.setBold(true);
+                const QFontMetrics metrics(bold);
+                const QString title = d->windowTitle() + QStringLiteral(" \u2014 Vosk Find");
+                const int needed = metrics.horizontalAdvance(title) + 8 * metrics.height();
+                QVERIFY2(
+                    d->width() >= needed,
+                    qPrintable(
+                        QString("%1 px wide, %2 needed for \"%3\"").arg(d->width()).arg(needed).arg(title)));
                 d->reject();
             },
             name);

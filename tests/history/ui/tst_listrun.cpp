@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -44,6 +45,7 @@ struct Harness
     int Refreshes = 0;
     int TreeFocus = 0;
     QStringList SelectedFolders;
+    std::function<void()> OnCaptionAsked; // runs when the commands look at the caption
     TListRun* Run = nullptr;
 
     Harness()
@@ -63,6 +65,10 @@ struct Harness
         host.RefreshListButtons = [this] { ++Refreshes; };
         host.DropFocus = [] {};
         host.SelectedCount = [this] { return Selected; };
+        host.FileCaption = [this] {
+            if (OnCaptionAsked) OnCaptionAsked();
+            return Caption;
+        };
         host.SetFileCaption = [this](const QString& c) { Caption = c; };
         host.ShowFirstFile = [this] { ++ShownFirst; };
         host.SelectSearchFolder = [this](const QString& f) {
@@ -122,6 +128,37 @@ class TestListRun : public QObject
         const QString file = FindDir + fileName;
         SaveResultList(t, file);
         return file;
+    }
+    // The rows of a list file, as full names.
+    static QStringList ListedFiles(const QString& file)
+    {
+        TResultTable t;
+        ReadResultList(t, file);
+        QStringList names;
+        for (int i = 0; i < t.RecordCount(); ++i)
+            names << t.FullName(i);
+        return names;
+    }
+    // Puts a search result on display: `names` (relative to FFiles, created on disk) under the caption
+    // a search gives.
+    void ShowSearchResult(Harness& h, const QStringList& names)
+    {
+        for (const QString& n : names) {
+            const QString full = FFiles + n;
+            QDir().mkpath(QFileInfo(full).path());
+            QFile f(full);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            h.Memd_F->AppendFile(QFileInfo(full).path() + u'/', QFileInfo(full).fileName(), 1,
+                                 QDate(2024, 1, 2), QDate(2024, 1, 3));
+        }
+        h.Caption = QStringLiteral(" Fichiers trouvés");
+    }
+    QStringList Full(const QStringList& names) const
+    {
+        QStringList full;
+        for (const QString& n : names)
+            full << FFiles + n;
+        return full;
     }
     static int LineCount(const QString& file)
     {
@@ -275,6 +312,92 @@ private slots:
         h.Memd_F->Empty();
         h.Run->Dxb_LastClick();
         QCOMPARE(h.Memd_F->RecordCount(), 0);
+    }
+
+    // Opening a saved list in the browser keeps a search result on display as the last result first,
+    // as a new search does, also when the saved list turns out empty; any other list on display is not.
+    void SavedListKeepsTheSearchResultShown_data()
+    {
+        QTest::addColumn<bool>("searchShown");
+        QTest::addColumn<bool>("savedEmpty");
+        QTest::newRow("search result, saved list") << true << false;
+        QTest::newRow("search result, empty saved list") << true << true;
+        QTest::newRow("reloaded list, saved list") << false << false;
+    }
+    void SavedListKeepsTheSearchResultShown()
+    {
+        QFETCH(bool, searchShown);
+        QFETCH(bool, savedEmpty);
+        const QString last = MakeList("LastRech.Txt", {"a/one.mp3"}); // search A
+        const QString saved = MakeList("photos.Txf", {"s/x.png", "s/y.png"});
+        if (savedEmpty) QVERIFY(QDir(FFiles + "s").removeRecursively());
+        Harness h;
+        ShowSearchResult(h, {"b/two.jpg", "b/three.jpg"}); // search B
+        if (!searchShown) h.Caption = QStringLiteral(" photos");
+
+        TNoticeSeen notice;
+        if (savedEmpty) CloseNextNotice(&notice);
+        DriveModal<TFrm_ExFind>([](TFrm_ExFind* d) { PressKey(d, Qt::Key_F12); });
+        h.Run->Dxb_ExClick();
+        QCOMPARE(h.Memd_F->RecordCount(), savedEmpty ? 0 : 2);
+        QCOMPARE(notice.Shown, savedEmpty);
+        QCOMPARE(QFileInfo::exists(saved), !savedEmpty);
+        QCOMPARE(ListedFiles(last), searchShown ? Full({"b/two.jpg", "b/three.jpg"}) : Full({"a/one.mp3"}));
+        QVERIFY(!h.Busy);
+    }
+
+    // "Afficher le résultat de la recherche précédente" with a search result on display: the previous
+    // result is shown and the one on display takes its place as the last result once it has been read,
+    // so the command brings it back next. Nothing is left beside the last result.
+    void LastResultSwapsWithTheSearchResultShown_data()
+    {
+        QTest::addColumn<QString>("previous"); // what becomes of the previous result's files
+        QTest::newRow("previous result readable") << "kept";
+        QTest::newRow("previous result's files all gone") << "files gone";
+        QTest::newRow("previous result gone before it is read") << "list gone";
+    }
+    void LastResultSwapsWithTheSearchResultShown()
+    {
+        QFETCH(QString, previous);
+        const QString last = MakeList("LastRech.Txt", {"a/one.mp3"}); // search A
+        const QStringList searchB = Full({"b/two.jpg", "b/three.jpg"});
+        Harness h;
+        ShowSearchResult(h, {"b/two.jpg", "b/three.jpg"});
+        if (previous == "files gone") QVERIFY(QDir(FFiles + "a").removeRecursively());
+        if (previous == "list gone") // the file disappears after the command found it
+            h.OnCaptionAsked = [&] {
+                QFile::remove(last);
+                h.OnCaptionAsked = nullptr;
+            };
+
+        TNoticeSeen notice;
+        if (previous != "kept") CloseNextNotice(&notice);
+        h.Run->Dxb_LastClick();
+        QCOMPARE(notice.Shown, previous != "kept");
+        QVERIFY(!h.Busy);
+        QCOMPARE(CurrentDialogKind(), -1);
+        if (previous == "kept") {
+            QCOMPARE(h.Memd_F->FullName(0), FFiles + "a/one.mp3");
+            QCOMPARE(h.Caption, QStringLiteral(" Résultat de la recherche précédente"));
+        } else if (previous == "files gone") {
+            QCOMPARE(notice.Text, TListRun::EmptyListNotice());
+            QCOMPARE(h.Memd_F->RecordCount(), 0);
+        } else {
+            // Nothing could be read: the search result is back on display, as it was.
+            QVERIFY(notice.Text.contains(last));
+            QCOMPARE(h.Memd_F->RecordCount(), 2);
+            QCOMPARE(h.Caption, QStringLiteral(" Fichiers trouvés"));
+            QCOMPARE(QDir(FindDir).entryList(QDir::Files | QDir::Hidden), QStringList{});
+            return;
+        }
+        QCOMPARE(ListedFiles(last), searchB);
+        QCOMPARE(QDir(FindDir).entryList(QDir::Files | QDir::Hidden), QStringList{"LastRech.Txt"});
+
+        // Again: the search result comes back, and stays the last result.
+        h.Run->Dxb_LastClick();
+        QCOMPARE(h.Memd_F->RecordCount(), 2);
+        QCOMPARE(h.Memd_F->FullName(0), searchB.at(0));
+        QCOMPARE(ListedFiles(last), searchB);
     }
 
     void MenuEnabling_data()
