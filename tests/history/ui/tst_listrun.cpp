@@ -314,6 +314,31 @@ private slots:
         QCOMPARE(h.Memd_F->RecordCount(), 0);
     }
 
+    // While a list is read, the grid shows the emptied list, not the rows it showed before.
+    void TheOldRowsLeaveTheScreenWhileAListIsRead()
+    {
+        Harness h;
+        ShowSearchResult(h, {"o/old1.txt", "o/old2.txt"});
+        MakeList("lastrech.txt", {"l/one.txt"});
+        QTest::qWait(20);
+        struct TPaintWatch : QObject
+        {
+            const TResultTable* Table = nullptr;
+            QList<int> Rows; // the rows of the table at each paint of the grid
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint) Rows << Table->RecordCount();
+                return false;
+            }
+        } watch;
+        watch.Table = h.Memd_F;
+        h.Dbg_F->installEventFilter(&watch);
+        h.Run->Dxb_LastClick();
+        h.Dbg_F->removeEventFilter(&watch);
+        QCOMPARE(h.Memd_F->RecordCount(), 1);
+        QVERIFY2(watch.Rows.contains(0), "the emptied list was not painted before the reading");
+    }
+
     // Opening a saved list in the browser keeps a search result on display as the last result first,
     // as a new search does, also when the saved list turns out empty; any other list on display is not.
     void SavedListKeepsTheSearchResultShown_data()
