@@ -44,14 +44,22 @@ TDesktopApp Describe(GAppInfo* info, bool recommended)
     return app;
 }
 
-// Starts `info` with the file; false when GIO reports a failure.
-bool Launch(GAppInfo* info, const QString& file)
+// Takes the message of a GIO error into `why` (when asked for) and frees the error.
+void TakeError(GError* error, QString* why)
+{
+    if (!error) return;
+    if (why) *why = FromUtf8(error->message);
+    g_error_free(error);
+}
+
+// Starts `info` with the file; false when GIO reports a failure, whose reason goes to `why`.
+bool Launch(GAppInfo* info, const QString& file, QString* why)
 {
     GFile* gfile = g_file_new_for_path(Local(QFileInfo(file).absoluteFilePath()).constData());
     GList* files = g_list_append(nullptr, gfile);
     GError* error = nullptr;
     const gboolean ok = g_app_info_launch(info, files, nullptr, &error);
-    if (error) g_error_free(error);
+    TakeError(error, why);
     g_list_free(files);
     g_object_unref(gfile);
     return ok;
@@ -111,7 +119,7 @@ bool ExecuteFile(const QString& file)
     const QByteArray type = FileContentType(file).toUtf8();
     GAppInfo* app = g_app_info_get_default_for_type(type.constData(), FALSE);
     if (!app) return false;
-    const bool ok = Launch(app, file);
+    const bool ok = Launch(app, file, nullptr);
     g_object_unref(app);
     return ok;
 }
@@ -153,16 +161,16 @@ QList<TDesktopApp> ApplicationsForFile(const QString& file)
     return recommended + others;
 }
 
-bool LaunchApplication(const QString& appId, const QString& file)
+bool LaunchApplication(const QString& appId, const QString& file, QString* why)
 {
     GDesktopAppInfo* info = g_desktop_app_info_new(appId.toUtf8().constData());
     if (!info) return false;
-    const bool ok = Launch(G_APP_INFO(info), file);
+    const bool ok = Launch(G_APP_INFO(info), file, why);
     g_object_unref(info);
     return ok;
 }
 
-bool LaunchProgram(const QString& program, const QString& file)
+bool LaunchProgram(const QString& program, const QString& file, QString* why)
 {
     const QString command = program.trimmed();
     if (command.isEmpty()) return false;
@@ -170,9 +178,9 @@ bool LaunchProgram(const QString& program, const QString& file)
     // The desktop library quotes the file and appends it to the command line.
     GAppInfo* info = g_app_info_create_from_commandline(command.toUtf8().constData(), nullptr,
                                                         G_APP_INFO_CREATE_NONE, &error);
-    if (error) g_error_free(error);
+    TakeError(error, why);
     if (!info) return false;
-    const bool ok = Launch(info, file);
+    const bool ok = Launch(info, file, why);
     g_object_unref(info);
     return ok;
 }

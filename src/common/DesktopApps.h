@@ -32,7 +32,10 @@ bool ExecuteFile(const QString& file);
 // application at their head), then every other application the desktop shows, by name. Entries
 // hidden from menus are left out.
 QList<TDesktopApp> ApplicationsForFile(const QString& file);
-// Starts the application of that desktop entry id with `file`. False when it cannot be found or fails.
-bool LaunchApplication(const QString& appId, const QString& file);
-// Starts `program` (a path or a command name found on PATH, possibly with arguments) with `file`.
-bool LaunchProgram(const QString& program, const QString& file);
+// Starts the application of that desktop entry id with `file`. False when it cannot be found or fails;
+// `why` then receives the desktop library's reason when it gave one (a terminal program with no terminal
+// to run in, a program that cannot be started...).
+bool LaunchApplication(const QString& appId, const QString& file, QString* why = nullptr);
+// Starts `program` (a path or a command name found on PATH, possibly with arguments) with `file`; `why`
+// as above.
+bool LaunchProgram(const QString& program, const QString& file, QString* why = nullptr);

@@ -149,10 +149,15 @@ void TFrm_OpenWith::Nbt_OkClick()
             return;
         }
     }
-    const bool started = program.isEmpty() ? LaunchApplication(app, FFile) : LaunchProgram(program, FFile);
+    QString why;
+    const bool started =
+        program.isEmpty() ? LaunchApplication(app, FFile, &why) : LaunchProgram(program, FFile, &why);
     if (!started) {
-        ShowInfo(this, FormatText(tr("Impossible de démarrer le programme choisi pour \" §0 \"."),
-                                  FFile.mid(FFile.lastIndexOf(u'/') + 1)));
+        // The desktop library's own reason follows, as it gives it.
+        QString text = FormatText(tr("Impossible de démarrer le programme choisi pour \" §0 \"."),
+                                  FFile.mid(FFile.lastIndexOf(u'/') + 1));
+        if (!why.isEmpty()) text += QStringLiteral("\n\n") + why;
+        ShowInfo(this, text);
         return;
     }
     accept();

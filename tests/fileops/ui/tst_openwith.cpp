@@ -4,6 +4,7 @@
 // and starts the chosen one (or a typed program) with the file.
 #include "AppFolders.h"
 #include "DesktopApps.h"
+#include "DlgAnswers.h"
 #include "FileOpsRun.h"
 #include "OpenWith_Frm.h"
 #include "QtTestTools.h"
@@ -24,6 +25,7 @@
 namespace {
 const char* TestType = "application/x-vosktest";
 const char* AppId = "vosktest-viewer.desktop";
+const char* TermId = "vosktest-term.desktop"; // a terminal program, registered for no content type
 
 void Write(const QString& path, const QByteArray& bytes, bool executable = false)
 {
@@ -87,6 +89,9 @@ private slots:
         Write(data + "/applications/" + AppId,
               "[Desktop Entry]\nType=Application\nName=Vosk Test Viewer\nExec=" + viewer.toUtf8() +
                   " %f\nIcon=" + Icon.toUtf8() + "\nMimeType=application/x-vosktest;\n");
+        Write(data + "/applications/" + TermId,
+              "[Desktop Entry]\nType=Application\nName=Vosk Test Terminal\nExec=" + viewer.toUtf8() +
+                  " %f\nTerminal=true\n");
         Write(qEnvironmentVariable("XDG_CONFIG_HOME") + "/mimeapps.list",
               QByteArray("[Default Applications]\n") + TestType + "=" + AppId + "\n");
         Doc = Root + "docs/report one.vosktest";
@@ -187,6 +192,39 @@ private slots:
             QTest::keyClick(dlg, Qt::Key_Escape);
         });
         QVERIFY(!AskOpenWith(nullptr, Doc));
+        QTest::qWait(200);
+        QVERIFY(!QFile::exists(Marker));
+    }
+
+    // A program that cannot start (here a terminal program, with no terminal on the path) is reported
+    // with the desktop's reason, in the dialog's message too; nothing runs.
+    void FailedLaunchSaysWhy()
+    {
+        const QByteArray path = qgetenv("PATH");
+        QVERIFY(QDir().mkpath(Root + "noterminal"));
+        qputenv("PATH", (Root + "noterminal").toUtf8());
+        QString why;
+        const bool launched = LaunchApplication(TermId, Orphan, &why);
+        QStringList notices;
+        WhenModal<TFrm_OpenWith>([&](TFrm_OpenWith* dlg) {
+            QVERIFY(dlg);
+            auto* list = Child<QListWidget>(dlg, "Lbx_Apps");
+            for (int row = 0; row < list->count(); ++row)
+                if (list->item(row)->text() == "Vosk Test Terminal") list->setCurrentRow(row);
+            const auto collect = CollectNotices(&notices);
+            Child<QPushButton>(dlg, "Nbt_Ok")->click();
+            dlg->reject();
+        });
+        const bool started = AskOpenWith(nullptr, Orphan);
+        qputenv("PATH", path);
+        QVERIFY(!launched);
+        QVERIFY2(why.contains("terminal", Qt::CaseInsensitive), qPrintable(why));
+        QVERIFY(!started);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().startsWith(
+                     "Impossible de démarrer le programme choisi pour \" lonely.vosknone \"."),
+                 qPrintable(notices.first()));
+        QVERIFY2(notices.first().endsWith(why), qPrintable(notices.first()));
         QTest::qWait(200);
         QVERIFY(!QFile::exists(Marker));
     }
