@@ -4,6 +4,7 @@
 #include "Dlg_Frm.h"
 #include "FileGrep.h"
 #include "IniFile.h"
+#include "ListRun.h"
 #include "ResultList.h"
 #include "ResultsGrid.h"
 #include "ResultTable.h"
@@ -96,7 +97,7 @@ QString TSearchRun::AbandonQuestion()
 
 bool TSearchRun::IsSearchResultCaption(const QString& caption)
 {
-    return caption.indexOf(tr("Fichiers trouvés")) == 1;
+    return TListRun::IsSearchResultCaption(caption);
 }
 
 bool TSearchRun::Idle() const

@@ -89,9 +89,14 @@ bool TListRun::HasSavedLists()
     return !dir.entryList().isEmpty(); // name filters ignore case
 }
 
+bool TListRun::IsSearchResultCaption(const QString& caption)
+{
+    return caption.indexOf(tr("Fichiers trouvés")) == 1;
+}
+
 bool TListRun::ShowsSearchResult() const
 {
-    return FHost.Memd_F->RecordCount() > 0 && FHost.FileCaption().indexOf(tr("Fichiers trouvés")) == 1;
+    return FHost.Memd_F->RecordCount() > 0 && IsSearchResultCaption(FHost.FileCaption());
 }
 
 void TListRun::KeepLastResult()

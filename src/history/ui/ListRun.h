@@ -53,6 +53,9 @@ public:
     static QString EmptyListNotice();
     static QString LastResultCaption(); // "Résultat de la recherche précédente"
     static QString SaveCaption();       // "Enregistrer la liste des fichiers..."
+    // Whether a caption of the file-name column is that of a search result (" Fichiers trouvés", also
+    // " Fichiers trouvés avant abandon"), which is kept as the last result before another list replaces it.
+    static bool IsSearchResultCaption(const QString& caption);
 
     // Replaces the rows of the list with those of the file whose file still exists, under the
     // caption " " + `caption` (" Fichiers trouvés" when none is left). A search result on display is
