@@ -165,9 +165,6 @@ void TSearchRun::Nbt_RechClick()
     FWaitUp = false;
     FStopAsked = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The emptied list is painted now: a repaint merely asked for may still be waiting when the grid
-    // stops drawing, and the old rows would then stay on screen for the whole search.
-    grid->repaint();
     SuspendRedraw(grid);
     table->DisableControls();
 

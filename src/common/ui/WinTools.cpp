@@ -103,7 +103,11 @@ void FitControlsToForm(QWidget* form, int margin)
 
 void SuspendRedraw(QWidget* control)
 {
-    if (control) control->setUpdatesEnabled(false);
+    if (!control) return;
+    // What the control holds now is painted first: a repaint merely asked for may still be waiting, and
+    // the screen would keep its older look (the rows of the list shown before) until drawing resumes.
+    control->repaint();
+    control->setUpdatesEnabled(false);
 }
 
 void ResumeRedraw(QWidget* control)

@@ -14,6 +14,7 @@ class QWidget;
 void FocusWithRetry(QWidget* control, int pauseMs = 10);
 // Shortens the visible controls of `form` that reach its right edge, leaving `margin` pixels.
 void FitControlsToForm(QWidget* form, int margin = 4);
+// Stops the control's drawing once it has painted what it holds now; ResumeRedraw draws it again.
 void SuspendRedraw(QWidget* control);
 void ResumeRedraw(QWidget* control);
 // Puts the window in or out of the topmost band without moving, sizing or activating it.

@@ -131,9 +131,6 @@ TListRun::TLoaded TListRun::LoadList(const QString& file, const QString& caption
             // the table until the check is done.
             table->Empty();
             if (FHost.ForgetLayout) FHost.ForgetLayout();
-            // The emptied list is painted before the grid stops drawing: the old rows must not stay on
-            // screen while the new list is read.
-            FHost.Dbg_F->repaint();
             SuspendRedraw(FHost.Dbg_F);
             table->DisableControls();
             // The reading and the check run away from the window, which stays alive meanwhile.
