@@ -2,6 +2,15 @@
 
 #include "TableText.h"
 
+#include "DateText.h"
+#include "FileNames.h"
+#include "FolderReadAhead.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <fcntl.h>
+
 TResultTable::TResultTable(QObject* parent) : TMemData(Fields(), parent)
 {
     ResetTextFormat();
@@ -34,6 +43,51 @@ QString TResultTable::FullName(int row) const
     full.reserve(path.size() + file.size());
     full.append(path).append(file);
     return full;
+}
+
+namespace {
+// The day a search writes for a moment (short date pattern) and the table reads back from it.
+QDate FoundDay(qint64 ms)
+{
+    const TFormatSettings& fs = FormatSettings();
+    return ParseShortDate(
+        FormatDateTime(fs.ShortDateFormat, QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime), fs), fs);
+}
+} // namespace
+
+bool TResultTable::RereadFile(int row)
+{
+    if (row < 0 || row >= RecordCount()) return false;
+    const TEntryInfo info = ReadEntryInfo(AT_FDCWD, EncodeFileName(FullName(row)).constData());
+    if (!info.Ok || !info.IsReg) return false;
+    SetFloat(row, FSize, SizeKb(info.Size));
+    SetDate(row, FCreated, FoundDay(info.CreatedMs));
+    SetDate(row, FModified, FoundDay(info.ModifiedMs));
+    return true;
+}
+
+QList<int> TResultTable::RowsOf(const QStringList& fullNames) const
+{
+    // By folder first: a folder's text is shared by its rows and most rows are in other folders.
+    QHash<QString, QSet<QString>> wanted;
+    for (const QString& name : fullNames) {
+        const qsizetype cut = name.lastIndexOf(QLatin1Char('/')) + 1;
+        if (cut > 0 && cut < name.size()) wanted[name.left(cut)].insert(name.mid(cut));
+    }
+    QList<int> rows;
+    if (wanted.isEmpty()) return rows;
+    quint32 lastNumber = 0;
+    const QSet<QString>* names = nullptr;
+    for (int row = 0, n = RecordCount(); row < n; ++row) {
+        const quint32 number = SharedTextNumber(row, FPath);
+        if (row == 0 || number != lastNumber) {
+            lastNumber = number;
+            const auto it = wanted.constFind(StringView(row, FPath).toString());
+            names = it == wanted.constEnd() ? nullptr : &*it;
+        }
+        if (names && names->contains(StringView(row, FFile).toString())) rows << row;
+    }
+    return rows;
 }
 
 QString TResultTable::CurrentPath() const

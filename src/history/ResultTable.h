@@ -37,6 +37,11 @@ public:
     QDate Modified(int row) const { return AsDate(row, FModified); }
     // `Path` followed directly by `File`.
     QString FullName(int row) const;
+    // Reads the file of a row again and sets its size and days as a search would find them now (after the
+    // file was replaced, for instance). False, the row left as it was, when the file cannot be read.
+    bool RereadFile(int row);
+    // The rows of these full names, in table order (a name listed twice gives both rows).
+    QList<int> RowsOf(const QStringList& fullNames) const;
 
     // The current row's values; empty texts when the table is empty.
     QString CurrentPath() const;

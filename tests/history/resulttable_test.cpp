@@ -1,6 +1,11 @@
 #include "ResultTable.h"
 #include "TableText.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 static void PrintTo(const QString& s, std::ostream* os)
@@ -74,6 +79,42 @@ TEST(ResultTable, ViewsSeeTheAppendedRowComplete)
     t.AppendFile(u"/a/", u"y", 1, {}, {});
     EXPECT_TRUE(seen.isEmpty());
     t.EnableControls();
+}
+
+// A row read again shows its file as it is now; only the rows of the names asked for are found, in
+// every folder they are listed in, and a file that is gone leaves its row as it was.
+TEST(ResultTable, RowsOfNamesAreReadAgainFromTheirFiles)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString a = tmp.path() + "/a/", b = tmp.path() + "/b/";
+    QDir().mkpath(a);
+    QDir().mkpath(b);
+    {
+        QFile f(a + "x.txt");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(3072, 'x'));
+    }
+    TResultTable t;
+    const QDate old(2001, 2, 3);
+    t.AppendFile(a, u"x.txt", 0.01, old, old);
+    t.AppendFile(b, u"x.txt", 0.01, old, old); // same name, other folder, no file
+    t.AppendFile(a, u"y.txt", 0.01, old, old);
+    t.AppendFile(a, u"x.txt", 0.01, old, old); // listed twice
+    EXPECT_EQ(t.RowsOf({a + "x.txt"}), (QList<int>{0, 3}));
+    EXPECT_EQ(t.RowsOf({b + "x.txt", a + "z.txt", "x.txt", ""}), QList<int>{1});
+    EXPECT_TRUE(t.RowsOf({}).isEmpty());
+
+    ASSERT_TRUE(t.RereadFile(0));
+    EXPECT_DOUBLE_EQ(t.Size(0), 3.0);
+    const QDate today = QFileInfo(a + "x.txt").lastModified().date();
+    EXPECT_EQ(t.Modified(0), today);
+    EXPECT_EQ(t.Created(0), today); // made just now
+    EXPECT_FALSE(t.RereadFile(1));
+    EXPECT_DOUBLE_EQ(t.Size(1), 0.01);
+    EXPECT_EQ(t.Modified(1), old);
+    EXPECT_FALSE(t.RereadFile(-1));
+    EXPECT_FALSE(t.RereadFile(4));
 }
 
 TEST(TableText, ShortDatesAreReadInThePatternsOrder)

@@ -238,6 +238,16 @@ QList<int> TFileOpsRun::RowsToRemove(const QList<int>& rows, const TBatchResult&
     return out;
 }
 
+void TFileOpsRun::RereadTargetRows(const TBatchResult& result)
+{
+    QStringList targets;
+    for (const TBatchItem& item : result.Items)
+        if (item.Outcome == ioDone && !item.Target.isEmpty()) targets << item.Target;
+    if (targets.isEmpty()) return;
+    for (int row : FHost.Memd_F->RowsOf(targets))
+        FHost.Memd_F->RereadFile(row);
+}
+
 void TFileOpsRun::ReportFailures(TBatchKind kind, const TBatchResult& result)
 {
     const int failed = result.Count(ioFailed);
@@ -323,6 +333,7 @@ void TFileOpsRun::RunTransfer(TBatchKind kind)
         }
     };
     FLastResult = RunFileBatch(request, hooks);
+    RereadTargetRows(FLastResult);
     if (kind == bkMove) frame.RemoveRows(RowsToRemove(rows, FLastResult));
     frame.Finish();
     ReportFailures(kind, FLastResult);

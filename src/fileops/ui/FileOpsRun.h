@@ -123,6 +123,8 @@ private:
     // The rows a batch removes from the list: those of the files it moved or deleted, and of files
     // already gone; every row whose file is still in place stays.
     static QList<int> RowsToRemove(const QList<int>& rows, const TBatchResult& result);
+    // Rows that name a file the batch has just written (one it replaced) show that file as it is now.
+    void RereadTargetRows(const TBatchResult& result);
     void ReportFailures(TBatchKind kind, const TBatchResult& result);
 
     TFileOpsHost FHost;

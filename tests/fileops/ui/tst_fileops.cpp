@@ -567,6 +567,42 @@ private slots:
     }
 
     // The chooser says which of the two commands runs; cancelled, it leaves files and rows as they were.
+    // A listed file that a copy or move replaces shows the new file's size and days; the other rows of
+    // the list keep theirs.
+    void ReplacedFileRowShowsTheNewFile_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::newRow("copy") << false;
+        QTest::newRow("move") << true;
+    }
+    void ReplacedFileRowShowsTheNewFile()
+    {
+        QFETCH(bool, move);
+        Harness h;
+        const QString source = Src + "photo.jpg", target = Dst + "photo.jpg", other = Dst + "other.jpg";
+        for (const auto& [name, bytes] :
+             {std::pair{source, 5120}, std::pair{target, 11}, std::pair{other, 7}}) {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(bytes, 'x'));
+        }
+        h.List({source, target, other});
+        h.Selected = {0};
+        h.Destination = Dst;
+        h.Run->AskConflictHook = [](QWidget*, const QString&, int& choice) { return (choice = 2), true; };
+        const QDate today = QFileInfo(source).lastModified().date();
+        move ? h.Run->Dxb_MoveClick() : h.Run->Dxb_CopyClick();
+        QCOMPARE(QFileInfo(target).size(), 5120);
+        const int row = h.ListedNames().indexOf("photo.jpg", move ? 0 : 1);
+        QCOMPARE(h.Memd_F->FullName(row), target);
+        QCOMPARE(h.Memd_F->Size(row), 5.0);
+        QCOMPARE(h.Memd_F->Modified(row), today);
+        QCOMPARE(h.Memd_F->RecordCount(), move ? 2 : 3);
+        const int otherRow = h.ListedNames().indexOf("other.jpg");
+        QCOMPARE(h.Memd_F->Size(otherRow), 1.0); // as listed: not written by the batch
+        if (!move) QCOMPARE(h.Memd_F->Size(0), 1.0);
+    }
+
     void CancelledChooserDoesNothing_data()
     {
         QTest::addColumn<bool>("move");
