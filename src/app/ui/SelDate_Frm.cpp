@@ -10,6 +10,8 @@
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QTextCharFormat>
 
 namespace {
@@ -72,8 +74,24 @@ TFrm_SelDate::TFrm_SelDate(QWidget* parent) : QDialog(parent), ui(new Ui::TFrm_S
     today.setForeground(QColor(213, 0, 0));
     calendar->setDateTextFormat(QDate::currentDate(), today);
 
+    // A click in the date selects the part it lands in, so that digits typed next replace that part (a
+    // part already full of digits would take none).
+    if (QLineEdit* text = ui->Chp_Date->findChild<QLineEdit*>()) text->installEventFilter(this);
+
     RetranslateTexts();
     setFixedSize(std::max(380, sizeHint().width()), std::max(98, sizeHint().height()));
+}
+
+bool TFrm_SelDate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && watched == ui->Chp_Date->findChild<QLineEdit*>()) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QLineEdit* text = static_cast<QLineEdit*>(watched);
+        // A drag that selected text keeps its selection.
+        if (mouse->button() == Qt::LeftButton && !text->hasSelectedText())
+            ui->Chp_Date->setSelectedSection(ui->Chp_Date->currentSection());
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 TFrm_SelDate::~TFrm_SelDate()

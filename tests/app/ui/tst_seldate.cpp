@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -24,6 +25,7 @@ private slots:
     void OpensOnTheGivenDayOrToday();
     void CaptionHelper();
     void CalendarSpeaksTheInterfaceLanguage();
+    void ClickedPartTakesTypedDigits();
 };
 
 namespace {
@@ -215,3 +217,33 @@ void TestSelDate::CalendarSpeaksTheInterfaceLanguage()
 
 QTEST_MAIN(TestSelDate)
 #include "tst_seldate.moc"
+
+// Digits typed after a click in a part of the date replace that part (a full part took none).
+void TestSelDate::ClickedPartTakesTypedDigits()
+{
+    QDate day(2021, 1, 5);
+    int mode = 1;
+    QString caption;
+    Shown shown;
+    QString failure;
+    const bool ok = RunDialog(0, day, mode, caption, shown, [&](TFrm_SelDate* d) {
+        auto* text = Child<QDateEdit>(d, "Chp_Date")->findChild<QLineEdit*>();
+        // The point of the text where the cursor lands between characters `at` and `at` + 1.
+        const auto pointAt = [text](int at) {
+            for (int x = 0; x < text->width(); ++x)
+                if (text->cursorPositionAt(QPoint(x, text->height() / 2)) == at + 1)
+                    return QPoint(x - 1, text->height() / 2);
+            return QPoint();
+        };
+        const QPoint month = pointAt(3), dayPart = pointAt(0); // "05/01/2021": in "01", in "05"
+        if (month.isNull() || dayPart.isNull()) failure = "the parts of the date were not found";
+        QTest::mouseClick(text, Qt::LeftButton, {}, month);
+        QTest::keyClicks(text, "12");
+        QTest::mouseClick(text, Qt::LeftButton, {}, dayPart);
+        QTest::keyClicks(text, "27");
+        Child<QPushButton>(d, "Nbt_Ok")->click();
+    });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(ok);
+    QCOMPARE(day, QDate(2021, 12, 27));
+}
