@@ -12,12 +12,12 @@
 #include "Grep_Dm.h"
 #include "IniFile.h"
 #include "Language.h"
-#include "ListRun.h"
 #include "LanguageRun.h"
+#include "ListRun.h"
 #include "LocateRun.h"
 #include "MaskHistory.h"
-#include "RenameRun.h"
 #include "PreviewRun.h"
+#include "RenameRun.h"
 #include "ResultList.h"
 #include "ResultsGrid.h"
 #include "ResultTable.h"
@@ -96,7 +96,10 @@ TFrm_MainFind::~TFrm_MainFind()
 
 void TFrm_MainFind::BuildComponents()
 {
-    setWindowIcon(VoskFindIcon());
+    // Every window of the program shows its icon, those opened without an owner (the wait window) too.
+    const QIcon icon = VoskFindIcon();
+    QApplication::setWindowIcon(icon);
+    setWindowIcon(icon);
     // No default context menu on the window and the tree: it would only show an empty popup.
     setContextMenuPolicy(Qt::PreventContextMenu);
 

@@ -121,6 +121,9 @@ void TestMainFind::FirstStartDefaults()
     QCOMPARE(AppDir, FApp);
     QVERIFY(QFileInfo(FApp + QStringLiteral("Find")).isDir());
     QCOMPARE(FWindow->windowTitle(), QStringLiteral("Vosk Find"));
+    // A window without an owner (the wait window) shows the program's icon as well.
+    QVERIFY(!FWindow->windowIcon().isNull());
+    QCOMPARE(QWidget().windowIcon().cacheKey(), FWindow->windowIcon().cacheKey());
     // At least 800 x 565, and never smaller than the content needs (every text whole).
     QVERIFY(FWindow->minimumSize().width() >= 800 && FWindow->minimumSize().height() >= 565);
     QCOMPARE(FWindow->minimumSize(), FWindow->minimumSize().expandedTo(FWindow->minimumSizeHint()));
