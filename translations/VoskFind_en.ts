@@ -1172,6 +1172,10 @@ Do you want to go on and open it?</translation>
         <source>Liste des fichiers trouvés. Clic droit menu des fonctions ( recherche incrémentale active sur le nom des fichiers ... )</source>
         <translation>List of the files found. Right click: menu of commands ( type to search incrementally in the file names ... )</translation>
     </message>
+    <message>
+        <source>Aucun fichier ne correspond aux critères de recherche.</source>
+        <translation>No file matches the search criteria.</translation>
+    </message>
 </context>
 <context>
     <name>TResultsModel</name>

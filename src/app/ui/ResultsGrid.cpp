@@ -267,8 +267,28 @@ void TResultsGrid::RetranslateHint()
 
 void TResultsGrid::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange) RetranslateHint();
+    if (event->type() == QEvent::LanguageChange) {
+        RetranslateHint();
+        if (ShowsNoMatchNote()) viewport()->update();
+    }
     QTreeView::changeEvent(event);
+}
+
+void TResultsGrid::SetNoMatchNote(bool on)
+{
+    if (FNoMatch == on) return;
+    FNoMatch = on;
+    viewport()->update();
+}
+
+void TResultsGrid::paintEvent(QPaintEvent* event)
+{
+    QTreeView::paintEvent(event);
+    if (!ShowsNoMatchNote()) return;
+    QPainter p(viewport());
+    p.setPen(palette().color(QPalette::PlaceholderText));
+    p.drawText(viewport()->rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap,
+               tr("Aucun fichier ne correspond aux critères de recherche."));
 }
 
 TResultsGrid::TResultsGrid(TResultTable* table, QWidget* parent)
@@ -727,6 +747,8 @@ QRegion TResultsGrid::visualRegionForSelection(const QItemSelection& selection) 
 
 void TResultsGrid::RememberBeforeReset()
 {
+    // Whatever comes in next is not the empty result of a search.
+    FNoMatch = false;
     if (FModel->GroupCount() == 0) return; // the list was already empty (detached): keep what we knew
     FHadRows = true;
     FFolded.clear();

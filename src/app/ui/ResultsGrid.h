@@ -131,6 +131,10 @@ public:
     // moves to the next row in tree order (the folder's first file row).
     void RemoveTableRows(const QList<int>& rows);
 
+    // After a complete search that found nothing, the empty list says so (until the list changes).
+    void SetNoMatchNote(bool on);
+    bool ShowsNoMatchNote() const { return FNoMatch && FModel->GroupCount() == 0; }
+
     void keyboardSearch(const QString& search) override;
     void selectAll() override;
 
@@ -142,6 +146,7 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override; // LanguageChange: RetranslateHint()
+    void paintEvent(QPaintEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -177,4 +182,5 @@ private:
     QSet<QString> FFolded;
     qint64 FFocusedRecId = -1;
     bool FHadRows = false;
+    bool FNoMatch = false;
 };

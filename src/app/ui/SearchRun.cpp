@@ -211,6 +211,8 @@ void TSearchRun::Nbt_RechClick()
 
     // 15.
     if (FAbandoned) grid->SetFileCaption(AbandonedCaption());
+    // A complete search that found nothing says so in the list, rather than leaving it blank.
+    grid->SetNoMatchNote(!FAbandoned && table->RecordCount() == 0);
 }
 
 void TSearchRun::Grep_1Found(TFileGrep* sender, const QString& found)

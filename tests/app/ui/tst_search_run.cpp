@@ -324,6 +324,32 @@ private slots:
         QCOMPARE(LoadFolderHistory(QStringLiteral("VOSKFINDDIR")).value(0), FRoot);
     }
 
+    // A complete search that finds nothing says so in the list; the next search that finds files does not.
+    void noMatchIsSaidInTheList()
+    {
+        Harness h;
+        h.Criteria.Folder = FTree.path();
+        h.Criteria.Recurse = true;
+        h.Criteria.MaskText = QStringLiteral("*.nothing-has-this");
+        h.Run->Nbt_RechClick();
+        QCOMPARE(h.Memd_F->RecordCount(), 0);
+        QVERIFY(h.Dbg_F->ShowsNoMatchNote());
+        const QImage noted = h.Dbg_F->viewport()->grab().toImage();
+        h.Dbg_F->SetNoMatchNote(false);
+        QVERIFY(h.Dbg_F->viewport()->grab().toImage() != noted); // the note is drawn
+        h.Dbg_F->SetNoMatchNote(true);
+
+        h.Criteria.MaskText = QStringLiteral("*.jpg");
+        h.Run->Nbt_RechClick();
+        QVERIFY(h.Memd_F->RecordCount() > 0);
+        QVERIFY(!h.Dbg_F->ShowsNoMatchNote());
+        // Emptied by the file commands, the list of a search that found files stays blank.
+        h.Dbg_F->SelectAllFiles();
+        h.Dbg_F->RemoveTableRows(h.Dbg_F->SelectedTableRows());
+        QCOMPARE(h.Memd_F->RecordCount(), 0);
+        QVERIFY(!h.Dbg_F->ShowsNoMatchNote());
+    }
+
     // While a new search runs, the list on screen is the emptied one, never the rows of the last search:
     // the grid paints itself before it stops drawing, even when the window system has not yet let the
     // updates asked for through.
