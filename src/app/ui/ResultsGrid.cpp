@@ -788,10 +788,28 @@ void TResultsGrid::drawRow(QPainter* painter, const QStyleOptionViewItem& option
         painter->save();
         painter->setFont(GroupFont());
         painter->setPen(DarkBlue);
-        const QRect text = row.adjusted(indent + 2, 0, -4, 0);
-        painter->drawText(
-            text, Qt::AlignLeft | Qt::AlignVCenter,
-            painter->fontMetrics().elidedText(FModel->data(index).toString(), Qt::ElideRight, text.width()));
+        QRect text = row.adjusted(indent + 2, 0, -4, 0);
+        const QString path = FModel->data(index).toString();
+        const QFontMetrics fm = painter->fontMetrics();
+        // A folded folder shows its totals on its heading: its count after the folder, its size in the
+        // size column. The folder then gives way in its middle, so that its own name stays in sight.
+        const QStringList totals = FoldedTotals(index);
+        if (!totals.isEmpty()) {
+            const QHeaderView* h = header();
+            const int sizeLeft = h->sectionViewportPosition(TResultsModel::ColSize);
+            painter->drawText(
+                QRect(sizeLeft, row.y(), h->sectionSize(TResultsModel::ColSize) - 4, row.height()),
+                Qt::AlignRight | Qt::AlignVCenter, totals[1]);
+            const QString count = QStringLiteral("   ") + totals[0];
+            text.setRight(std::max(text.left(), sizeLeft - 6));
+            const QString shown =
+                fm.elidedText(path, Qt::ElideMiddle, std::max(0, text.width() - fm.horizontalAdvance(count)));
+            painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                              fm.elidedText(shown + count, Qt::ElideRight, text.width()));
+        } else {
+            painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                              fm.elidedText(path, Qt::ElideRight, text.width()));
+        }
         painter->setPen(GridLine);
         painter->drawLine(row.left(), row.bottom(), row.right(), row.bottom());
         painter->restore();
@@ -808,6 +826,15 @@ void TResultsGrid::drawRow(QPainter* painter, const QStyleOptionViewItem& option
         painter->drawLine(x, r.top(), x, r.bottom());
     }
     painter->restore();
+}
+
+QStringList TResultsGrid::FoldedTotals(const QModelIndex& group) const
+{
+    if (!IsGroupRow(group) || isExpanded(group)) return {};
+    const int footer = FModel->rowCount(group) - 1;
+    if (footer < 0) return {};
+    return {FModel->index(footer, TResultsModel::ColFile, group).data().toString(),
+            FModel->index(footer, TResultsModel::ColSize, group).data().toString()};
 }
 
 void TResultsGrid::RemoveTableRows(const QList<int>& rows)

@@ -131,6 +131,9 @@ public:
     // moves to the next row in tree order (the folder's first file row).
     void RemoveTableRows(const QList<int>& rows);
 
+    // The totals a folded folder shows on its heading (count, size: the texts of its totals row); none
+    // for an open folder or another row.
+    QStringList FoldedTotals(const QModelIndex& group) const;
     // After a complete search that found nothing, the empty list says so (until the list changes).
     void SetNoMatchNote(bool on);
     bool ShowsNoMatchNote() const { return FNoMatch && FModel->GroupCount() == 0; }

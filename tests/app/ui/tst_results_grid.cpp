@@ -415,6 +415,30 @@ private slots:
         QCOMPARE(g.Footer()->CellText(TResultsModel::ColFile), "19 Fichiers ( 0 sélectionné )");
     }
 
+    // A folded folder keeps its count and size in sight on its heading; an open one shows them on its
+    // totals row only. The heading is drawn with them.
+    void foldedFolderShowsItsTotals()
+    {
+        TResultTable t;
+        Standard(t);
+        TResultsGrid g(&t);
+        ShowOpen(g);
+        TResultsModel* m = g.Model();
+        const QModelIndex p = m->GroupIndex(0);
+        QCOMPARE(m->GroupPath(0), "/p/");
+        QVERIFY(g.FoldedTotals(p).isEmpty());
+        QVERIFY(g.FoldedTotals(m->FileIndex(1)).isEmpty());
+        // Right of the folding mark, which changes anyway.
+        const QRect heading(g.indentation() + 1, g.visualRect(p).y(),
+                            g.viewport()->width() - g.indentation() - 1, g.visualRect(p).height());
+        const QImage open = g.viewport()->grab(heading).toImage();
+        g.collapse(p);
+        QCOMPARE(g.FoldedTotals(p), QStringList({"3 Fichier(s)", "6.00"}));
+        QVERIFY(g.viewport()->grab(heading).toImage() != open);
+        g.CollapseAll();
+        QCOMPARE(g.FoldedTotals(m->GroupIndex(1)), QStringList({"1 Fichier(s)", "4.00"}));
+    }
+
     void aNewListTakesNothingOfTheOldOne()
     {
         // A table emptied for a new list (a search, a list read): the folding and focus of the old list
