@@ -871,6 +871,10 @@ already exists in the destination folder...</translation>
         <translation>Confirm the deletion of the prefix
 &quot; §0 &quot;</translation>
     </message>
+    <message>
+        <source>Un autre fichier porte déjà ce nom : cochez la case pour en faire un préfixe suivi d&apos;un numéro.</source>
+        <translation>Another file already has this name: tick the box to make it a prefix followed by a number.</translation>
+    </message>
 </context>
 <context>
     <name>TFrm_SelDate</name>

@@ -224,7 +224,11 @@ bool TFrm_Rename::eventFilter(QObject* watched, QEvent* event)
 
 void TFrm_Rename::ShowStatus(const QString& text)
 {
-    ui->Pan_Status->showMessage(text.isEmpty() ? windowTitle() : text);
+    if (text.isEmpty() && FTakenByOther)
+        ui->Pan_Status->showMessage(tr("Un autre fichier porte déjà ce nom : cochez la case pour en faire un "
+                                       "préfixe suivi d'un numéro."));
+    else
+        ui->Pan_Status->showMessage(text.isEmpty() ? windowTitle() : text);
 }
 
 QString TFrm_Rename::NameText() const
@@ -288,8 +292,15 @@ void TFrm_Rename::ApplyOkRule()
     const QString text = NameText();
     bool ok = !ValidFileName(text).isEmpty();
     if (FSingle) {
-        if (ok && ExactNameTaken(FFile, text)) ok = PrefixChecked();
+        const bool taken = ok && ExactNameTaken(FFile, text);
+        if (taken) ok = PrefixChecked();
         ui->Nbt_Ok->setEnabled(ok);
+        // Why "OK" is greyed out, when the name is another file's (the file's own name needs no word).
+        const bool takenByOther = taken && !ok && text != FileBaseName(FFile);
+        if (takenByOther != FTakenByOther) {
+            FTakenByOther = takenByOther;
+            ShowStatus(QString());
+        }
         // A complete indexed name was typed: it is the file's name, not a prefix.
         if (PrefixChecked() && StripIndexSuffix(text) != text) ui->Chp_OkIndice->setChecked(false);
         return;

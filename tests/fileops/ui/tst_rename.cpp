@@ -315,6 +315,36 @@ private slots:
             name);
     }
 
+    // A name that another file of the folder has greys "OK" out and the status panel says why, until the
+    // box makes it a prefix or the name changes; the file's own name needs no word.
+    void TakenNameIsExplained()
+    {
+        const QString file = Make("photo.jpg");
+        Make("autre.jpg");
+        QString name;
+        Run(
+            file,
+            [&](TFrm_Rename* d) {
+                auto* status = Ctl<QStatusBar>(d, "Pan_Status");
+                const QString why = "Un autre fichier porte déjà ce nom : cochez la case pour en faire un "
+                                    "préfixe suivi d'un numéro.";
+                QVERIFY(status->currentMessage() != why); // its own name
+                TypeName(d, "autre");
+                QVERIFY(!OkEnabled(d));
+                QCOMPARE(status->currentMessage(), why);
+                Ctl<QCheckBox>(d, "Chp_OkIndice")->setChecked(true);
+                QVERIFY(OkEnabled(d));
+                QVERIFY(status->currentMessage() != why);
+                Ctl<QCheckBox>(d, "Chp_OkIndice")->setChecked(false);
+                QCOMPARE(status->currentMessage(), why);
+                TypeName(d, "nouveau");
+                QVERIFY(OkEnabled(d));
+                QCOMPARE(status->currentMessage(), d->windowTitle());
+                d->reject();
+            },
+            name);
+    }
+
     void ForbiddenCharactersNeverReachTheName()
     {
         QString name;
