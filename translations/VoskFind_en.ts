@@ -111,6 +111,18 @@ ESC to cancel</translation>
         <source>Déplacer dans le dossier...</source>
         <translation>Move to the folder...</translation>
     </message>
+    <message>
+        <source>§0 fichier(s) copié(s)</source>
+        <translation>§0 file(s) copied</translation>
+    </message>
+    <message>
+        <source>§0 fichier(s) déplacé(s)</source>
+        <translation>§0 file(s) moved</translation>
+    </message>
+    <message>
+        <source>§0 fichier(s) mis dans la corbeille</source>
+        <translation>§0 file(s) sent to the trash</translation>
+    </message>
 </context>
 <context>
     <name>TFolderPathEdit</name>
@@ -1168,6 +1180,10 @@ Do you want to go on and open it?</translation>
     <message>
         <source>refusé par le système</source>
         <translation>refused by the system</translation>
+    </message>
+    <message>
+        <source>§0 fichier(s) renommé(s)</source>
+        <translation>§0 file(s) renamed</translation>
     </message>
 </context>
 <context>

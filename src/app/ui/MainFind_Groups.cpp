@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 
 // ---------------------------------------------------------------------------------------------------
 // File commands on the selected rows
@@ -33,6 +34,8 @@ void TFrm_MainFind::BuildFileOps()
     host.Busy = [this] { return Busy; };
     host.SetBusy = [this](bool busy) { Busy = busy; };
     host.RefreshListButtons = [this] { RefreshListButtons(); };
+    // Until the mouse brings another hint.
+    host.ShowDone = [this](const QString& text) { statusBar()->showMessage(text, 10000); };
     host.SelectedCount = [this] { return Dbg_F->SelectedCount(); };
     host.SelectedRows = [this] { return Dbg_F->SelectedTableRows(); };
     host.FocusedRow = [this] { return Dbg_F->FocusedTableRow(); };

@@ -131,6 +131,11 @@ void TBatchFrame::RemoveRows(const QList<int>& tableRows)
     if (!tableRows.isEmpty()) FHost.RemoveRows(tableRows);
 }
 
+void TBatchFrame::TellDone(const QString& text) const
+{
+    if (FHost.ShowDone) FHost.ShowDone(text);
+}
+
 void TBatchFrame::Finish()
 {
     if (FFinished) return;

@@ -37,6 +37,8 @@ struct TBatchFrameHost
     // row in tree order.
     std::function<void(const QList<int>& tableRows)> RemoveRows;
     std::function<void()> RefreshListButtons;
+    // The window's status line, which tells what a batch did once it is over (may be unset).
+    std::function<void(const QString&)> ShowDone;
 };
 
 class TBatchFrame
@@ -71,6 +73,8 @@ public:
     void RemoveRows(const QList<int>& tableRows);
     // The closing steps; runs once (the destructor calls it when it was not called).
     void Finish();
+    // Tells on the window's status line what the batch did (after Finish).
+    void TellDone(const QString& text) const;
 
     static QString ProgressText();    // "Travail en cours...\nESC pour abandonner"
     static QString AbandonQuestion(); // "\nAbandonner le travail en cours ?..."

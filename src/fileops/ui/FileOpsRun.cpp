@@ -221,6 +221,7 @@ TBatchFrameHost TFileOpsRun::FrameHost() const
     frame.SetBusy = FHost.SetBusy;
     frame.RemoveRows = FHost.RemoveRows;
     frame.RefreshListButtons = FHost.RefreshListButtons;
+    frame.ShowDone = FHost.ShowDone;
     return frame;
 }
 
@@ -236,6 +237,19 @@ QList<int> TFileOpsRun::RowsToRemove(const QList<int>& rows, const TBatchResult&
         if (outcome == ioDone || outcome == ioMissing) out << rows[i];
     }
     return out;
+}
+
+QString TFileOpsRun::DoneText(TBatchKind kind, int done)
+{
+    switch (kind) {
+    case bkCopy:
+        return FormatText(tr("§0 fichier(s) copié(s)"), done);
+    case bkMove:
+        return FormatText(tr("§0 fichier(s) déplacé(s)"), done);
+    case bkDelete:
+        return FormatText(tr("§0 fichier(s) mis dans la corbeille"), done);
+    }
+    return {};
 }
 
 void TFileOpsRun::RereadTargetRows(const TBatchResult& result)
@@ -336,6 +350,7 @@ void TFileOpsRun::RunTransfer(TBatchKind kind)
     RereadTargetRows(FLastResult);
     if (kind == bkMove) frame.RemoveRows(RowsToRemove(rows, FLastResult));
     frame.Finish();
+    frame.TellDone(DoneText(kind, FLastResult.Count(ioDone)));
     ReportFailures(kind, FLastResult);
 }
 
@@ -368,6 +383,7 @@ void TFileOpsRun::Dxb_DeleteClick()
     FLastResult = RunFileBatch(request, hooks);
     frame.RemoveRows(RowsToRemove(rows, FLastResult));
     frame.Finish();
+    frame.TellDone(DoneText(bkDelete, FLastResult.Count(ioDone)));
     ReportFailures(bkDelete, FLastResult);
 }
 

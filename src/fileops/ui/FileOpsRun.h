@@ -35,6 +35,8 @@ struct TFileOpsHost
     std::function<bool()> Busy;
     std::function<void(bool)> SetBusy;
     std::function<void()> RefreshListButtons;
+    // The status line that tells what a batch did (may be unset).
+    std::function<void(const QString&)> ShowDone;
     // The list.
     std::function<int()> SelectedCount;       // selected file rows
     std::function<QList<int>()> SelectedRows; // their table rows, in a stable order
@@ -98,6 +100,8 @@ public:
     static QString DestinationCaption(TBatchKind kind);
     static QString DestinationKey(); // "VOSKFINDGES"
     static QString DeleteQuestion(int count);
+    // What a batch did, for the status line: "§0 fichier(s) copié(s)" and the like.
+    static QString DoneText(TBatchKind kind, int done);
 
     // ---- Handlers
     void Dxb_CopyClick();

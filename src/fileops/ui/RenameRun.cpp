@@ -7,6 +7,8 @@
 #include "ResultTable.h"
 #include "ToolsImg.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -89,6 +91,9 @@ void TRenameRun::Dxb_RenameClick()
     }
     frame.RemoveRows(gone);
     frame.Finish();
+    const int renamed = int(std::count_if(FLastResult.Items.begin(), FLastResult.Items.end(),
+                                          [](const TRenameItem& item) { return item.Outcome == roRenamed; }));
+    frame.TellDone(FormatText(tr("§0 fichier(s) renommé(s)"), renamed));
     const QString report = FailureReport(FLastResult);
     if (!report.isEmpty()) ShowInfo(FHost.Window, report);
 }

@@ -53,7 +53,8 @@ struct Harness
     QString TreeFolder;
     QString Destination;
     int Choosings = 0;
-    QString Caption; // of the last chooser
+    QString Caption;  // of the last chooser
+    QStringList Done; // the status lines that told what a batch did
     TFileOpsRun* Run = nullptr;
 
     Harness()
@@ -74,6 +75,7 @@ struct Harness
         host.Busy = [this] { return Busy; };
         host.SetBusy = [this](bool b) { Busy = b; };
         host.RefreshListButtons = [] {};
+        host.ShowDone = [this](const QString& text) { Done << text; };
         host.SelectedCount = [this] { return int(Selected.size()); };
         host.SelectedRows = [this] { return Selected; };
         host.FocusedRow = [this] { return Focused; };
@@ -340,6 +342,7 @@ private slots:
         AnswerNextQuestion(true);
         h.Run->Dxb_DeleteClick();
         QCOMPARE(Names(TrashFiles()), QStringList({"f00.txt", "f02.txt"}));
+        QCOMPARE(h.Done, QStringList{"2 fichier(s) mis dans la corbeille"});
         QCOMPARE(h.Memd_F->RecordCount(), 0);
         QCOMPARE(CurrentDialogKind(), -1);
         QVERIFY(!h.Busy);
@@ -366,6 +369,7 @@ private slots:
         QVERIFY(asked);
         QCOMPARE(Names(Src).size(), 2);
         QCOMPARE(h.Memd_F->RecordCount(), 2);
+        QVERIFY(h.Done.isEmpty());
     }
 
     // ---- Copy and move
@@ -423,6 +427,7 @@ private slots:
         QCOMPARE(incoming, QList<int>({3, 3}));
         QCOMPARE(Names(Dst), QStringList({"f00.txt", "f01.txt", "f02 - Copie.txt", "f02.txt"}));
         QCOMPARE(h.Run->LastResult().Count(ioSkipped), 1);
+        QCOMPARE(h.Done, QStringList{"2 fichier(s) copié(s)"});
     }
 
     void ApplyToAllSkipping()
@@ -462,6 +467,7 @@ private slots:
         h.Run->Dxb_MoveClick();
         QCOMPARE(Names(Dst), QStringList({"f00 - Copie.txt", "f00.txt", "f01.txt"}));
         QVERIFY(Names(Src).isEmpty());
+        QCOMPARE(h.Done, QStringList{"2 fichier(s) déplacé(s)"});
         QCOMPARE(h.Memd_F->RecordCount(), 0);
 
         h.List(MakeFiles(1, Src));
@@ -626,6 +632,7 @@ private slots:
         QCOMPARE(Names(Src).size(), 2);
         QCOMPARE(h.Memd_F->RecordCount(), 2);
         QCOMPARE(CurrentDialogKind(), -1);
+        QVERIFY(h.Done.isEmpty());
     }
 
     // A file another program holds locked is neither copied nor moved; the notice at the end names it,

@@ -59,6 +59,7 @@ class TstRenameRun : public QObject
     bool FBusy = false;
     QList<int> FSelected;
     int FRefreshed = 0;
+    QStringList FDone; // the status lines that told what a rename did
     // The scripted dialog: what it was given, and what it answers.
     int FAsked = 0;
     QString FSingleGiven;
@@ -124,6 +125,7 @@ private slots:
         FWindow->show();
         FBusy = false;
         FRefreshed = 0;
+        FDone.clear();
         FAsked = 0;
         FSingleGiven = "<not asked>";
 
@@ -142,6 +144,7 @@ private slots:
             frame.SetBusy = [this](bool busy) { FBusy = busy; };
             frame.RemoveRows = [this](const QList<int>& rows) { FTable->DeleteRows(rows); };
             frame.RefreshListButtons = [this] { ++FRefreshed; };
+            frame.ShowDone = [this](const QString& text) { FDone << text; };
             return frame;
         };
         FRun = std::make_unique<TRenameRun>(host);
@@ -186,6 +189,7 @@ private slots:
         QVERIFY(FTmrSel->isActive());
         QCOMPARE(FRefreshed, 1);
         QCOMPARE(CurrentDialogKind(), -1);
+        QCOMPARE(FDone, QStringList{"3 fichier(s) renommé(s)"});
     }
 
     void OneFileTakesTheExactNameWithoutProgressWindow()
@@ -232,6 +236,7 @@ private slots:
         ::close(fd);
         QCOMPARE(OnDisk(), (QStringList{"P_00001.jpg", "P_00003.jpg", "b.jpg"}));
         QCOMPARE(Rows(), QStringList{"b.jpg"}); // the missing file's row left too
+        QCOMPARE(FDone, QStringList{"2 fichier(s) renommé(s)"});
         QCOMPARE(report, QString("1 fichier(s) n'ont pas pu être renommés (ils restent dans la liste) :\n"
                                  "   b.jpg ( illisible ou verrouillé )"));
         QVERIFY(!FBusy);
