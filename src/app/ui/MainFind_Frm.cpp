@@ -264,7 +264,7 @@ void TFrm_MainFind::FormCreate(const QString& appDirForTests)
     FoundCount = 0;
     DirState = TDirState();
 
-    Lab_Hint->setText(tr("Vosk Find : outil de recherche de fichiers"));
+    Lab_Hint->setText(DefaultHint());
     // The window never gets smaller than its content needs (every text whole).
     setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
     FitControlsToForm(this, 4);
@@ -554,7 +554,7 @@ void TFrm_MainFind::RetranslateTexts()
     ui->Lab_Cpt->setVisible(showCount);
     if (crea) ui->Chp_Crea->setText(DateCriterionCaption(0, CreaMode, CreaDay));
     if (modif) ui->Chp_Modif->setText(DateCriterionCaption(1, ModifMode, ModifDay));
-    if (Lab_Hint) Lab_Hint->setText(tr("Vosk Find : outil de recherche de fichiers"));
+    if (Lab_Hint) Lab_Hint->setText(DefaultHint());
     if (Tray_Main) Tray_Main->setToolTip(tr("Clic sur l'icône pour Afficher / Réduire Vosk Find"));
     if (Dbg_F) Dbg_F->SetFileCaption(TLanguageRun::RetranslateListCaption(Dbg_F->FileCaption()));
 }

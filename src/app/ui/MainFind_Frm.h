@@ -76,20 +76,27 @@ public:
     QTimer* Tmr_In = nullptr;
     QTimer* Tmr_Sel = nullptr;
     QTimer* Tmr_Esc = nullptr;
-    TResultTable* Memd_F = nullptr; // the found files shown by the results list
-    TResultsGrid* Dbg_F = nullptr;  // the results list (grouped by folder)
-    TSearchRun* Search = nullptr;   // the search from the window: Grep_1, Tmr_Esc and their handlers
-    TListRun* Lists = nullptr;      // result lists and folder history: their commands and the load
-    TFileOpsRun* FileOps = nullptr; // the file commands on the selected rows and their two menus
-    TRenameRun* Rename = nullptr;   // renaming the selected files
-    TPreviewRun* Preview = nullptr; // the full-screen image preview of the focused file
-    TLanguageRun* Language = nullptr; // language, help manual, F1 and the desktop launcher
+    TResultTable* Memd_F = nullptr;      // the found files shown by the results list
+    TResultsGrid* Dbg_F = nullptr;       // the results list (grouped by folder)
+    TSearchRun* Search = nullptr;        // the search from the window: Grep_1, Tmr_Esc and their handlers
+    TListRun* Lists = nullptr;           // result lists and folder history: their commands and the load
+    TFileOpsRun* FileOps = nullptr;      // the file commands on the selected rows and their two menus
+    TRenameRun* Rename = nullptr;        // renaming the selected files
+    TPreviewRun* Preview = nullptr;      // the full-screen image preview of the focused file
+    TLanguageRun* Language = nullptr;    // language, help manual, F1 and the desktop launcher
     TLocateRun* Locate = nullptr;        // open the containing folder, copy the paths
     TFolderPathEdit* Chp_Path = nullptr; // typed or pasted folder path above the tree (Ctrl+L)
     QSplitter* Spl_Main = nullptr;       // between the criteria panel and the results list
     // The two helper modules, from the creation to the closing.
     TImgTools* ImgTools = nullptr;
     TDm_Grep* Dm_Grep = nullptr;
+
+    // The default text of the status bar ("Vosk Find : outil de recherche de fichiers").
+    static QString DefaultHint();
+    // What a file command did, on the status bar in place of the default text for DoneShownMs (the hints
+    // the mouse brings still come over it).
+    void ShowDone(const QString& text);
+    static inline int DoneShownMs = 15000;
 
     // ----- Shared operations -----
     // List buttons follow whether the results list holds rows.

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 
 // ---------------------------------------------------------------------------------------------------
 // File commands on the selected rows
@@ -34,8 +35,7 @@ void TFrm_MainFind::BuildFileOps()
     host.Busy = [this] { return Busy; };
     host.SetBusy = [this](bool busy) { Busy = busy; };
     host.RefreshListButtons = [this] { RefreshListButtons(); };
-    // Until the mouse brings another hint.
-    host.ShowDone = [this](const QString& text) { statusBar()->showMessage(text, 10000); };
+    host.ShowDone = [this](const QString& text) { ShowDone(text); };
     host.SelectedCount = [this] { return Dbg_F->SelectedCount(); };
     host.SelectedRows = [this] { return Dbg_F->SelectedTableRows(); };
     host.FocusedRow = [this] { return Dbg_F->FocusedTableRow(); };
@@ -56,6 +56,21 @@ void TFrm_MainFind::BuildFileOps()
     connect(FileOps->Dxb_SaveList2, &QAction::triggered, ui->Nbt_SaveList, &QAction::trigger);
     connect(Dbg_F, &QAbstractItemView::doubleClicked, this, &TFrm_MainFind::Dbg_FDblClick);
     connect(ui->Dir_T, &TDirTree::FolderChanged, this, &TFrm_MainFind::Dir_TChange);
+}
+
+QString TFrm_MainFind::DefaultHint()
+{
+    return tr("Vosk Find : outil de recherche de fichiers");
+}
+
+void TFrm_MainFind::ShowDone(const QString& text)
+{
+    // In place of the default text, under the hints the mouse brings, for some seconds.
+    statusBar()->clearMessage();
+    Lab_Hint->setText(text);
+    QTimer::singleShot(DoneShownMs, Lab_Hint, [this, text] {
+        if (Lab_Hint->text() == text) Lab_Hint->setText(DefaultHint());
+    });
 }
 
 void TFrm_MainFind::BuildRename()

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -54,6 +55,7 @@ private slots:
     void ClosingIsRefusedWhileBusy();
     void UnwritableSettingsLoseOnlyThemselves();
     void HintToggle();
+    void DoneTextStaysUnderTheHints();
     void FileCommandKeysAndMenus();
     void SizeCaptionSpeaksKilobytesAndFitsWhenBold();
     void EveryTextFitsAtTheMinimumSize();
@@ -452,6 +454,23 @@ void TestMainFind::HintToggle()
     toggle->trigger();
     QVERIFY(!FWindow->eventFilter(box, &help));
     QCOMPARE(Ini(QStringLiteral("INFOBULLES")), QStringLiteral("1"));
+}
+
+// What a file command did stays on the status bar when a hint has come and gone, then the default text
+// comes back.
+void TestMainFind::DoneTextStaysUnderTheHints()
+{
+    Start();
+    const int saved = TFrm_MainFind::DoneShownMs;
+    TFrm_MainFind::DoneShownMs = 300;
+    FWindow->ShowDone(QStringLiteral("3 fichier(s) copié(s)"));
+    QCOMPARE(FWindow->Lab_Hint->text(), QStringLiteral("3 fichier(s) copié(s)"));
+    FWindow->statusBar()->showMessage(QStringLiteral("a hint"));
+    FWindow->statusBar()->clearMessage();
+    QCOMPARE(FWindow->Lab_Hint->text(), QStringLiteral("3 fichier(s) copié(s)"));
+    QTRY_COMPARE(FWindow->Lab_Hint->text(), TFrm_MainFind::DefaultHint());
+    QCOMPARE(TFrm_MainFind::DefaultHint(), QStringLiteral("Vosk Find : outil de recherche de fichiers"));
+    TFrm_MainFind::DoneShownMs = saved;
 }
 
 void TestMainFind::F5InThePathFieldSearchesTheTypedFolder_data()
