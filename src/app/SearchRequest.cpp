@@ -193,7 +193,7 @@ QDate TFoundDays::Day(qint64 ms)
     TSlot& slot = FSlots[size_t((ms >= 0 ? ms / DayMs : (ms + 1) / DayMs - 1) & 63)];
     if (ms >= slot.From && ms < slot.To) return slot.Day;
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
-    const QDate day = ParseShortDate(FormatDateTime(FSettings.ShortDateFormat, local, FSettings), FSettings);
+    const QDate day = TResultTable::FoundDay(ms, FSettings);
     const qint64 from = QDateTime(local.date(), QTime(0, 0)).toMSecsSinceEpoch();
     const qint64 to = QDateTime(local.date().addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
     // A day whose bounds the time zone makes odd (a clock change at midnight) is not kept.

@@ -2,7 +2,6 @@
 
 #include "TableText.h"
 
-#include "DateText.h"
 #include "FileNames.h"
 #include "FolderReadAhead.h"
 
@@ -45,15 +44,11 @@ QString TResultTable::FullName(int row) const
     return full;
 }
 
-namespace {
-// The day a search writes for a moment (short date pattern) and the table reads back from it.
-QDate FoundDay(qint64 ms)
+QDate TResultTable::FoundDay(qint64 ms, const TFormatSettings& fs)
 {
-    const TFormatSettings& fs = FormatSettings();
     return ParseShortDate(
         FormatDateTime(fs.ShortDateFormat, QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime), fs), fs);
 }
-} // namespace
 
 bool TResultTable::RereadFile(int row)
 {

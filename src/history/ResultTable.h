@@ -1,6 +1,7 @@
 // The result table `Memd_F`: one row per found file, in the order the files were found.
 #pragma once
 
+#include "DateText.h"
 #include "MemData.h"
 
 #include <QDate>
@@ -25,6 +26,10 @@ public:
 
     static QList<TFieldDef> Fields();
     static double SizeKb(qint64 bytes) { return double(bytes) / 1024.0; }
+    // The day a row shows for a moment (ms since the epoch): its local day as the short date pattern
+    // writes it and the date fields read it back (a two-digit year reads back within the hundred years
+    // around now).
+    static QDate FoundDay(qint64 ms, const TFormatSettings& fs = FormatSettings());
 
     // Appends one found file; texts longer than their width are cut. Returns the new row.
     int AppendFile(QStringView path, QStringView file, double sizeKb, const QDate& created,
