@@ -98,6 +98,19 @@ void TDirTree::wheelEvent(QWheelEvent* event)
     QTreeView::wheelEvent(event);
 }
 
+void TDirTree::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    // A selected folder that disappears from the disk gives the selection to the folder that held it,
+    // never to a neighbour that a search would then walk without the user asking.
+    for (QModelIndex at = currentIndex(); at.isValid(); at = at.parent()) {
+        if (!parent.isValid() || at.parent() != parent || at.row() < start || at.row() > end) continue;
+        FPendingScroll.clear();
+        setCurrentIndex(parent);
+        break;
+    }
+    QTreeView::rowsAboutToBeRemoved(parent, start, end);
+}
+
 QString TDirTree::SelectedFolder() const
 {
     const QModelIndex index = currentIndex();

@@ -198,6 +198,27 @@ private slots:
         QCOMPARE(chosen, writable ? full : QString());
     }
 
+    void VanishedFolderGivesTheSelectionToItsParent()
+    {
+        // The folder model drops a folder removed from the disk; the selection must go up to the folder
+        // that held it, not sideways to the next one in the list.
+        const QString parent = FUser + QStringLiteral("Vanish/");
+        QVERIFY(QDir().mkpath(parent + QStringLiteral("B gone")));
+        QVERIFY(QDir().mkpath(parent + QStringLiteral("C stays")));
+        QVERIFY(QDir().mkpath(parent + QStringLiteral("A stays")));
+        QString chosen;
+        Run(chosen, QStringLiteral("CopyMove"), [&](TFrm_seldir* d) {
+            Choose(d, parent + QStringLiteral("B gone/"));
+            QVERIFY(QDir(parent + QStringLiteral("B gone")).removeRecursively());
+            QTRY_COMPARE_WITH_TIMEOUT(d->SelectedFolder(), parent, 15000);
+            // Nothing moves it on afterwards.
+            QTest::qWait(300);
+            QCOMPARE(d->SelectedFolder(), parent);
+            PressKey(d, Qt::Key_Escape);
+        });
+        QVERIFY(QDir(parent).removeRecursively());
+    }
+
     void NewFolderIsCreatedAndSelected()
     {
         QString folder;
