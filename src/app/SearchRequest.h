@@ -3,12 +3,11 @@
 #pragma once
 
 #include "DateText.h"
+#include "ResultTable.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringView>
-
-#include <array>
 
 class TFileGrep;
 class TResultTable;
@@ -72,29 +71,6 @@ int AppendFoundString(TResultTable& table, QStringView found);
 // Whether the component writes its found strings as the window's search does (the fields, the delimiter
 // and the short dates SetupWindowGrep gives it).
 bool WritesWindowFoundStrings(const TFileGrep& grep);
-
-// The days a found string of the window's search holds for dates given in binary form: the day its date
-// text (short date pattern) reads back as, which is the file's local day unless the pattern drops part of
-// it (a two-digit year reads back within the hundred years around now). Worked out once per local day met
-// lately, with the regional settings taken by Reset.
-class TFoundDays
-{
-public:
-    // Takes the current regional settings and forgets the days met. False when a date text of the short
-    // pattern shows more than the day: it then differs within a day and the days cannot be kept.
-    bool Reset();
-    // The day of a date (ms since the epoch); only after a Reset that returned true.
-    QDate Day(qint64 ms);
-
-private:
-    struct TSlot
-    {
-        qint64 From = 0, To = 0; // the local day's bounds, ms since the epoch (end excluded)
-        QDate Day;
-    };
-    std::array<TSlot, 64> FSlots{};
-    TFormatSettings FSettings;
-};
 
 // Appends the found file from the facts of its entry: the row AppendFoundString makes of the found string
 // the window's search writes for it, without writing or reading any text. Returns the new row.

@@ -1,6 +1,7 @@
 #include "ResultCheck.h"
 
 #include "FileNames.h"
+#include "FolderReadAhead.h"
 
 #include <atomic>
 #include <chrono>
@@ -17,16 +18,15 @@ namespace {
 
 constexpr int ChunkRows = 2048;
 
-// Checks the rows [first, last) and marks the missing ones.
-void CheckRange(const TResultTable& table, int first, int last, std::vector<char>& missing)
+// Checks the rows [first, last) and marks the missing ones; with `facts`, also keeps what each file that is
+// there is now.
+void CheckRange(const TResultTable& table, int first, int last, std::vector<char>& missing,
+                std::vector<TListedFileFacts>* facts)
 {
     const QChar* folderKey = nullptr; // folders are shared texts: equal texts have the same data
     int folderLength = -1;
     int dirFd = -1;
     bool folderOk = false;
-    struct stat st
-    {
-    };
     for (int row = first; row < last; ++row) {
         const QStringView folder = table.StringView(row, TResultTable::FPath);
         if (folder.data() != folderKey || folder.size() != folderLength) {
@@ -41,21 +41,24 @@ void CheckRange(const TResultTable& table, int first, int last, std::vector<char
         bool exists = false;
         if (folderOk && !name.isEmpty() && !name.contains(u'/')) {
             const QByteArray bytes = EncodeFileName(name.toString());
-            exists = ::fstatat(dirFd, bytes.constData(), &st, 0) == 0 && !S_ISDIR(st.st_mode);
+            // A link counts by what it leads to; one that leads nowhere is missing.
+            const TEntryInfo info = ReadEntryInfo(dirFd, bytes.constData());
+            exists = info.Ok && !info.IsDir && !info.IsLink;
+            if (exists && facts) (*facts)[size_t(row)] = {info.Size, info.CreatedMs, info.ModifiedMs};
         }
         missing[size_t(row)] = exists ? 0 : 1;
     }
     if (dirFd >= 0) ::close(dirFd);
 }
 
-} // namespace
-
-QList<int> MissingFileRows(const TResultTable& table, const std::function<void()>& whileWaiting, int threads)
+QList<int> CheckRows(const TResultTable& table, const std::function<void()>& whileWaiting, int threads,
+                     std::vector<TListedFileFacts>* facts)
 {
     const int rows = table.RecordCount();
     QList<int> result;
     if (rows == 0) return result;
     std::vector<char> missing(size_t(rows), 0);
+    if (facts) facts->assign(size_t(rows), {});
     const int chunks = (rows + ChunkRows - 1) / ChunkRows;
     int workers = threads > 0 ? threads : int(std::thread::hardware_concurrency());
     workers = std::max(1, std::min({workers, 8, chunks}));
@@ -66,7 +69,7 @@ QList<int> MissingFileRows(const TResultTable& table, const std::function<void()
     std::condition_variable done;
     auto work = [&] {
         for (int c = nextChunk++; c < chunks; c = nextChunk++)
-            CheckRange(table, c * ChunkRows, std::min(rows, (c + 1) * ChunkRows), missing);
+            CheckRange(table, c * ChunkRows, std::min(rows, (c + 1) * ChunkRows), missing, facts);
         if (--running == 0) {
             std::lock_guard<std::mutex> guard(lock);
             done.notify_all();
@@ -95,6 +98,34 @@ QList<int> MissingFileRows(const TResultTable& table, const std::function<void()
     return result;
 }
 
+} // namespace
+
+QList<int> MissingFileRows(const TResultTable& table, const std::function<void()>& whileWaiting, int threads)
+{
+    return CheckRows(table, whileWaiting, threads, nullptr);
+}
+
+QList<int> RefreshListedFiles(TResultTable& table, const std::function<void()>& whileWaiting, int threads)
+{
+    std::vector<TListedFileFacts> facts;
+    const QList<int> missing = CheckRows(table, whileWaiting, threads, &facts);
+    TFoundDays days;
+    const bool keepDays = days.Reset();
+    const auto day = [&](qint64 ms) { return keepDays ? days.Day(ms) : TResultTable::FoundDay(ms); };
+    qsizetype next = 0; // the next missing row
+    for (int row = 0, n = table.RecordCount(); row < n; ++row) {
+        if (next < missing.size() && missing.at(next) == row) {
+            ++next;
+            continue;
+        }
+        const TListedFileFacts& f = facts[size_t(row)];
+        table.SetFloat(row, TResultTable::FSize, TResultTable::SizeKb(f.Size));
+        table.SetDate(row, TResultTable::FCreated, day(f.CreatedMs));
+        table.SetDate(row, TResultTable::FModified, day(f.ModifiedMs));
+    }
+    return missing;
+}
+
 TCheckedListResult ReadCheckedResultList(TResultTable& table, const QString& fileName,
                                          const std::function<void()>& whileWaiting)
 {
@@ -105,7 +136,7 @@ TCheckedListResult ReadCheckedResultList(TResultTable& table, const QString& fil
     std::condition_variable done;
     std::thread worker([&] {
         result.Read = ReadResultList(loaded, fileName);
-        const QList<int> missing = MissingFileRows(loaded);
+        const QList<int> missing = RefreshListedFiles(loaded);
         result.RowsDropped = int(missing.size());
         loaded.DeleteRows(missing);
         loaded.First();

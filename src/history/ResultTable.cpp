@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QTime>
 
 #include <fcntl.h>
 
@@ -101,4 +102,31 @@ QString TResultTable::CurrentFullName() const
 void TResultTable::ResetTextFormat()
 {
     SetTextFormat(RegionalTextFormat(FormatSettings()));
+}
+
+bool TFoundDays::Reset()
+{
+    FSlots.fill({});
+    FSettings = FormatSettings();
+    // The first, a middle and the last moment of a day write alike when the pattern shows only the day.
+    const QDate day(2001, 2, 3);
+    const QString first = FormatDateTime(FSettings.ShortDateFormat, QDateTime(day, QTime(0, 0)), FSettings);
+    return first ==
+               FormatDateTime(FSettings.ShortDateFormat, QDateTime(day, QTime(12, 34, 56, 789)), FSettings) &&
+           first ==
+               FormatDateTime(FSettings.ShortDateFormat, QDateTime(day, QTime(23, 59, 59, 999)), FSettings);
+}
+
+QDate TFoundDays::Day(qint64 ms)
+{
+    constexpr qint64 DayMs = 86400000;
+    TSlot& slot = FSlots[size_t((ms >= 0 ? ms / DayMs : (ms + 1) / DayMs - 1) & 63)];
+    if (ms >= slot.From && ms < slot.To) return slot.Day;
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+    const QDate day = TResultTable::FoundDay(ms, FSettings);
+    const qint64 from = QDateTime(local.date(), QTime(0, 0)).toMSecsSinceEpoch();
+    const qint64 to = QDateTime(local.date().addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
+    // A day whose bounds the time zone makes odd (a clock change at midnight) is not kept.
+    slot = ms >= from && ms < to ? TSlot{from, to, day} : TSlot{};
+    return day;
 }

@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QString>
 
+#include <array>
+
 class TResultTable : public TMemData
 {
 public:
@@ -56,4 +58,27 @@ public:
     // Sets the text form again from the program's current regional settings (";" separated, short
     // dates): done each time a search starts or a list is loaded or saved.
     void ResetTextFormat();
+};
+
+// The days rows show for dates given in binary form, as TResultTable::FoundDay gives them: the day the
+// short date pattern's text reads back as, which is the file's local day unless the pattern drops part of
+// it (a two-digit year reads back within the hundred years around now). Worked out once per local day met
+// lately, with the regional settings taken by Reset.
+class TFoundDays
+{
+public:
+    // Takes the current regional settings and forgets the days met. False when a date text of the short
+    // pattern shows more than the day: it then differs within a day and the days cannot be kept.
+    bool Reset();
+    // The day of a date (ms since the epoch); only after a Reset that returned true.
+    QDate Day(qint64 ms);
+
+private:
+    struct TSlot
+    {
+        qint64 From = 0, To = 0; // the local day's bounds, ms since the epoch (end excluded)
+        QDate Day;
+    };
+    std::array<TSlot, 64> FSlots{};
+    TFormatSettings FSettings;
 };

@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QDateTime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +93,65 @@ TEST_F(ResultCheckTest, ManyRowsAcrossChunksAndFolders)
                   expected)
             << threads << " threads";
     EXPECT_TRUE(MissingFileRows(TResultTable(), {}, 2).isEmpty());
+}
+
+TEST_F(ResultCheckTest, ReopenedListShowsItsFilesAsTheyAreNow)
+{
+    // A list saved with figures that are out of date by the time it is read again: a file grew, one was
+    // written on another day, one line lost its figures; a gone file still leaves.
+    Touch("a/grown.txt");
+    Touch("a/redated.txt");
+    Touch("b/nofigures.txt");
+    Touch("b/gone.txt");
+    TResultTable saved;
+    for (const auto& [folder, name] :
+         {std::pair{"a/", "grown.txt"}, {"a/", "redated.txt"}, {"b/", "gone.txt"}, {"b/", "nofigures.txt"}})
+        saved.AppendFile(m_root + folder, QString::fromUtf8(name), 0.5, QDate(2015, 1, 1), QDate(2018, 1, 1));
+    saved.ResetTextFormat();
+    const QString list = m_root + "list.Txf";
+    ASSERT_TRUE(SaveResultList(saved, list).Ok);
+    {
+        // The figures of the last line are dropped, as a hand-edited list may have them.
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray text = f.readAll();
+        f.close();
+        const qsizetype at = text.indexOf("nofigures.txt;") + qsizetype(strlen("nofigures.txt"));
+        text = text.left(at) + "\r\n";
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    {
+        QFile f(m_root + "a/grown.txt");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(50000, 'x'));
+    }
+    const QDateTime noon(QDate(2020, 1, 15), QTime(12, 0));
+    const struct timespec times[2] = {{noon.toSecsSinceEpoch(), 0}, {noon.toSecsSinceEpoch(), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(m_root + "a/redated.txt").constData(), times, 0), 0);
+    ASSERT_TRUE(QFile::remove(m_root + "b/gone.txt"));
+
+    TResultTable t;
+    const TCheckedListResult r = ReadCheckedResultList(t, list);
+    ASSERT_TRUE(r.Read.Opened);
+    EXPECT_EQ(r.RowsDropped, 1);
+    ASSERT_EQ(t.RecordCount(), 3);
+    const QStringList names{"grown.txt", "redated.txt", "nofigures.txt"};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(names[row].toStdString());
+        EXPECT_EQ(t.File(row), names[row]);
+        const QFileInfo info(t.FullName(row));
+        EXPECT_DOUBLE_EQ(t.Size(row), TResultTable::SizeKb(info.size()));
+        EXPECT_EQ(t.Modified(row), TResultTable::FoundDay(info.lastModified().toMSecsSinceEpoch()));
+        EXPECT_TRUE(t.Created(row).isValid());
+    }
+    EXPECT_DOUBLE_EQ(t.Size(0), 50000 / 1024.0);
+    EXPECT_EQ(t.Modified(1), QDate(2020, 1, 15));
+    // The list on disk is left as it was.
+    TResultTable again;
+    ASSERT_TRUE(ReadResultList(again, list).Opened);
+    EXPECT_EQ(again.RecordCount(), 4);
+    EXPECT_DOUBLE_EQ(again.Size(0), 0.5);
 }
 
 } // namespace
