@@ -36,9 +36,9 @@ TImgTools::TImgTools(const QString& datasDir, const QString& skinsMiniDir, QObje
     InitPlaceholderResources();
     if (!ImgTools) ImgTools = this;
 
-    m_prefix = new TMemData(
-        {{QStringLiteral("Pref"), TFieldType::String, 128}, {QStringLiteral("Idx"), TFieldType::String, 4}},
-        this);
+    m_prefix = new TMemData({{QStringLiteral("Pref"), TFieldType::String, 128},
+                             {QStringLiteral("Idx"), TFieldType::String, IdxWidth}},
+                            this);
     m_histoGes = new TMemData({{QStringLiteral("Orig"), TFieldType::String, 255},
                                {QStringLiteral("Dest"), TFieldType::String, 255},
                                {QStringLiteral("Date"), TFieldType::DateTime}},
@@ -155,8 +155,8 @@ bool TImgTools::DeletePrefix(int row)
 
 QString TImgTools::IndexedName(const QString& prefix, qint64 number)
 {
-    // rightJustified with truncation keeps the leftmost characters: a longer number keeps its first 5.
-    return prefix + u'_' + QString::number(number).rightJustified(5, u'0', true);
+    // A number past 99999 is written whole: cutting it would give out numbers already used.
+    return prefix + u'_' + QString::number(number).rightJustified(5, u'0');
 }
 
 QString TImgTools::StripIndexSuffix(const QString& name)
@@ -186,7 +186,7 @@ QString TImgTools::NextPrefixName(const QString& prefix, bool peek)
         else
             m_prefix->SetRecNo(row);
         m_prefix->SetString(row, FPref, prefix);
-        m_prefix->SetString(row, FIdx, QString::number(number)); // cut to the 4 characters of Idx
+        m_prefix->SetString(row, FIdx, QString::number(number));
         SavePrefixTable();
     }
     return name;

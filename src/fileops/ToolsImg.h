@@ -19,8 +19,11 @@ public:
     enum : int
     {
         FPref = 0, // the prefix, in the case last typed (128 characters)
-        FIdx = 1,  // the last number given out, in decimal (4 characters)
+        FIdx = 1,  // the last number given out, in decimal (IdxWidth characters)
     };
+    // Wide enough for any number a prefix reaches: a number cut to fewer digits would start again lower
+    // down and give out names already used (lists written with four characters read the same).
+    static constexpr int IdxWidth = 18;
     // Fields of `Memd_HistoGes` ("HistoGes.txt").
     enum : int
     {
@@ -58,7 +61,7 @@ public:
     // it is, or goes to the first row. True when the prefix was found.
     bool LocatePrefix(const QString& prefix);
 
-    // prefix + "_" + the number left-padded with zeros to 5 digits (a longer number cut to its first 5).
+    // prefix + "_" + the number left-padded with zeros to 5 digits (a longer number written whole).
     static QString IndexedName(const QString& prefix, qint64 number);
     // The name without its index suffix ("_" and five digits, else "_" and four digits, of a positive
     // value); unchanged when it has none.

@@ -55,14 +55,19 @@ TEST_F(PrefixTest, PeekingUsesNothingUp)
     EXPECT_EQ(ReadAll(PrefixFile()), "Pref;Idx\r\nVacances;1\r\n");
 }
 
-TEST_F(PrefixTest, TheFourCharacterIndexWrapsAfter9999)
+TEST_F(PrefixTest, NumbersKeepGrowingPastFourAndFiveDigits)
 {
-    ASSERT_TRUE(WriteAll(PrefixFile(), "Pref;Idx\r\nX;9999\r\n"));
+    ASSERT_TRUE(WriteAll(PrefixFile(), "Pref;Idx\r\nX;9999\r\nY;99999\r\n"));
     TImgTools tools(m_datas, {});
     EXPECT_EQ(tools.NextPrefixName(QStringLiteral("X")), "X_10000");
-    EXPECT_EQ(ReadAll(PrefixFile()), "Pref;Idx\r\nX;1000\r\n");
-    EXPECT_EQ(tools.NextPrefixName(QStringLiteral("X")), "X_01001");
-    EXPECT_EQ(TImgTools::IndexedName(QStringLiteral("Y"), 1234567), "Y_12345");
+    EXPECT_EQ(tools.NextPrefixName(QStringLiteral("X")), "X_10001");
+    EXPECT_EQ(tools.NextPrefixName(QStringLiteral("Y")), "Y_100000");
+    EXPECT_EQ(ReadAll(PrefixFile()), "Pref;Idx\r\nX;10001\r\nY;100000\r\n");
+    // The numbers read back as they were written.
+    TImgTools again(m_datas, {});
+    EXPECT_EQ(again.NextPrefixName(QStringLiteral("y"), true), "y_100001");
+    EXPECT_EQ(TImgTools::IndexedName(QStringLiteral("Z"), 1234567), "Z_1234567");
+    EXPECT_EQ(TImgTools::IndexedName(QStringLiteral("Z"), 42), "Z_00042");
 }
 
 TEST_F(PrefixTest, StripIndexSuffix)
@@ -114,8 +119,8 @@ TEST_F(PrefixTest, ThePrefixFileIsReadAsWellAsItCanBe)
     const QByteArray longPrefix(200, 'p');
     const Case cases[] = {
         {"values longer than their field are cut",
-         "Pref;Idx\r\n" + longPrefix + ";123456\r\n",
-         {QString(128, u'p') + "=1234"}},
+         "Pref;Idx\r\n" + longPrefix + ";1234567890123456789012\r\n",
+         {QString(128, u'p') + "=123456789012345678"}},
         {"unknown columns are ignored, header case too", "X;IDX;pref\nq;7;A\n", {"A=7"}},
         {"a line with a ';' too many is left out", "Pref;Idx\r\nA;1\r\nB;x;2\r\nC;3\r\n", {"A=1", "C=3"}},
         {"not a prefix table", "Path;File\r\n/a/;b\r\n", {}},

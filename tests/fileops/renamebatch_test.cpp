@@ -112,15 +112,15 @@ TEST_F(RenameBatchTest, NumbersTakenOnDiskInAnyLetterCaseAreUsedUpAndSkipped)
     EXPECT_EQ(PrefixText(), "Pref;Idx\r\nvacances;7\r\n");
 }
 
-TEST_F(RenameBatchTest, TheFourCharacterNumberWrapsOnDiskAsInTheTable)
+TEST_F(RenameBatchTest, NumbersGoOnPast9999OnDiskAsInTheTable)
 {
     ASSERT_TRUE(WriteAll(Datas + "Prefix.txt", "Pref;Idx\r\nX;9999\r\n"));
     Restart();
     Make("a.txt");
     Make("b.txt");
     EXPECT_EQ(Run({"a.txt", "b.txt"}, "X").Count(roRenamed), 2);
-    EXPECT_EQ(OnDisk(), (QStringList{"X_01001.txt", "X_10000.txt"}));
-    EXPECT_EQ(PrefixText(), "Pref;Idx\r\nX;1001\r\n");
+    EXPECT_EQ(OnDisk(), (QStringList{"X_10000.txt", "X_10001.txt"}));
+    EXPECT_EQ(PrefixText(), "Pref;Idx\r\nX;10001\r\n");
 }
 
 TEST_F(RenameBatchTest, MissingAndRefusedFilesKeepTheirPlaceInTheOutcome)
