@@ -713,7 +713,10 @@ TSearchCriteria TFrm_MainFind::SearchCriteria() const
 
 void TFrm_MainFind::Nbt_RechClick()
 {
-    if (Search) Search->Nbt_RechClick();
+    if (!Search) return;
+    // A new list: what was said about the one before no longer holds.
+    if (Ready() && !Busy) ClearDone();
+    Search->Nbt_RechClick();
 }
 
 void TFrm_MainFind::ListButtonClick(void (TResultsGrid::*action)())

@@ -96,6 +96,8 @@ public:
     // What a file command did, on the status bar in place of the default text for DoneShownMs (the hints
     // the mouse brings still come over it).
     void ShowDone(const QString& text);
+    // Puts the default text back in place of the text of ShowDone when it still shows.
+    void ClearDone();
     static inline int DoneShownMs = 15000;
 
     // ----- Shared operations -----
@@ -184,6 +186,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    QString FDoneText; // the text of ShowDone while it may still show
     void FormCreate(const QString& appDirForTests);
     void BuildResultsList();
     void BuildListRun();

@@ -68,9 +68,17 @@ void TFrm_MainFind::ShowDone(const QString& text)
     // In place of the default text, under the hints the mouse brings, for some seconds.
     statusBar()->clearMessage();
     Lab_Hint->setText(text);
+    FDoneText = text;
     QTimer::singleShot(DoneShownMs, Lab_Hint, [this, text] {
-        if (Lab_Hint->text() == text) Lab_Hint->setText(DefaultHint());
+        if (FDoneText == text) ClearDone();
     });
+}
+
+void TFrm_MainFind::ClearDone()
+{
+    if (FDoneText.isEmpty()) return;
+    if (Lab_Hint->text() == FDoneText) Lab_Hint->setText(DefaultHint());
+    FDoneText.clear();
 }
 
 void TFrm_MainFind::BuildRename()
@@ -186,7 +194,11 @@ void TFrm_MainFind::BuildListRun()
     host.DropFocus = [this] { DropFocus(); };
     host.SelectedCount = [this] { return Dbg_F->SelectedCount(); };
     host.FileCaption = [this] { return Dbg_F->FileCaption(); };
-    host.SetFileCaption = [this](const QString& caption) { Dbg_F->SetFileCaption(caption); };
+    host.SetFileCaption = [this](const QString& caption) {
+        // Another list: what was said about the one before no longer holds.
+        ClearDone();
+        Dbg_F->SetFileCaption(caption);
+    };
     host.ShowFirstFile = [this] {
         Dbg_F->ExpandAll();
         Dbg_F->FocusFirstFileRow();

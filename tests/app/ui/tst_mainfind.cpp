@@ -470,6 +470,11 @@ void TestMainFind::DoneTextStaysUnderTheHints()
     QCOMPARE(FWindow->Lab_Hint->text(), QStringLiteral("3 fichier(s) copié(s)"));
     QTRY_COMPARE(FWindow->Lab_Hint->text(), TFrm_MainFind::DefaultHint());
     QCOMPARE(TFrm_MainFind::DefaultHint(), QStringLiteral("Vosk Find : outil de recherche de fichiers"));
+    // A new search ends it at once: it spoke of the list before.
+    TFrm_MainFind::DoneShownMs = 60000;
+    FWindow->ShowDone(QStringLiteral("2 fichier(s) renommé(s)"));
+    FWindow->Nbt_RechClick();
+    QCOMPARE(FWindow->Lab_Hint->text(), TFrm_MainFind::DefaultHint());
     TFrm_MainFind::DoneShownMs = saved;
 }
 
