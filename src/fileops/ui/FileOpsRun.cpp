@@ -5,6 +5,7 @@
 #include "Dlg_Frm.h"
 #include "FormatText.h"
 #include "OpenWith_Frm.h"
+#include "PreviewRun.h"
 #include "QueFaire_Frm.h"
 #include "ResultTable.h"
 
@@ -396,7 +397,11 @@ void TFileOpsRun::Dxb_ExecClick()
     const int row = FHost.FocusedRow();
     if (row < 0 || row >= RowCount()) return;
     const QString file = FHost.Memd_F->FullName(row);
-    if (!QFileInfo(file).isFile()) return;
+    if (!QFileInfo(file).isFile()) {
+        // Said as the preview says it, rather than nothing happening at all.
+        ShowInfo(FHost.Window, TPreviewRun::MissingText(), 2);
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool started = ExecuteFile(file);
     QApplication::restoreOverrideCursor();

@@ -230,7 +230,7 @@ private slots:
     }
 
     // The exec command: a file of a type without application opens the Open-with dialog on it; a file of
-    // a known type opens directly; a missing file does nothing.
+    // a known type opens directly; a missing file is said to be gone and nothing is started.
     void ExecCommandFallsBackToOpenWith()
     {
         QWidget window;
@@ -268,8 +268,14 @@ private slots:
         run.Dxb_ExecClick();
         focused = 1;
         run.Dbg_FDblClick();
-        focused = 2;
-        run.Dxb_ExecClick();
+        QStringList notices;
+        {
+            const auto collect = CollectNotices(&notices);
+            focused = 2;
+            run.Dxb_ExecClick();
+        }
+        QCOMPARE(notices,
+                 QStringList({"Ce fichier n'est pas accessible !\nIl a été supprimé ou déplace..."}));
         QCOMPARE(offered, QStringList({Orphan}));
         QCOMPARE(WaitForLine(Marker), Doc);
     }
