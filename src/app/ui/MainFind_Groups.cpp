@@ -105,6 +105,9 @@ void TFrm_MainFind::BuildLocate()
 {
     Chp_Path = new TFolderPathEdit(ui->Dir_T, ui->Dir_T->parentWidget());
     ui->Lay_Dir->insertWidget(0, Chp_Path);
+    // Tab goes through the path field where it stands, between the history button and the tree.
+    setTabOrder(ui->Nbt_Histo, Chp_Path);
+    setTabOrder(Chp_Path, ui->Dir_T);
 
     TLocateHost host;
     host.Window = this;

@@ -61,6 +61,7 @@ private slots:
     void EveryTextFitsAtTheMinimumSize();
     void MenusStayWholeBesideALongFolder();
     void TypedFolderPathLeadsTheTree();
+    void TabFollowsThePanelFromTopToBottom();
     void F5InThePathFieldSearchesTheTypedFolder_data();
     void F5InThePathFieldSearchesTheTypedFolder();
 
@@ -476,6 +477,23 @@ void TestMainFind::DoneTextStaysUnderTheHints()
     FWindow->Nbt_RechClick();
     QCOMPARE(FWindow->Lab_Hint->text(), TFrm_MainFind::DefaultHint());
     TFrm_MainFind::DoneShownMs = saved;
+}
+
+void TestMainFind::TabFollowsThePanelFromTopToBottom()
+{
+    Start();
+    // The controls Tab reaches, in order, from the mask field to the search button.
+    QStringList order;
+    QWidget* w = Child<QWidget>("Chp_Crit");
+    for (int i = 0; i < 40 && w && w->objectName() != QStringLiteral("Nbt_Rech"); ++i) {
+        if (w->focusPolicy() & Qt::TabFocus && w->isVisibleTo(FWindow.get()) && !w->objectName().isEmpty() &&
+            !w->objectName().startsWith(QStringLiteral("qt_")))
+            order << w->objectName();
+        w = w->nextInFocusChain();
+    }
+    const qsizetype histo = order.indexOf(QStringLiteral("Nbt_Histo"));
+    QVERIFY2(histo >= 0, qPrintable(order.join(u' ')));
+    QCOMPARE(order.mid(histo, 3), QStringList({"Nbt_Histo", "Chp_Path", "Dir_T"}));
 }
 
 void TestMainFind::F5InThePathFieldSearchesTheTypedFolder_data()
