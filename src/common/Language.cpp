@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 QString InterfaceLanguage = QStringLiteral("NTV");
@@ -59,6 +60,22 @@ bool LanguageFilesPresent(const QString& appDir)
 {
     return QFileInfo::exists(LanguageFileName(appDir, QStringLiteral("ntv"))) &&
            QFileInfo::exists(LanguageFileName(appDir, QStringLiteral("Eng")));
+}
+
+bool InstallSystemQtTexts(const QLocale& locale)
+{
+    static QTranslator* installed = nullptr;
+    auto texts = std::make_unique<QTranslator>();
+    if (!texts->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    installed = texts.release();
+    QCoreApplication::installTranslator(installed);
+    return true;
 }
 
 void InitTranslator(const QString& folder)

@@ -39,6 +39,11 @@ void ResetLanguage();
 QString RetranslateKnownText(const QString& text, const char* context,
                              std::initializer_list<const char*> sources, const QString& prefix = {});
 
+// Installs the texts of Qt's own commands (the edit commands of the text fields' context menus, for
+// instance) in the language of `locale`, the system's: they follow the system, not the interface
+// language. False, the built-in English texts kept, when Qt has no texts for it.
+bool InstallSystemQtTexts(const QLocale& locale = QLocale::system());
+
 // The locale of the interface language, whatever the system locale: French, or English after the
 // switch. For the texts a control builds itself (the month and weekday names of a calendar).
 QLocale InterfaceLocale();

@@ -1,4 +1,5 @@
 // Vosk Find: one instance per user; a second start brings the running window back and ends.
+#include "Language.h"
 #include "MainFind_Frm.h"
 #include "MemData.h"
 #include "SingleInstance.h"
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vosk Find"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vosk Find"));
+    InstallSystemQtTexts();
 
     TSingleInstance instance;
     if (instance.FindInstance()) return 0;

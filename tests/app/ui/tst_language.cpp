@@ -145,6 +145,7 @@ private slots:
     void cleanup();
     void EveryWindowReadsEnglishThenFrenchAgain();
     void SwitchRules();
+    void QtCommandsSpeakTheSystemsLanguage();
     void StatusHintFollowsTheLanguage();
     void HelpCopyFollowsTheLanguage_data();
     void HelpCopyFollowsTheLanguage();
@@ -652,6 +653,20 @@ void TestLanguage::F1ShowsTheControlsTextOrTheManual()
     QVERIFY(HelpWindow());
     QCOMPARE(Child<QTextBrowser>(HelpWindow(), "Txt_Help")->source().fragment(),
              QString::number(MainHelpContext));
+}
+
+void TestLanguage::QtCommandsSpeakTheSystemsLanguage()
+{
+    // The edit commands of a text field's context menu come from Qt: in the system's language.
+    const auto firstCommand = [] {
+        QLineEdit edit;
+        std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        return menu->actions().value(0) ? menu->actions().value(0)->text() : QString();
+    };
+    QVERIFY(InstallSystemQtTexts(QLocale(QLocale::French, QLocale::France)));
+    QVERIFY2(firstCommand().startsWith(QStringLiteral("&Annuler")), qPrintable(firstCommand()));
+    QVERIFY(InstallSystemQtTexts(QLocale(QLocale::English, QLocale::UnitedStates)));
+    QVERIFY2(firstCommand().startsWith(QStringLiteral("&Undo")), qPrintable(firstCommand()));
 }
 
 QTEST_MAIN(TestLanguage)
