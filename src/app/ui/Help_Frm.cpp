@@ -34,7 +34,11 @@ QToolButton* ToolButton(QWidget* parent, const char* name, QStyle::StandardPixma
 
 } // namespace
 
-TFrm_Help::TFrm_Help(QWidget* parent) : QWidget(parent, Qt::Window)
+// A window of its own that stays in front of the window it was opened from (a click there must not hide
+// the manual behind it), with the buttons of a main window.
+TFrm_Help::TFrm_Help(QWidget* parent)
+    : QWidget(parent,
+              parent ? Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint : Qt::Window)
 {
     setObjectName(QStringLiteral("TFrm_Help"));
     setAttribute(Qt::WA_DeleteOnClose);

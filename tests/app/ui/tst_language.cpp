@@ -45,6 +45,7 @@
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QtTest>
+#include <QWindow>
 #include <QXmlStreamReader>
 
 namespace {
@@ -563,6 +564,10 @@ void TestLanguage::HelpCommandOpensTheMainTopic()
     TFrm_Help* help = HelpWindow();
     QVERIFY(help);
     QVERIFY(help->isVisible());
+    // It stays in front of the main window, and is not modal.
+    QVERIFY(help->windowHandle());
+    QCOMPARE(help->windowHandle()->transientParent(), FWindow->windowHandle());
+    QCOMPARE(help->windowModality(), Qt::NonModal);
     auto* browser = Child<QTextBrowser>(help, "Txt_Help");
     QCOMPARE(browser->source().fileName(), QStringLiteral("VoskFind.html"));
     QCOMPARE(browser->source().fragment(), QString::number(MainHelpContext));
