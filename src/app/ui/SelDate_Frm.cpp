@@ -77,6 +77,9 @@ TFrm_SelDate::TFrm_SelDate(QWidget* parent) : QDialog(parent), ui(new Ui::TFrm_S
     // A click in the date selects the part it lands in, so that digits typed next replace that part (a
     // part already full of digits would take none).
     if (QLineEdit* text = ui->Chp_Date->findChild<QLineEdit*>()) text->installEventFilter(this);
+    // The bounds answer the keyboard as a radio group does: Tab enters on the chosen one, arrows choose.
+    for (QAbstractButton* button : Rgr_DGroup->buttons())
+        button->installEventFilter(this);
 
     RetranslateTexts();
     setFixedSize(std::max(380, sizeHint().width()), std::max(98, sizeHint().height()));
@@ -84,6 +87,18 @@ TFrm_SelDate::TFrm_SelDate(QWidget* parent) : QDialog(parent), ui(new Ui::TFrm_S
 
 bool TFrm_SelDate::eventFilter(QObject* watched, QEvent* event)
 {
+    auto* bound = qobject_cast<QAbstractButton*>(watched);
+    if (bound && Rgr_DGroup->id(bound) >= 0) {
+        if (event->type() == QEvent::MouseButtonRelease) FClickedByMouse = true;
+        if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            QAbstractButton* chosen = Rgr_DGroup->checkedButton();
+            // Arrows choose only from the chosen bound: Tab and Shift+Tab always land on it.
+            if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && chosen &&
+                chosen != bound)
+                chosen->setFocus(reason);
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease && watched == ui->Chp_Date->findChild<QLineEdit*>()) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const QLineEdit* text = static_cast<QLineEdit*>(watched);
@@ -153,8 +168,11 @@ QString TFrm_SelDate::ModeText() const
 
 void TFrm_SelDate::Rgr_DClick()
 {
-    // Taking the focus away makes the choice visible at once; nothing else happens.
-    if (QWidget* focused = focusWidget()) focused->clearFocus();
+    // Taking the focus away makes a choice made with the mouse visible at once; nothing else happens.
+    // A choice made with the keyboard keeps the focus, so that the keys go on working.
+    if (FClickedByMouse)
+        if (QWidget* focused = focusWidget()) focused->clearFocus();
+    FClickedByMouse = false;
 }
 
 void TFrm_SelDate::keyPressEvent(QKeyEvent* event)

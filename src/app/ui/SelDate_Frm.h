@@ -35,6 +35,7 @@ private:
     void Rgr_DClick();
     void RetranslateTexts();
     int FKind = 0;
+    bool FClickedByMouse = false; // the bound being chosen was clicked with the mouse
 };
 
 // The entry of the dialog. kind: 0 creation, 1 modification. day (a null date = no day) and mode

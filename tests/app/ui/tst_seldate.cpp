@@ -26,6 +26,7 @@ private slots:
     void CaptionHelper();
     void CalendarSpeaksTheInterfaceLanguage();
     void ClickedPartTakesTypedDigits();
+    void KeysChooseTheBound();
 };
 
 namespace {
@@ -213,6 +214,36 @@ void TestSelDate::CalendarSpeaksTheInterfaceLanguage()
         QCOMPARE(shown.CalendarLocale.standaloneMonthName(1), QString::fromUtf8(c.January));
     }
     InterfaceLanguage = saved;
+}
+
+void TestSelDate::KeysChooseTheBound()
+{
+    // Shift+Tab from the picker lands on the chosen bound, whatever its place; the arrows then choose,
+    // keeping the focus for the next key; Enter confirms.
+    QDate day(2020, 1, 15);
+    int mode = 0;
+    QString caption;
+    Shown shown;
+    QString landed, focusAfterDown;
+    int afterDown = -1;
+    const bool ok = RunDialog(0, day, mode, caption, shown, [&](TFrm_SelDate* d) {
+        d->activateWindow();
+        QTRY_VERIFY(d->isActiveWindow());
+        QTRY_VERIFY(d->focusWidget());
+        QTest::keyClick(d->focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        landed = d->focusWidget()->objectName();
+        QTest::keyClick(d->focusWidget(), Qt::Key_Down);
+        afterDown = d->Rgr_DGroup->checkedId();
+        focusAfterDown = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+        QTest::keyClick(d->focusWidget(), Qt::Key_Down);
+        QTest::keyClick(d, Qt::Key_Return);
+    });
+    QVERIFY(ok);
+    QCOMPARE(landed, QStringLiteral("Rgr_D0"));
+    QCOMPARE(afterDown, 1);
+    QCOMPARE(focusAfterDown, QStringLiteral("Rgr_D1"));
+    QCOMPARE(mode, 2);
+    QCOMPARE(caption.left(21), QStringLiteral("Fichier créé après le"));
 }
 
 QTEST_MAIN(TestSelDate)
