@@ -51,6 +51,17 @@ QString ValidFileName(const QString& name)
     return written ? rest : QString();
 }
 
+TNameRefusal NameRefusal(const QString& name)
+{
+    if (!ValidFileName(name).isEmpty()) return TNameRefusal::None;
+    const QString rest = trimRight(RemoveChars(name, ForbiddenChars));
+    if (rest.trimmed().isEmpty()) return TNameRefusal::Blank;
+    if (hasUnsafeChar(rest)) return TNameRefusal::Character;
+    constexpr qsizetype NameMax = 255;
+    if (QFile::encodeName(rest + QStringLiteral(".Txt")).size() > NameMax) return TNameRefusal::TooLong;
+    return TNameRefusal::Other;
+}
+
 QChar FilterNameChar(QChar c)
 {
     return ForbiddenChars.contains(c) ? QChar(0) : c;

@@ -10,6 +10,19 @@ extern const QString ForbiddenChars;
 // The name without forbidden characters and trailing blanks when a file of that name can be created,
 // else empty.
 QString ValidFileName(const QString& name);
+// Why ValidFileName gives nothing for a name, for a word to the user: `Character` for a character the
+// system refuses in a name (? < > | and control characters; forbidden characters are only dropped),
+// `TooLong` for a name the system cannot hold (255 bytes, with the ".Txt" of the probe), `Blank` when
+// nothing is left, `Other` for any other failure of the probe.
+enum class TNameRefusal
+{
+    None,
+    Blank,
+    Character,
+    TooLong,
+    Other,
+};
+TNameRefusal NameRefusal(const QString& name);
 // The character, or QChar(0) when it is forbidden.
 QChar FilterNameChar(QChar c);
 // `folder` with its last component replaced by the checked `newName`, ending with "/".

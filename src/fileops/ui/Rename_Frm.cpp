@@ -224,9 +224,8 @@ bool TFrm_Rename::eventFilter(QObject* watched, QEvent* event)
 
 void TFrm_Rename::ShowStatus(const QString& text)
 {
-    if (text.isEmpty() && FTakenByOther)
-        ui->Pan_Status->showMessage(tr("Un autre fichier porte déjà ce nom : cochez la case pour en faire un "
-                                       "préfixe suivi d'un numéro."));
+    if (text.isEmpty() && !FWhyOff.isEmpty())
+        ui->Pan_Status->showMessage(FWhyOff);
     else
         ui->Pan_Status->showMessage(text.isEmpty() ? windowTitle() : text);
 }
@@ -291,21 +290,36 @@ void TFrm_Rename::ApplyOkRule()
 {
     const QString text = NameText();
     bool ok = !ValidFileName(text).isEmpty();
+    // Why "OK" is greyed out, when the reason is not plain to see (an empty field, or the file's own
+    // name, need no word).
+    QString why;
+    if (!ok) {
+        switch (NameRefusal(text)) {
+        case TNameRefusal::Character:
+            why = tr("Les caractères ? < > | ne peuvent pas figurer dans un nom de fichier.");
+            break;
+        case TNameRefusal::TooLong:
+            why = tr("Ce nom est trop long : un nom de fichier compte au plus 255 octets.");
+            break;
+        default:
+            break;
+        }
+    }
     if (FSingle) {
         const bool taken = ok && ExactNameTaken(FFile, text);
         if (taken) ok = PrefixChecked();
-        ui->Nbt_Ok->setEnabled(ok);
-        // Why "OK" is greyed out, when the name is another file's (the file's own name needs no word).
-        const bool takenByOther = taken && !ok && text != FileBaseName(FFile);
-        if (takenByOther != FTakenByOther) {
-            FTakenByOther = takenByOther;
-            ShowStatus(QString());
-        }
-        // A complete indexed name was typed: it is the file's name, not a prefix.
-        if (PrefixChecked() && StripIndexSuffix(text) != text) ui->Chp_OkIndice->setChecked(false);
-        return;
+        if (taken && !ok && text != FileBaseName(FFile))
+            why =
+                tr("Un autre fichier porte déjà ce nom : cochez la case pour en faire un préfixe suivi d'un "
+                   "numéro.");
     }
     ui->Nbt_Ok->setEnabled(ok);
+    if (why != FWhyOff) {
+        FWhyOff = why;
+        ShowStatus(QString());
+    }
+    // A complete indexed name was typed: it is the file's name, not a prefix (the rule runs again).
+    if (FSingle && PrefixChecked() && StripIndexSuffix(text) != text) ui->Chp_OkIndice->setChecked(false);
 }
 
 void TFrm_Rename::Chp_NomChange()

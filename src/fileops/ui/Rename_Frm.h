@@ -73,7 +73,7 @@ private:
     QString FDesignedNomCaption; // "Nouveau nom (sans extension)"
     QString FFolder;             // single-file mode: the file's folder
     QString FFile;               // single-file mode: the file
-    bool FTakenByOther = false;  // the name typed is another file's: the status panel says why "OK" is off
+    QString FWhyOff;             // why "OK" is off, for the status panel (empty when it needs no word)
     bool FSingle = false;
     bool FReady = false;
     bool FFilling = false;

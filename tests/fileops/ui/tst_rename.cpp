@@ -340,6 +340,30 @@ private slots:
                 TypeName(d, "nouveau");
                 QVERIFY(OkEnabled(d));
                 QCOMPARE(status->currentMessage(), d->windowTitle());
+                // A name the system refuses says why too, in either mode.
+                const struct
+                {
+                    QString Typed, Why;
+                } refused[] = {
+                    {"Photo?", "Les caractères ? < > | ne peuvent pas figurer dans un nom de fichier."},
+                    {QString(300, u'L'),
+                     "Ce nom est trop long : un nom de fichier compte au plus 255 octets."},
+                    {QString(200, u'é'),
+                     "Ce nom est trop long : un nom de fichier compte au plus 255 octets."},
+                };
+                for (bool prefix : {false, true}) {
+                    Ctl<QCheckBox>(d, "Chp_OkIndice")->setChecked(prefix);
+                    for (const auto& r : refused) {
+                        auto* field = Ctl<QLineEdit>(d, "Chp_Nom");
+                        field->selectAll();
+                        field->insert(r.Typed); // pasted: accented letters cannot be typed here
+                        QVERIFY(!OkEnabled(d));
+                        QCOMPARE(status->currentMessage(), r.Why);
+                    }
+                }
+                TypeName(d, QString(200, u'L'));
+                QVERIFY(OkEnabled(d));
+                QCOMPARE(status->currentMessage(), d->windowTitle());
                 d->reject();
             },
             name);
