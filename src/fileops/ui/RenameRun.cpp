@@ -3,6 +3,7 @@
 #include "BatchFrame.h"
 #include "Dlg_Frm.h"
 #include "FormatText.h"
+#include "PreviewRun.h"
 #include "Rename_Frm.h"
 #include "ResultTable.h"
 #include "ToolsImg.h"
@@ -66,6 +67,11 @@ void TRenameRun::Dxb_RenameClick()
     for (int row : rows)
         request.Files << FHost.Memd_F->FullName(row);
     const QString single = request.Files.size() == 1 ? request.Files.first() : QString();
+    if (!single.isEmpty() && !QFileInfo(single).isFile()) {
+        // One file, gone since the search: said as the preview says it, rather than asking for a name.
+        ShowInfo(FHost.Window, TPreviewRun::MissingText(), 2);
+        return;
+    }
 
     QString name;
     const int answer = AskRenameHook(FHost.Window, name, single, 0);

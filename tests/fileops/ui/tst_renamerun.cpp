@@ -2,6 +2,7 @@
 // message dialog and the files on disk are real.
 #include "AppFolders.h"
 #include "Dlg_Frm.h"
+#include "DlgAnswers.h"
 #include "FileOpe.h"
 #include "IniFile.h"
 #include "QtTestTools.h"
@@ -212,6 +213,26 @@ private slots:
         QVERIFY(!FBusy);
         QCOMPARE(FRefreshed, 1);
         QVERIFY(!QFile::exists(DatasDir + "Prefix.txt"));
+    }
+
+    void OneFileGoneSinceTheSearchIsSaidToBeGone()
+    {
+        // No name is asked for a file that is no longer there; nothing changes.
+        Make("gone.jpg");
+        Make("other.jpg");
+        List({"gone.jpg", "other.jpg"});
+        QVERIFY(QFile::remove(FFiles + "gone.jpg"));
+        FSelected = {0};
+        QStringList notices;
+        {
+            const auto collect = CollectNotices(&notices);
+            FRun->Dxb_RenameClick();
+        }
+        QCOMPARE(notices, QStringList{"Ce fichier n'est pas accessible !\nIl a été supprimé ou déplace..."});
+        QCOMPARE(FAsked, 0);
+        QCOMPARE(Rows(), (QStringList{"gone.jpg", "other.jpg"}));
+        QVERIFY(FDone.isEmpty());
+        QVERIFY(!FBusy);
     }
 
     void FilesThatKeepTheirNameAreReportedAndKeepTheirRows()
