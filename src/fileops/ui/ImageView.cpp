@@ -397,7 +397,18 @@ void TImageView::wheelEvent(QWheelEvent* event)
 
 void TImageView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !HasImage()) return QWidget::mousePressEvent(event);
+    // The middle or right button moves the image whatever the zoom, where the left one may draw a
+    // rectangle to zoom into.
+    if ((event->button() == Qt::MiddleButton || event->button() == Qt::RightButton) && HasImage() &&
+        !FDragging) {
+        FPanButton = event->button();
+        FDragStart = event->position().toPoint();
+        FScrollStart = FScroll;
+        setCursor(Qt::ClosedHandCursor);
+        return;
+    }
+    if (event->button() != Qt::LeftButton || !HasImage() || FPanButton != Qt::NoButton)
+        return QWidget::mousePressEvent(event);
     FDragging = true;
     FDragStart = event->position().toPoint();
     FScrollStart = FScroll;
@@ -408,8 +419,12 @@ void TImageView::mousePressEvent(QMouseEvent* event)
 void TImageView::mouseMoveEvent(QMouseEvent* event)
 {
     QWidget::mouseMoveEvent(event);
-    if (!FDragging) return;
     const QPoint pos = event->position().toPoint();
+    if (FPanButton != Qt::NoButton) {
+        SetScrollPos(FScrollStart - QPointF(pos - FDragStart));
+        return;
+    }
+    if (!FDragging) return;
     if (FMouseMode == mmScroll) {
         SetScrollPos(FScrollStart - QPointF(pos - FDragStart));
     } else {
@@ -422,6 +437,11 @@ void TImageView::mouseMoveEvent(QMouseEvent* event)
 
 void TImageView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (FPanButton != Qt::NoButton && event->button() == FPanButton) {
+        FPanButton = Qt::NoButton;
+        UpdateCursor();
+        return;
+    }
     if (event->button() != Qt::LeftButton || !FDragging) return QWidget::mouseReleaseEvent(event);
     FDragging = false;
     const QRect band = FBand;

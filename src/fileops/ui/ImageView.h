@@ -148,6 +148,7 @@ private:
 
     // Mouse drag.
     bool FDragging = false;
+    Qt::MouseButton FPanButton = Qt::NoButton; // the button moving the image, while it is held
     QPoint FDragStart;
     QPointF FScrollStart;
     QRect FBand;

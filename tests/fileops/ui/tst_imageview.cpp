@@ -30,13 +30,13 @@ class TstImageView : public QObject
         return view;
     }
 
-    static void Drag(QWidget* w, QPoint from, QPoint to)
+    static void Drag(QWidget* w, QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton)
     {
-        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, from);
-        QMouseEvent move(QEvent::MouseMove, QPointF(to), w->mapToGlobal(QPointF(to)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
+        QTest::mousePress(w, button, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), w->mapToGlobal(QPointF(to)), Qt::NoButton, button,
+                         Qt::NoModifier);
         QApplication::sendEvent(w, &move);
-        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
+        QTest::mouseRelease(w, button, Qt::NoModifier, to);
     }
 
 private slots:
@@ -95,6 +95,17 @@ private slots:
         // Scrolling stops at the image's edges.
         view->SetScrollPos(QPointF(-500, 1e9));
         QCOMPARE(view->ScrollPos(), QPointF(0, 4000 * 2.5 - 1024));
+
+        // The middle and right buttons move the image at any zoom, 100 % included, and zoom nothing.
+        view->SetZoom(100.0);
+        view->UpdateMouseMode();
+        QCOMPARE(view->MouseMode(), mmZoomRect);
+        for (Qt::MouseButton button : {Qt::MiddleButton, Qt::RightButton}) {
+            view->SetScrollPos(QPointF(1000, 1000));
+            Drag(view.get(), QPoint(600, 500), QPoint(400, 300), button);
+            QCOMPARE(view->ScrollPos(), QPointF(1200, 1200));
+            QCOMPARE(view->Zoom(), 100.0);
+        }
     }
 
     void WheelZoomsAroundTheCursor()
