@@ -10,8 +10,43 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 
 using namespace ResultsLook;
+
+namespace {
+
+// The header of the list: a caption shown in bold gives way with "..." as a normal one does (the style
+// cuts texts to the widget's own, regular font).
+class TGridHeader : public QHeaderView
+{
+public:
+    explicit TGridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+    // The caption as the section shows it.
+    QString ShownText(int logicalIndex) const
+    {
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        initStyleOptionForIndex(&option, logicalIndex);
+        return option.text;
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        const QVariant font =
+            model() ? model()->headerData(logicalIndex, orientation(), Qt::FontRole) : QVariant();
+        if (!font.canConvert<QFont>() || !font.value<QFont>().bold()) return;
+        const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, option, this);
+        int room = sectionSize(logicalIndex) - 2 * margin;
+        if (option->sortIndicator != QStyleOptionHeader::None)
+            room -= style()->pixelMetric(QStyle::PM_HeaderMarkSize, option, this) + margin;
+        option->text = QFontMetrics(font.value<QFont>()).elidedText(option->text, Qt::ElideRight, room);
+    }
+};
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // The grid footer
@@ -161,6 +196,7 @@ TResultsGrid::TResultsGrid(TResultTable* table, QWidget* parent)
 {
     setObjectName(QStringLiteral("Dbg_F"));
     setFont(GridFont());
+    setHeader(new TGridHeader(this));
     setModel(FModel);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -239,6 +275,11 @@ TResultsGrid::~TResultsGrid()
 {
     // The header, the model and the scroll bars outlive this body; nothing of theirs may call back here.
     CutChildSignals(this);
+}
+
+QString TResultsGrid::ShownFileCaption() const
+{
+    return static_cast<const TGridHeader*>(header())->ShownText(TResultsModel::ColFile);
 }
 
 TResultTable* TResultsGrid::Table() const

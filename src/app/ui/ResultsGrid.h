@@ -93,6 +93,8 @@ public:
 
     void SetColors(const TResultsViewModel::TColors& colors);
     QString FileCaption() const { return FModel->FileCaption(); }
+    // The caption as its column shows it, given way with "..." when the column is too narrow for it.
+    QString ShownFileCaption() const;
     void SetFileCaption(const QString& caption) { FModel->SetFileCaption(caption); }
 
     // ---- Operations of the grid

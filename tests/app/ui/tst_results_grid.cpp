@@ -391,6 +391,16 @@ private slots:
         QVERIFY(!m->headerData(1, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
         g.SetFileCaption(QStringLiteral(" Fichiers trouvés"));
         QVERIFY(!m->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+        // A caption too long for its column gives way with "...", bold or not, and fits in bold.
+        const QString longCaption = u' ' + QStringLiteral("Résultat des photos de vacances ").repeated(8);
+        g.SetFileCaption(longCaption);
+        const QString shown = g.ShownFileCaption();
+        QVERIFY2(shown.endsWith(QChar(0x2026)) && shown.size() < longCaption.size(), qPrintable(shown));
+        const QFont bold = m->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>();
+        QVERIFY(bold.bold());
+        QVERIFY(QFontMetrics(bold).horizontalAdvance(shown) <= g.header()->sectionSize(0));
+        g.SetFileCaption(QStringLiteral(" Fichiers trouvés"));
+        QCOMPARE(g.ShownFileCaption(), QStringLiteral(" Fichiers trouvés"));
     }
 
     void bulkDeleteKeepsFoldedFoldersAndFocus()
