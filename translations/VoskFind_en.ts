@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="fr">
 <context>
+    <name>NameTools</name>
+    <message>
+        <source>Les caractères ? &lt; &gt; | ne peuvent pas figurer dans un nom de fichier.</source>
+        <translation>The characters ? &lt; &gt; | cannot be part of a file name.</translation>
+    </message>
+    <message>
+        <source>Ce nom est trop long : un nom de fichier compte au plus 255 octets.</source>
+        <translation>This name is too long: a file name holds 255 bytes at most.</translation>
+    </message>
+</context>
+<context>
     <name>TBatchFrame</name>
     <message>
         <source>Travail en cours...
@@ -886,14 +897,6 @@ already exists in the destination folder...</translation>
     <message>
         <source>Un autre fichier porte déjà ce nom : cochez la case pour en faire un préfixe suivi d&apos;un numéro.</source>
         <translation>Another file already has this name: tick the box to make it a prefix followed by a number.</translation>
-    </message>
-    <message>
-        <source>Les caractères ? &lt; &gt; | ne peuvent pas figurer dans un nom de fichier.</source>
-        <translation>The characters ? &lt; &gt; | cannot be part of a file name.</translation>
-    </message>
-    <message>
-        <source>Ce nom est trop long : un nom de fichier compte au plus 255 octets.</source>
-        <translation>This name is too long: a file name holds 255 bytes at most.</translation>
     </message>
 </context>
 <context>

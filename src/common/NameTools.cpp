@@ -5,6 +5,7 @@
 #include "TextTools.h"
 #include "ZQState_p.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -60,6 +61,20 @@ TNameRefusal NameRefusal(const QString& name)
     constexpr qsizetype NameMax = 255;
     if (QFile::encodeName(rest + QStringLiteral(".Txt")).size() > NameMax) return TNameRefusal::TooLong;
     return TNameRefusal::Other;
+}
+
+QString NameRefusalText(TNameRefusal refusal)
+{
+    switch (refusal) {
+    case TNameRefusal::Character:
+        return QCoreApplication::translate(
+            "NameTools", "Les caractères ? < > | ne peuvent pas figurer dans un nom de fichier.");
+    case TNameRefusal::TooLong:
+        return QCoreApplication::translate(
+            "NameTools", "Ce nom est trop long : un nom de fichier compte au plus 255 octets.");
+    default:
+        return {};
+    }
 }
 
 QChar FilterNameChar(QChar c)

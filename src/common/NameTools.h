@@ -23,6 +23,9 @@ enum class TNameRefusal
     Other,
 };
 TNameRefusal NameRefusal(const QString& name);
+// What to tell the user about a refusal, in the interface language; empty when it needs no word (nothing
+// typed, or a failure the user cannot act on).
+QString NameRefusalText(TNameRefusal refusal);
 // The character, or QChar(0) when it is forbidden.
 QChar FilterNameChar(QChar c);
 // `folder` with its last component replaced by the checked `newName`, ending with "/".

@@ -16,6 +16,8 @@ TFrm_New::TFrm_New(QWidget* parent) : QDialog(parent), ui(new Ui::TFrm_New)
     TintPanel(ui->Pan_BB);
     setMinimumWidth(420);
     FilterNameField(ui->Chp_Nom);
+    ui->Lab_Why->setStyleSheet(QStringLiteral("color: rgb(213, 0, 0);"));
+    ui->Lab_Why->hide();
     connect(ui->Chp_Nom, &QLineEdit::textChanged, this, &TFrm_New::Chp_NomChange);
     connect(ui->Nbt_Ok, &QPushButton::clicked, this, &TFrm_New::Nbt_OkClick);
     connect(ui->Nbt_Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -51,6 +53,13 @@ void TFrm_New::Chp_NomChange()
     bool ok = !cleaned.isEmpty();
     if (ok && FMustDiffer) ok = cleaned.compare(FInitialName, Qt::CaseInsensitive) != 0;
     ui->Nbt_Ok->setEnabled(ok);
+    // Why "Ok" is off, when a character or the length is the reason.
+    const QString why = cleaned.isEmpty() ? NameRefusalText(NameRefusal(ui->Chp_Nom->text())) : QString();
+    ui->Lab_Why->setText(why);
+    if (ui->Lab_Why->isHidden() != why.isEmpty()) {
+        ui->Lab_Why->setVisible(!why.isEmpty());
+        adjustSize();
+    }
 }
 
 void TFrm_New::Nbt_OkClick()

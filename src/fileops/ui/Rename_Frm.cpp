@@ -292,19 +292,7 @@ void TFrm_Rename::ApplyOkRule()
     bool ok = !ValidFileName(text).isEmpty();
     // Why "OK" is greyed out, when the reason is not plain to see (an empty field, or the file's own
     // name, need no word).
-    QString why;
-    if (!ok) {
-        switch (NameRefusal(text)) {
-        case TNameRefusal::Character:
-            why = tr("Les caractères ? < > | ne peuvent pas figurer dans un nom de fichier.");
-            break;
-        case TNameRefusal::TooLong:
-            why = tr("Ce nom est trop long : un nom de fichier compte au plus 255 octets.");
-            break;
-        default:
-            break;
-        }
-    }
+    QString why = ok ? QString() : NameRefusalText(NameRefusal(text));
     if (FSingle) {
         const bool taken = ok && ExactNameTaken(FFile, text);
         if (taken) ok = PrefixChecked();

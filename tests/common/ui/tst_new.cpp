@@ -4,6 +4,7 @@
 #include "New_Frm.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -28,20 +29,24 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown"); // the field after typing
         QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("why"); // the word under the field
         QTest::newRow("forbidden characters dropped") << "" << true << "a:b"
-                                                      << "ab" << true;
-        QTest::newRow("question mark refused") << "" << true << "a?b"
-                                               << "a?b" << false;
+                                                      << "ab" << true << "";
+        QTest::newRow("question mark refused")
+            << "" << true << "a?b"
+            << "a?b" << false << "Les caractères ? < > | ne peuvent pas figurer dans un nom de fichier.";
+        QTest::newRow("too long") << "" << true << QString(252, u'x') << QString(252, u'x') << false
+                                  << "Ce nom est trop long : un nom de fichier compte au plus 255 octets.";
         QTest::newRow("blank") << "" << true << "   "
-                               << "   " << false;
+                               << "   " << false << "";
         QTest::newRow("must differ, same name in another case") << "Photos" << true << "PHOTOS"
-                                                                << "PHOTOS" << false;
+                                                                << "PHOTOS" << false << "";
         QTest::newRow("must differ, another name") << "Photos" << true << "Photos2"
-                                                   << "Photos2" << true;
+                                                   << "Photos2" << true << "";
         QTest::newRow("same name allowed") << "Photos" << false << "photos"
-                                           << "photos" << true;
+                                           << "photos" << true << "";
         QTest::newRow("initial name with trailing blanks") << "Photos" << true << "Photos  "
-                                                           << "Photos  " << false;
+                                                           << "Photos  " << false << "";
     }
 
     void OkFollowsTheCleanedName()
@@ -51,6 +56,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         QFETCH(bool, enabled);
+        QFETCH(QString, why);
         QString name = initial;
         DriveModal<TFrm_New>([&](TFrm_New* d) {
             auto* field = Child<QLineEdit>(d, "Chp_Nom");
@@ -60,6 +66,8 @@ private slots:
             QTest::keyClicks(field, typed);
             QCOMPARE(field->text(), shown);
             QCOMPARE(Child<QPushButton>(d, "Nbt_Ok")->isEnabled(), enabled);
+            auto* whyLabel = Child<QLabel>(d, "Lab_Why");
+            QCOMPARE(whyLabel->isVisible() ? whyLabel->text() : QString(), why);
             // F12 and Enter do nothing while "Ok" is disabled.
             if (!enabled) {
                 PressKey(d, Qt::Key_F12);
