@@ -54,7 +54,6 @@ QString ValidFileName(const QString& name)
 
 TNameRefusal NameRefusal(const QString& name)
 {
-    if (!ValidFileName(name).isEmpty()) return TNameRefusal::None;
     const QString rest = trimRight(RemoveChars(name, ForbiddenChars));
     if (rest.trimmed().isEmpty()) return TNameRefusal::Blank;
     if (hasUnsafeChar(rest)) return TNameRefusal::Character;

@@ -10,13 +10,12 @@ extern const QString ForbiddenChars;
 // The name without forbidden characters and trailing blanks when a file of that name can be created,
 // else empty.
 QString ValidFileName(const QString& name);
-// Why ValidFileName gives nothing for a name, for a word to the user: `Character` for a character the
-// system refuses in a name (? < > | and control characters; forbidden characters are only dropped),
-// `TooLong` for a name the system cannot hold (255 bytes, with the ".Txt" of the probe), `Blank` when
-// nothing is left, `Other` for any other failure of the probe.
+// Why ValidFileName gave nothing for `name` (ask only then), for a word to the user: `Character` for a
+// character the system refuses in a name (? < > | and control characters; forbidden characters are only
+// dropped), `TooLong` for a name the system cannot hold (255 bytes, with the ".Txt" of the probe), `Blank`
+// when nothing is left, `Other` for any other failure of the probe.
 enum class TNameRefusal
 {
-    None,
     Blank,
     Character,
     TooLong,
