@@ -90,6 +90,7 @@ bool TFrm_SelDate::eventFilter(QObject* watched, QEvent* event)
     auto* bound = qobject_cast<QAbstractButton*>(watched);
     if (bound && Rgr_DGroup->id(bound) >= 0) {
         if (event->type() == QEvent::MouseButtonRelease) FClickedByMouse = true;
+        if (event->type() == QEvent::KeyPress) FClickedByMouse = false;
         if (event->type() == QEvent::FocusIn) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             QAbstractButton* chosen = Rgr_DGroup->checkedButton();
