@@ -134,6 +134,10 @@ ESC to cancel</translation>
         <source>§0 fichier(s) mis dans la corbeille</source>
         <translation>§0 file(s) sent to the trash</translation>
     </message>
+    <message>
+        <source>refusé par la corbeille</source>
+        <translation>refused by the trash</translation>
+    </message>
 </context>
 <context>
     <name>TFolderPathEdit</name>

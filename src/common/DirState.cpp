@@ -105,7 +105,7 @@ bool DeleteFileSafe(const QString& file, bool toTrash, bool permanentAllowed)
             permanent = permanentFor(folderPart(path), permanentAllowed);
     }
     if (permanent) return QFile::remove(path);
-    return QFile::moveToTrash(path);
+    return MoveToTrash(path);
 }
 
 bool DeleteFolderSafe(const QString& folder, bool toTrash, bool permanentAllowed)
@@ -119,9 +119,23 @@ bool DeleteFolderSafe(const QString& folder, bool toTrash, bool permanentAllowed
     if (!existsOrLink(info)) return false;
     const QString path = info.absoluteFilePath();
     const bool permanent = !toTrash && permanentFor(AddBackslash(path), permanentAllowed);
-    if (!permanent) return QFile::moveToTrash(path);
+    if (!permanent) return MoveToTrash(path);
     if (info.isSymLink()) return QFile::remove(path); // the link, never what it points to
     return QDir(path).removeRecursively();
+}
+
+bool TrashCanName(const QString& path)
+{
+    // The record's name: the entry's name, "-" and a number of four digits when the name is taken in the
+    // trash, and ".trashinfo".
+    constexpr qsizetype Record = 5 + 10;
+    return QFile::encodeName(QFileInfo(path).fileName()).size() + Record <= FileNameWidth;
+}
+
+bool MoveToTrash(const QString& path, QString* inTrash)
+{
+    if (!TrashCanName(path)) return false;
+    return QFile::moveToTrash(path, inTrash);
 }
 
 bool IsDevMachine()

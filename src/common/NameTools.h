@@ -4,6 +4,12 @@
 #include <QChar>
 #include <QString>
 
+// The widths of the table fields that hold file names and paths: a name holds at most 255 bytes and a path
+// the system can open fewer than 4096, each byte giving at most one character, so such fields never cut a
+// name or a path the system can use (a longer path, cut, stays too long to name any file).
+constexpr int FileNameWidth = 255;
+constexpr int FilePathWidth = 4096;
+
 // The 16 characters never accepted in a name typed by the user.
 extern const QString ForbiddenChars;
 

@@ -73,7 +73,7 @@ TFailReason ProbeFailReason(TBatchKind kind, const QString& source, const QStrin
     if (kind != bkDelete && (!info.isReadable() || FileServiceSourceLocked(source))) return frUnreadable;
     if ((kind == bkMove || kind == bkDelete) && !Writable(FolderOf(info.absoluteFilePath())))
         return frNoRights;
-    if (kind == bkDelete) return frOther;
+    if (kind == bkDelete) return frTrashRefused;
     const QString folder = destFolder.endsWith(u'/') ? destFolder : destFolder + u'/';
     if (QFileInfo(folder).isDir() && !Writable(folder)) return frNoRights;
     const QStorageInfo storage(folder);

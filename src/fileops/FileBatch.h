@@ -37,9 +37,10 @@ enum TItemOutcome
 enum TFailReason
 {
     frNone,
-    frUnreadable, // the file cannot be read (rights) or another program holds it locked
-    frNoRights,   // the destination folder (or, for delete and move, the file's folder) refuses changes
-    frDiskFull,   // not enough free space in the destination for the file
+    frUnreadable,   // the file cannot be read (rights) or another program holds it locked
+    frNoRights,     // the destination folder (or, for delete and move, the file's folder) refuses changes
+    frDiskFull,     // not enough free space in the destination for the file
+    frTrashRefused, // delete: the trash did not take it (a name too long for its record, for instance)
     frOther,
 };
 

@@ -11,6 +11,7 @@
 // - a source that another program holds locked (a write lock, or an exclusive whole-file lock) is left
 //   alone.
 #include "FileService.h"
+#include "DirState.h"
 #include "FileOpe.h"
 
 #include "FileNames.h"
@@ -234,7 +235,7 @@ private:
 bool Trash(const QString& path, TJournal& journal)
 {
     QString inTrash;
-    if (!QFile::moveToTrash(path, &inTrash)) return false;
+    if (!MoveToTrash(path, &inTrash)) return false;
     journal.Trashed(path, inTrash);
     return true;
 }
@@ -623,7 +624,7 @@ bool MoveOne(const QString& src, const QString& target, bool toTrash, TJournal& 
 
 bool DeleteOne(const QString& path, bool toTrash)
 {
-    if (toTrash) return QFile::moveToTrash(path);
+    if (toTrash) return MoveToTrash(path);
     return RemoveTree(path);
 }
 } // namespace
@@ -636,8 +637,11 @@ bool FileServiceExistingFile(const QString& name)
         const QStringList found = MatchingEntries(ParentOf(path), NameOf(path), false);
         return !found.isEmpty() && !IsDir(found.first());
     }
+    // A link that leads nowhere is still an entry of its folder (a search lists it): it is there to copy,
+    // move or put in the trash as a link.
     struct stat st;
-    return Stat(path, st) && !S_ISDIR(st.st_mode);
+    if (Stat(path, st)) return !S_ISDIR(st.st_mode);
+    return LStat(path, st) && S_ISLNK(st.st_mode);
 }
 
 bool FileServiceExistingFolder(const QString& name)

@@ -1,5 +1,6 @@
 #include "ToolsImg.h"
 
+#include "NameTools.h"
 #include "ResultList.h"
 #include "TableText.h"
 #include "TextFile.h"
@@ -36,11 +37,11 @@ TImgTools::TImgTools(const QString& datasDir, const QString& skinsMiniDir, QObje
     InitPlaceholderResources();
     if (!ImgTools) ImgTools = this;
 
-    m_prefix = new TMemData({{QStringLiteral("Pref"), TFieldType::String, 128},
+    m_prefix = new TMemData({{QStringLiteral("Pref"), TFieldType::String, FileNameWidth},
                              {QStringLiteral("Idx"), TFieldType::String, IdxWidth}},
                             this);
-    m_histoGes = new TMemData({{QStringLiteral("Orig"), TFieldType::String, 255},
-                               {QStringLiteral("Dest"), TFieldType::String, 255},
+    m_histoGes = new TMemData({{QStringLiteral("Orig"), TFieldType::String, FilePathWidth},
+                               {QStringLiteral("Dest"), TFieldType::String, FilePathWidth},
                                {QStringLiteral("Date"), TFieldType::DateTime}},
                               this);
     OpenHistory();

@@ -27,8 +27,8 @@ public:
     // Fields of `Memd_HistoGes` ("HistoGes.txt").
     enum : int
     {
-        FOrig = 0, // 255 characters
-        FDest = 1, // 255 characters
+        FOrig = 0, // full paths
+        FDest = 1,
         FDate = 2, // date and time
     };
     static constexpr int HistoryDays = 90;

@@ -3,6 +3,7 @@
 
 #include "DateText.h"
 #include "MemData.h"
+#include "NameTools.h"
 
 #include <QDate>
 #include <QString>
@@ -15,14 +16,14 @@ public:
     // The fields, in this order (the order of the header of a result list).
     enum : int
     {
-        FPath = 0,     // the file's folder, ending with "/" (255 characters)
-        FFile = 1,     // the name with its extension (128 characters)
+        FPath = 0,     // the file's folder, ending with "/" (any path the system can open)
+        FFile = 1,     // the name with its extension (any name the system can hold)
         FSize = 2,     // kilobytes: bytes / 1024, not rounded
         FCreated = 3,  // day of creation (local time)
         FModified = 4, // day of the last write (local time)
     };
-    static constexpr int PathWidth = 255;
-    static constexpr int FileWidth = 128;
+    static constexpr int PathWidth = FilePathWidth;
+    static constexpr int FileWidth = FileNameWidth;
 
     explicit TResultTable(QObject* parent = nullptr);
 

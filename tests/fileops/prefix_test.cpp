@@ -1,3 +1,4 @@
+#include "NameTools.h"
 #include "ToolsImg.h"
 
 #include "TestFiles.h"
@@ -116,11 +117,11 @@ TEST_F(PrefixTest, ThePrefixFileIsReadAsWellAsItCanBe)
         QByteArray Bytes;
         QStringList Rows; // "Pref=Idx"
     };
-    const QByteArray longPrefix(200, 'p');
+    const QByteArray longPrefix(300, 'p');
     const Case cases[] = {
         {"values longer than their field are cut",
          "Pref;Idx\r\n" + longPrefix + ";1234567890123456789012\r\n",
-         {QString(128, u'p') + "=123456789012345678"}},
+         {QString(FileNameWidth, u'p') + "=123456789012345678"}},
         {"unknown columns are ignored, header case too", "X;IDX;pref\nq;7;A\n", {"A=7"}},
         {"a line with a ';' too many is left out", "Pref;Idx\r\nA;1\r\nB;x;2\r\nC;3\r\n", {"A=1", "C=3"}},
         {"not a prefix table", "Path;File\r\n/a/;b\r\n", {}},

@@ -47,16 +47,26 @@ TEST(ResultTable, FoundFilesBecomeRowsInTheirOrder)
     EXPECT_TRUE(t.CurrentFullName().isEmpty());
 }
 
-TEST(ResultTable, LongTextsAreCutToTheirWidth)
+// Every name and path the system can use is kept whole: a row cut short would name another file (a file
+// whose name is the first part of a long one, next to it). Only a path too long for the system is cut.
+TEST(ResultTable, NamesAndPathsTheSystemCanUseAreKeptWhole)
 {
     TResultTable t;
-    const QString longFolder = QStringLiteral("/") + QString(300, u'd') + QStringLiteral("/");
-    const QString longName = QString(200, u'n') + QStringLiteral(".txt");
-    const int row = t.AppendFile(longFolder, longName, 1, {}, {});
-    EXPECT_EQ(t.Path(row), longFolder.left(255));
-    EXPECT_EQ(t.File(row), longName.left(128));
-    // The full name of such a row no longer names the file.
-    EXPECT_NE(t.FullName(row), longFolder + longName);
+    const QString longName = QString(251, u'n') + QStringLiteral(".txt"); // 255 bytes
+    QString deepFolder = QStringLiteral("/");
+    while (deepFolder.size() < 4000)
+        deepFolder += QString(200, u'd') + u'/';
+    const int row = t.AppendFile(deepFolder, longName, 1, {}, {});
+    EXPECT_EQ(t.Path(row), deepFolder);
+    EXPECT_EQ(t.File(row), longName);
+    EXPECT_EQ(t.FullName(row), deepFolder + longName);
+    const QString accented = QString(127, QChar(0xE9)); // "é" x 127: 254 bytes
+    EXPECT_EQ(t.File(t.AppendFile(u"/a/", accented, 1, {}, {})), accented);
+
+    const QString tooDeep = deepFolder + QString(200, u'd') + u'/';
+    const int cut = t.AppendFile(tooDeep, u"f", 1, {}, {});
+    EXPECT_EQ(t.Path(cut), tooDeep.left(TResultTable::PathWidth));
+    EXPECT_GE(t.Path(cut).toUtf8().size(), 4096) << "a cut path stays too long to open";
 }
 
 TEST(ResultTable, ViewsSeeTheAppendedRowComplete)

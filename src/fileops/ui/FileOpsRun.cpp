@@ -298,6 +298,9 @@ void TFileOpsRun::ReportFailures(TBatchKind kind, const TBatchResult& result)
         case frDiskFull:
             reason = tr("disque plein");
             break;
+        case frTrashRefused:
+            reason = tr("refusé par la corbeille");
+            break;
         default:
             reason = tr("erreur d'écriture");
             break;

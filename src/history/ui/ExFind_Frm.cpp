@@ -83,9 +83,9 @@ TFrm_ExFind::TFrm_ExFind(QWidget* parent) : QDialog(parent), ui(new Ui::TFrm_ExF
     font.setPixelSize(13);
     setFont(font);
 
-    Memd_Ex = new TMemData({{QStringLiteral("Nom"), TFieldType::String, 128, false},
+    Memd_Ex = new TMemData({{QStringLiteral("Nom"), TFieldType::String, FileNameWidth, false},
                             {QStringLiteral("Date"), TFieldType::Date, 0, false},
-                            {QStringLiteral("File"), TFieldType::String, 255, false}},
+                            {QStringLiteral("File"), TFieldType::String, FilePathWidth, false}},
                            this);
     Memd_Ex->setObjectName(QStringLiteral("Memd_Ex"));
     Memd_Ex->SetTextFormat(RegionalTextFormat());

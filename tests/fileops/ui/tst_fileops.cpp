@@ -372,6 +372,67 @@ private slots:
         QVERIFY(h.Done.isEmpty());
     }
 
+    // A long name and, beside it, a file named by its first 128 characters; a file below a path longer than
+    // 255 characters: each command acts on the file listed, never on another.
+    void LongNamesAndDeepPaths()
+    {
+        Harness h;
+        const QString longName = Src + QString(200, u'x') + ".txt";
+        const QString decoy = Src + QString(128, u'x');
+        QString deep = Src;
+        while (deep.size() < 600)
+            deep += QString(60, u'd') + u'/';
+        QVERIFY(QDir().mkpath(deep));
+        deep += "deep.txt";
+        for (const QString& f : {longName, decoy, deep}) {
+            QFile file(f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(f.right(8).toUtf8());
+        }
+        h.List({longName});
+        AnswerNextQuestion(true);
+        h.Run->Dxb_DeleteClick();
+        QCOMPARE(Names(TrashFiles()), QStringList{QFileInfo(longName).fileName()});
+        QCOMPARE(Names(Src), QStringList{QFileInfo(decoy).fileName()});
+        QCOMPARE(h.Done.last(), "1 fichier(s) mis dans la corbeille");
+
+        h.List({deep});
+        h.Destination = Dst;
+        h.Run->Dxb_CopyClick();
+        QCOMPARE(h.Done.last(), "1 fichier(s) copié(s)");
+        QCOMPARE(Names(Dst), QStringList{"deep.txt"});
+        QCOMPARE(h.Memd_F->FullName(0), deep);
+    }
+
+    // A link that leads nowhere is listed by a search, but the trash takes only what a link leads to; a name
+    // too long for the trash's record would make it try ever longer names. Both are said to be refused,
+    // with the reason, and their rows stay; the other file goes.
+    void LinkLeadingNowhereAndNameTooLongForTheTrash()
+    {
+        Harness h;
+        const QString link = Src + "dangling.txt";
+        QVERIFY(QFile::link(Src + "nothing-here", link));
+        const QString longName = Src + QString(246, u'y') + ".txt";
+        const QString plain = Src + "plain.txt";
+        for (const QString& f : {longName, plain}) {
+            QFile file(f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        h.List({link, longName, plain});
+        AnswerNextQuestion(true);
+        QStringList notices;
+        const auto collect = CollectNotices(&notices);
+        h.Run->Dxb_DeleteClick();
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(QFile::exists(longName));
+        QCOMPARE(Names(TrashFiles()), QStringList{"plain.txt"});
+        QCOMPARE(h.Done.last(), "1 fichier(s) mis dans la corbeille");
+        QCOMPARE(notices.size(), 1);
+        for (const QString& name : {QStringLiteral("dangling.txt"), QFileInfo(longName).fileName()})
+            QVERIFY2(notices[0].contains(name + " ( refusé par la corbeille )"), qPrintable(notices[0]));
+        QCOMPARE(h.ListedNames(), QStringList({"dangling.txt", QFileInfo(longName).fileName()}));
+    }
+
     // ---- Copy and move
 
     // Copying into the files' own folder: every file is a conflict.
