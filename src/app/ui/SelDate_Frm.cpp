@@ -77,6 +77,8 @@ TFrm_SelDate::TFrm_SelDate(QWidget* parent) : QDialog(parent), ui(new Ui::TFrm_S
     // A click in the date selects the part it lands in, so that digits typed next replace that part (a
     // part already full of digits would take none).
     if (QLineEdit* text = ui->Chp_Date->findChild<QLineEdit*>()) text->installEventFilter(this);
+    // A date typed whole with its separators ("01/06/2025") fills the parts one after the other.
+    ui->Chp_Date->installEventFilter(this);
     // The bounds answer the keyboard as a radio group does: Tab enters on the chosen one, arrows choose.
     for (QAbstractButton* button : Rgr_DGroup->buttons())
         button->installEventFilter(this);
@@ -99,6 +101,15 @@ bool TFrm_SelDate::eventFilter(QObject* watched, QEvent* event)
                 chosen != bound)
                 chosen->setFocus(reason);
         }
+    }
+    if (event->type() == QEvent::KeyPress && watched == ui->Chp_Date) {
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        const int part = ui->Chp_Date->currentSectionIndex();
+        const bool separator = typed.size() == 1 && !typed[0].isLetterOrNumber() &&
+                               ui->Chp_Date->displayFormat().contains(typed[0]);
+        const bool skip = separator && FPartOfDigit >= 0 && part > FPartOfDigit;
+        FPartOfDigit = typed.size() == 1 && typed[0].isDigit() ? part : -1;
+        if (skip) return true;
     }
     if (event->type() == QEvent::MouseButtonRelease && watched == ui->Chp_Date->findChild<QLineEdit*>()) {
         const auto* mouse = static_cast<QMouseEvent*>(event);

@@ -36,6 +36,9 @@ private:
     void RetranslateTexts();
     int FKind = 0;
     bool FClickedByMouse = false; // the bound being chosen was clicked with the mouse
+    // The part of the date the last digit typed went into (-1 after any other key): a separator typed after
+    // the digit that filled that part finds the picker already on the next part, and is passed over.
+    int FPartOfDigit = -1;
 };
 
 // The entry of the dialog. kind: 0 creation, 1 modification. day (a null date = no day) and mode

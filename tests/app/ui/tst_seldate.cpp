@@ -27,6 +27,8 @@ private slots:
     void CalendarSpeaksTheInterfaceLanguage();
     void ClickedPartTakesTypedDigits();
     void KeysChooseTheBound();
+    void TypedDateWithOrWithoutSeparators_data();
+    void TypedDateWithOrWithoutSeparators();
 };
 
 namespace {
@@ -277,4 +279,32 @@ void TestSelDate::ClickedPartTakesTypedDigits()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY(ok);
     QCOMPARE(day, QDate(2021, 12, 27));
+}
+
+void TestSelDate::TypedDateWithOrWithoutSeparators_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("digits and separators") << "01/06/2025";
+    QTest::newRow("digits only") << "01062025";
+    QTest::newRow("short parts ended by separators") << "1/6/2025";
+}
+
+// The dialog opens with the day part chosen; a date typed whole, as the user writes it, is the date taken.
+void TestSelDate::TypedDateWithOrWithoutSeparators()
+{
+    QFETCH(QString, typed);
+    QDate day(2021, 1, 5);
+    int mode = 1;
+    QString caption;
+    Shown shown;
+    QString seen;
+    const bool ok = RunDialog(0, day, mode, caption, shown, [&](TFrm_SelDate* d) {
+        auto* picker = Child<QDateEdit>(d, "Chp_Date");
+        QTest::keyClicks(d->focusWidget(), typed);
+        seen = picker->text();
+        QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+    });
+    QVERIFY(ok);
+    QCOMPARE(seen, "01/06/2025");
+    QCOMPARE(day, QDate(2025, 6, 1));
 }
