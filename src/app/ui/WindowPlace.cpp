@@ -60,11 +60,40 @@ bool PlaceIsOnAScreen(const QRect& rect)
     return false;
 }
 
+QRect FitPlaceToArea(const QRect& rect, const QRect& area, const QSize& minimum, const QMargins& frame)
+{
+    const QRect room = area.marginsRemoved(frame);
+    const QSize size = rect.size().boundedTo(room.size()).expandedTo(minimum);
+    // Moved in from the right and bottom first, so that a window larger than the room keeps its top left
+    // corner (and its title) on the screen.
+    const int x = std::max(room.left(), std::min(rect.x(), room.right() + 1 - size.width()));
+    const int y = std::max(room.top(), std::min(rect.y(), room.bottom() + 1 - size.height()));
+    return QRect(QPoint(x, y), size);
+}
+
 void RestoreWindowPlace(QWidget* window, QSplitter* splitter, const TWindowPlace& place)
 {
     if (place.Normal.isValid() && PlaceIsOnAScreen(place.Normal)) {
-        window->setGeometry(
-            QRect(place.Normal.topLeft(), place.Normal.size().expandedTo(window->minimumSize())));
+        QRect rect(place.Normal.topLeft(), place.Normal.size().expandedTo(window->minimumSize()));
+        // The screen that shows most of it; the frame is the window's own once it has been shown, else the
+        // usual title bar and borders.
+        const QScreen* best = nullptr;
+        qint64 bestArea = 0;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            const QRect seen = screen->availableGeometry().intersected(rect);
+            const qint64 a = qint64(seen.width()) * seen.height();
+            if (a > bestArea) {
+                best = screen;
+                bestArea = a;
+            }
+        }
+        const QRect outer = window->frameGeometry(), inner = window->geometry();
+        const QMargins frame = window->isVisible() && outer != inner
+                                   ? QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                              outer.right() - inner.right(), outer.bottom() - inner.bottom())
+                                   : QMargins(4, 30, 4, 4);
+        if (best) rect = FitPlaceToArea(rect, best->availableGeometry(), window->minimumSize(), frame);
+        window->setGeometry(rect);
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         if (place.Normal.isValid()) window->resize(place.Normal.size().expandedTo(window->minimumSize()));
         const QRect area = screen->availableGeometry();

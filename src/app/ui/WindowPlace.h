@@ -3,6 +3,7 @@
 // are parted by a splitter the user can drag.
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 
 class QBoxLayout;
@@ -24,8 +25,14 @@ void WriteWindowPlace(const TWindowPlace& place);
 // Whether enough of `rect` lies on one of the screens to be seen and grabbed.
 bool PlaceIsOnAScreen(const QRect& rect);
 
-// Puts the window at its saved place: the saved geometry when it lies on a screen, else the window's
-// current size centred on the primary screen; maximised again when it was. The panel gets its width.
+// `rect` (a window's geometry without its frame) moved, and shrunk when it must, so that the window with its
+// frame lies whole in `area`; never smaller than `minimum`. A place saved on a larger screen comes back
+// whole on a smaller one.
+QRect FitPlaceToArea(const QRect& rect, const QRect& area, const QSize& minimum, const QMargins& frame);
+
+// Puts the window at its saved place: the saved geometry, kept whole on the screen it lies on, when it lies
+// on a screen, else the window's current size centred on the primary screen; maximised again when it was.
+// The panel gets its width.
 void RestoreWindowPlace(QWidget* window, QSplitter* splitter, const TWindowPlace& place);
 // The window's place now.
 TWindowPlace CurrentWindowPlace(const QWidget* window, const QSplitter* splitter);

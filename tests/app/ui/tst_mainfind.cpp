@@ -8,6 +8,7 @@
 #include "SearchRequest.h"
 #include "TextFile.h"
 #include "ToolsImg.h"
+#include "WindowPlace.h"
 
 #include <memory>
 #include <QAction>
@@ -64,6 +65,8 @@ private slots:
     void TabFollowsThePanelFromTopToBottom();
     void F5InThePathFieldSearchesTheTypedFolder_data();
     void F5InThePathFieldSearchesTheTypedFolder();
+    void SavedPlaceFitsTheScreen_data();
+    void SavedPlaceFitsTheScreen();
 
 private:
     template <typename T> T* Child(const char* name) const
@@ -696,4 +699,53 @@ void TestMainFind::TypedFolderPathLeadsTheTree()
     QVERIFY2(message.contains(QStringLiteral("Nowhere")) && message.contains(QStringLiteral("n'existe pas")),
              qPrintable(message));
     QCOMPARE(FWindow->SearchFolder(), folder);
+}
+
+void TestMainFind::SavedPlaceFitsTheScreen_data()
+{
+    QTest::addColumn<QRect>("saved");
+    QTest::addColumn<QRect>("expected");
+    // A 1024 x 768 screen; frame: 4 px borders and a 30 px title bar; minimum size 700 x 500.
+    QTest::newRow("fits: unchanged") << QRect(100, 80, 800, 600) << QRect(100, 80, 800, 600);
+    QTest::newRow("runs off right and bottom: moved in")
+        << QRect(241, 249, 865, 565) << QRect(155, 199, 865, 565);
+    QTest::newRow("larger than the screen: shrunk and moved")
+        << QRect(50, 40, 1900, 1100) << QRect(4, 30, 1016, 734);
+    QTest::newRow("above and left of the screen: moved in")
+        << QRect(-50, -10, 800, 600) << QRect(4, 30, 800, 600);
+    QTest::newRow("smaller than the minimum: the minimum")
+        << QRect(900, 700, 300, 200) << QRect(320, 264, 700, 500);
+}
+
+// A place saved on a larger screen comes back whole on a smaller one (its buttons and status bar seen).
+void TestMainFind::SavedPlaceFitsTheScreen()
+{
+    QFETCH(QRect, saved);
+    QFETCH(QRect, expected);
+    QCOMPARE(FitPlaceToArea(saved, QRect(0, 0, 1024, 768), QSize(700, 500), QMargins(4, 30, 4, 4)), expected);
+
+    // The window itself: a place saved on a screen larger than this one comes back whole on it.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    WriteFile(QStringLiteral("Vosk.Ini"),
+              QStringLiteral("[GENERAL]\r\nWINLEFT=%1\r\nWINTOP=%2\r\nWINWIDTH=%3\r\n"
+                             "WINHEIGHT=%4\r\n")
+                  .arg(screen.center().x())
+                  .arg(screen.center().y())
+                  .arg(screen.width() + 300)
+                  .arg(screen.height() + 200)
+                  .toUtf8());
+    Start();
+    const QRect shown = FWindow->geometry();
+    const QString where = QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                              .arg(shown.x())
+                              .arg(shown.y())
+                              .arg(shown.width())
+                              .arg(shown.height())
+                              .arg(screen.width())
+                              .arg(screen.height());
+    // Whole on the screen, but where the window's minimum size is larger.
+    QVERIFY2(shown.right() <= screen.right() || shown.width() == FWindow->minimumWidth(), qPrintable(where));
+    QVERIFY2(shown.bottom() <= screen.bottom() || shown.height() == FWindow->minimumHeight(),
+             qPrintable(where));
+    QVERIFY(shown.left() >= screen.left() && shown.top() >= screen.top());
 }
