@@ -527,6 +527,24 @@ void TResultsGrid::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // The keyboard's ways to the right click and the double click: the menu key or Shift+F10 bring the
+    // functions menu beside the focused row, Enter on a file does what a double click does.
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
+        (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
+        event->accept();
+        if (!Idle() || FModel->FileCount() == 0) return;
+        QRect row = visualRect(currentIndex());
+        if (!row.isValid() || !viewport()->rect().intersects(row)) row = QRect(0, 0, 1, 1);
+        emit ContextMenuWanted(viewport()->mapToGlobal(QPoint(row.left() + 20, row.bottom())));
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier &&
+        IsFileRow(currentIndex())) {
+        event->accept();
+        if (Idle()) emit doubleClicked(currentIndex());
+        return;
+    }
     QTreeView::keyPressEvent(event);
 }
 

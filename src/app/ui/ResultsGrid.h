@@ -144,7 +144,8 @@ public:
     void selectAll() override;
 
 signals:
-    // The right button was released over the grid while the window was idle and the list held rows.
+    // The right button was released over the grid, or the menu key or Shift+F10 pressed in it, while the
+    // window was idle and the list held rows (for a key, the point is beside the focused row).
     void ContextMenuWanted(const QPoint& globalPos);
     void SelectedCountChanged(int count);
     void FocusedRowChanged();

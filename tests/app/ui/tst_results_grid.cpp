@@ -331,6 +331,42 @@ private slots:
         QCOMPARE(spy.count(), 1);
     }
 
+    // The keyboard's ways: the menu key and Shift+F10 ask for the menu beside the focused row, Enter on a
+    // file row does what a double click does; on a folder row Enter does not open anything.
+    void keysAskForTheMenuAndOpenTheFile()
+    {
+        TResultTable t;
+        Standard(t);
+        TResultsGrid g(&t);
+        ShowOpen(g);
+        QSignalSpy menu(&g, &TResultsGrid::ContextMenuWanted);
+        QSignalSpy opened(&g, &QAbstractItemView::doubleClicked);
+        g.FocusFirstFileRow();
+        const QRect row = g.visualRect(g.currentIndex());
+        QTest::keyClick(&g, Qt::Key_Menu);
+        QTest::keyClick(&g, Qt::Key_F10, Qt::ShiftModifier);
+        QCOMPARE(menu.count(), 2);
+        for (const auto& call : menu) {
+            const QPoint at = g.viewport()->mapFromGlobal(call.at(0).toPoint());
+            QVERIFY(at.y() >= row.top() && at.y() <= row.bottom() + 1);
+        }
+        QTest::keyClick(&g, Qt::Key_Return);
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.at(0).at(0).toModelIndex(), g.currentIndex());
+        QCOMPARE(g.Model()->TableRow(g.currentIndex()), g.FocusedTableRow());
+
+        g.setCurrentIndex(g.Model()->GroupIndex(0));
+        QTest::keyClick(&g, Qt::Key_Return);
+        QCOMPARE(opened.count(), 1);
+        bool idle = false;
+        g.IsIdle = [&] { return idle; };
+        g.FocusFirstFileRow();
+        QTest::keyClick(&g, Qt::Key_Menu);
+        QTest::keyClick(&g, Qt::Key_Enter);
+        QCOMPARE(menu.count(), 2);
+        QCOMPARE(opened.count(), 1);
+    }
+
     void footerFollowsTheColumns()
     {
         TResultTable t;
