@@ -488,6 +488,18 @@ bool TFrm_MainFind::FormKeyDown(QKeyEvent* event)
         if (!Chp_Path->Pending() || Chp_Path->Go()) Nbt_RechClick();
         return true;
     }
+    // Enter in a criterion being typed (the masks, the size, the content text) starts the search, as F5
+    // does; the masks typed go to their history as the search takes the focus from them.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        QWidget* focused = QApplication::focusWidget();
+        for (QWidget* field : {static_cast<QWidget*>(ui->Chp_Crit), static_cast<QWidget*>(ui->Chp_Poids),
+                               static_cast<QWidget*>(ui->Chp_Content)})
+            if (focused && (focused == field || field->isAncestorOf(focused))) {
+                Nbt_RechClick();
+                return true;
+            }
+    }
     if (Locate && Locate->KeyDown(event)) return true;
     return ResultsKeyDown(event, keys);
 }

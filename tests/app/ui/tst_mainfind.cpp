@@ -65,6 +65,8 @@ private slots:
     void TabFollowsThePanelFromTopToBottom();
     void F5InThePathFieldSearchesTheTypedFolder_data();
     void F5InThePathFieldSearchesTheTypedFolder();
+    void EnterInACriterionSearches_data();
+    void EnterInACriterionSearches();
     void SavedPlaceFitsTheScreen_data();
     void SavedPlaceFitsTheScreen();
 
@@ -556,6 +558,55 @@ void TestMainFind::F5InThePathFieldSearchesTheTypedFolder()
     shown.sort();
     QCOMPARE(shown, listed);
     if (refused) QCOMPARE(FWindow->focusWidget(), path);
+}
+
+void TestMainFind::EnterInACriterionSearches_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("masks") << "Chp_Crit"
+                           << "*.txt" << QStringList{"a.txt", "b.txt"};
+    QTest::newRow("content text") << "Chp_Content"
+                                  << "needle" << QStringList{"b.txt"};
+    QTest::newRow("size (at most 1 KB)") << "Chp_Poids"
+                                         << "1" << QStringList{"a.txt"};
+}
+
+// Enter in a criterion being typed starts the search with it, as F5 does; typed masks enter their history.
+void TestMainFind::EnterInACriterionSearches()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, listed);
+    const QString base = FDir->path() + QStringLiteral("/Data/");
+    QDir().mkpath(base);
+    for (const auto& [name, bytes] : {std::pair<const char*, QByteArray>{"a.txt", "x"},
+                                      {"b.txt", "needle " + QByteArray(2000, 'y')},
+                                      {"c.jpg", "needle"}}) {
+        QFile f(base + QLatin1String(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    Start();
+    FWindow->show();
+    QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+    QVERIFY(FWindow->SelectFolder(base));
+    auto* crit = Child<TMaskCombo>("Chp_Crit");
+    if (field != "Chp_Crit") crit->setEditText(QStringLiteral("*.txt"));
+    QWidget* target = FWindow->findChild<QWidget*>(field);
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus() || target->isAncestorOf(QApplication::focusWidget()));
+    if (auto* edit = qobject_cast<QLineEdit*>(target)) edit->clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QStringList shown;
+    for (int row = 0; row < FWindow->Memd_F->RecordCount(); ++row)
+        shown << FWindow->Memd_F->File(row);
+    shown.sort();
+    QCOMPARE(shown, listed);
+    if (field == "Chp_Crit") QCOMPARE(crit->Items().value(0), typed);
 }
 
 QTEST_MAIN(TestMainFind)
