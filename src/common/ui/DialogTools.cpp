@@ -3,11 +3,14 @@
 #include "WinTools.h"
 
 #include <QDialog>
-#include <QKeyEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 
 namespace {
+// Room the window manager takes in a title bar beside the title: the icon and the close button.
+constexpr int TitleButtonsRoom = 80;
 // Turns F12 into accept() for the dialog it is installed on, whatever child has the focus.
 class TF12Filter : public QObject
 {
@@ -51,6 +54,22 @@ void PrepareDialog(QDialog* dialog, QWidget* owner, int offset, bool confirmOnF1
     if (confirmOnF12) dialog->installEventFilter(new TF12Filter(dialog));
     FitControlsToForm(dialog, 4);
     dialog->adjustSize();
+    // Wide enough for its title, which the window manager shows with the program's name, beside the
+    // close button: a language with shorter texts must not cut it.
+    const QString title = dialog->windowTitle().trimmed();
+    if (!title.isEmpty()) {
+        QFont bold = dialog->font();
+        bold.setBold(true);
+        const QString shown =
+            QGuiApplication::applicationDisplayName().isEmpty()
+                ? title
+                : title + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+        const int need = QFontMetrics(bold).horizontalAdvance(shown) + TitleButtonsRoom;
+        if (dialog->width() < need && dialog->maximumWidth() >= need) {
+            dialog->setMinimumWidth(need);
+            dialog->resize(need, dialog->height());
+        }
+    }
     if (owner) {
         const QRect frame = owner->window()->frameGeometry();
         QRect placed = dialog->frameGeometry();

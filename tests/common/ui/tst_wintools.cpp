@@ -1,12 +1,16 @@
 #include "WinTools.h"
 
+#include "DialogTools.h"
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <QVBoxLayout>
 #include <QWidget>
 
 // A child that signals while it is being deleted, as a header or a line edit does when its window goes.
@@ -249,6 +253,29 @@ private slots:
         QTimer::singleShot(10, this, [&fired] { fired = true; });
         WaitWithMessages(100);
         QVERIFY(fired);
+    }
+
+    // A dialog whose controls need less room than its title (a language with short texts) is widened for
+    // the title; one that may not grow keeps its width.
+    void preparedDialogHoldsItsTitle()
+    {
+        QApplication::setApplicationDisplayName(QStringLiteral("Vosk Find"));
+        for (const bool fixed : {false, true}) {
+            QDialog d;
+            auto* layout = new QVBoxLayout(&d);
+            layout->addWidget(new QPushButton(QStringLiteral("OK"), &d));
+            d.setWindowTitle(QStringLiteral(" Create a new folder, with a title longer than its buttons..."));
+            if (fixed) d.setFixedWidth(150);
+            PrepareDialog(&d, nullptr, 0, false);
+            QFont bold = d.font();
+            bold.setBold(true);
+            const int title = QFontMetrics(bold).horizontalAdvance(d.windowTitle().trimmed());
+            if (fixed)
+                QCOMPARE(d.width(), 150);
+            else
+                QVERIFY2(d.width() > title && d.minimumWidth() > title,
+                         qPrintable(QString::number(d.width())));
+        }
     }
 };
 
