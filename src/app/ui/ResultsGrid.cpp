@@ -184,11 +184,13 @@ void TResultsGrid::SetNoMatchNote(bool on)
 void TResultsGrid::paintEvent(QPaintEvent* event)
 {
     QTreeView::paintEvent(event);
-    if (!ShowsNoMatchNote()) return;
-    QPainter p(viewport());
-    p.setPen(palette().color(QPalette::PlaceholderText));
-    p.drawText(viewport()->rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap,
-               tr("Aucun fichier ne correspond aux critères de recherche."));
+    if (ShowsNoMatchNote()) {
+        QPainter p(viewport());
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.drawText(viewport()->rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap,
+                   tr("Aucun fichier ne correspond aux critères de recherche."));
+    }
+    PaintFocusFrame(this);
 }
 
 TResultsGrid::TResultsGrid(TResultTable* table, QWidget* parent)
@@ -215,6 +217,7 @@ TResultsGrid::TResultsGrid(TResultTable* table, QWidget* parent)
     setIndentation(16);
     setAnimated(false);
     setContextMenuPolicy(Qt::PreventContextMenu); // the grid's own menu is empty; Pop_Dbg comes on release
+    WatchFocusFrame(this);
     RetranslateHint();
 
     QPalette pal = palette();

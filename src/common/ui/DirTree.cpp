@@ -32,6 +32,7 @@ TDirTree::TDirTree(QWidget* parent) : QTreeView(parent)
     setContextMenuPolicy(Qt::PreventContextMenu);
     setUniformRowHeights(true);
     FitRowsToFont(this);
+    WatchFocusFrame(this);
     setAutoScroll(true);
     expand(FModel->index(QStringLiteral("/")));
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
@@ -116,6 +117,12 @@ QString TDirTree::SelectedFolder() const
     const QModelIndex index = currentIndex();
     if (!index.isValid()) return {};
     return FModel->filePath(index);
+}
+
+void TDirTree::paintEvent(QPaintEvent* event)
+{
+    QTreeView::paintEvent(event);
+    PaintFocusFrame(this);
 }
 
 bool TDirTree::viewportEvent(QEvent* event)

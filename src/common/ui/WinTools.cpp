@@ -1,5 +1,6 @@
 #include "WinTools.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
@@ -8,6 +9,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPen>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -226,4 +229,35 @@ bool IsTextFieldKey(const QKeyEvent* event)
     if (auto* text = qobject_cast<QTextEdit*>(w)) return !text->isReadOnly();
     if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) return !plain->isReadOnly();
     return false;
+}
+
+namespace {
+// Repaints a view's viewport when the view takes or loses the focus, for its focus frame.
+class TFocusFrameWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            if (auto* view = qobject_cast<QAbstractScrollArea*>(watched)) view->viewport()->update();
+        return false;
+    }
+};
+} // namespace
+
+void WatchFocusFrame(QAbstractScrollArea* view)
+{
+    view->installEventFilter(new TFocusFrameWatch(view));
+}
+
+void PaintFocusFrame(QAbstractScrollArea* view)
+{
+    if (!view->hasFocus()) return;
+    QPainter p(view->viewport());
+    p.setPen(QPen(view->palette().color(QPalette::Active, QPalette::Highlight), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(view->viewport()->rect().adjusted(1, 1, -1, -1));
 }

@@ -6,6 +6,7 @@
 
 #include <QColor>
 
+class QAbstractScrollArea;
 class QObject;
 class QKeyEvent;
 class QWidget;
@@ -46,3 +47,9 @@ void CutChildSignals(QObject* owner);
 // must let it through: Delete (with any modifiers) and Ctrl+A (select the text) in a line edit (an
 // editable combo box's one included), a spin box or a text editor that is not read-only.
 bool IsTextFieldKey(const QKeyEvent* event);
+
+// Shows that a list or a tree holds the keyboard focus, whose selected rows look the same with or without
+// it: a frame in the selection colour along the edge of its viewport. Call at the end of the view's
+// paintEvent; the view repaints its viewport when it takes or loses the focus (WatchFocusFrame).
+void PaintFocusFrame(QAbstractScrollArea* view);
+void WatchFocusFrame(QAbstractScrollArea* view);

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -276,6 +277,42 @@ private slots:
                 QVERIFY2(d.width() > title && d.minimumWidth() > title,
                          qPrintable(QString::number(d.width())));
         }
+    }
+
+    // A view drawing the focus frame shows it along its edge while it has the focus, and only then.
+    void focusFrameFollowsTheFocus()
+    {
+        struct TView : QListWidget
+        {
+            void paintEvent(QPaintEvent* event) override
+            {
+                QListWidget::paintEvent(event);
+                PaintFocusFrame(this);
+            }
+        };
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* view = new TView;
+        auto* other = new QLineEdit;
+        layout->addWidget(view);
+        layout->addWidget(other);
+        view->addItems({"a", "b"});
+        WatchFocusFrame(view);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QColor frame = view->palette().color(QPalette::Active, QPalette::Highlight);
+        const auto edge = [view] {
+            QApplication::processEvents();
+            return view->viewport()->grab().toImage().pixelColor(1, view->viewport()->height() / 2);
+        };
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        QVERIFY(edge() != frame);
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        QTRY_COMPARE(edge(), frame);
+        other->setFocus();
+        QTRY_VERIFY(edge() != frame);
     }
 };
 
