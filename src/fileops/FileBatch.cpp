@@ -34,12 +34,13 @@ bool TargetTaken(const QString& target)
     return cased != target && FileServiceExistingFile(cased);
 }
 
-// The copy or move would write the file onto itself (the single-file operations compare full names
-// ignoring case and refuse).
+// The copy or move would write the file onto itself: the target (or the name the extension case gives
+// it) is the source, by its name or through a link (the single-file operations refuse it).
 bool SameFile(const QString& source, const QString& target)
 {
-    return FileServiceAbsPath(source).compare(FileServiceAbsPath(target), Qt::CaseInsensitive) == 0 ||
-           FileServiceAbsPath(source) == FileServiceAbsPath(ExtCase(target));
+    if (FileServiceSameFile(source, target)) return true;
+    const QString cased = ExtCase(target);
+    return cased != target && FileServiceSameFile(source, cased);
 }
 
 } // namespace

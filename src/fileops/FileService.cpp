@@ -676,6 +676,15 @@ TEntryKind FileServiceEntryKind(const QString& name)
     return S_ISDIR(st.st_mode) ? ekFolder : ekFile;
 }
 
+bool FileServiceSameFile(const QString& a, const QString& b)
+{
+    const QString pa = AbsPath(a), pb = AbsPath(b);
+    if (pa.isEmpty() || pb.isEmpty()) return false;
+    if (pa == pb) return true;
+    struct stat sa, sb;
+    return Stat(pa, sa) && Stat(pb, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 bool FileServiceMakePath(const QString& folder)
 {
     TJournal journal;

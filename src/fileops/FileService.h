@@ -20,6 +20,9 @@ TEntryKind FileServiceEntryKind(const QString& name);
 bool FileServiceMakePath(const QString& folder);
 // The absolute, clean form of a path, without trailing "/" (the root stays "/").
 QString FileServiceAbsPath(const QString& path);
+// Whether two names are one file: the same full name, or two names of one entry (same device and inode,
+// links followed, as through a link to the folder). Names that differ only by case are two files here.
+bool FileServiceSameFile(const QString& a, const QString& b);
 // True when another program holds the file locked against readers.
 bool FileServiceSourceLocked(const QString& name);
 

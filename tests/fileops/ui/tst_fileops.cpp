@@ -435,22 +435,31 @@ private slots:
 
     // ---- Copy and move
 
-    // Copying into the files' own folder: every file is a conflict.
+    // Copying into the files' own folder, named as it is or through a link to it: every file is a
+    // conflict, and replacing a file by itself leaves it as it is.
     void CopyIntoSourceFolder_data()
     {
         QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("viaLink");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("skip") << 1 << QStringList({"f00.txt"});
-        QTest::newRow("replace") << 2 << QStringList({"f00.txt"});
-        QTest::newRow("copy") << 3 << QStringList({"f00 - Copie.txt", "f00.txt"});
+        QTest::newRow("skip") << 1 << false << QStringList({"f00.txt"});
+        QTest::newRow("replace") << 2 << false << QStringList({"f00.txt"});
+        QTest::newRow("copy") << 3 << false << QStringList({"f00 - Copie.txt", "f00.txt"});
+        QTest::newRow("replace, through a link") << 2 << true << QStringList({"f00.txt"});
+        QTest::newRow("copy, through a link") << 3 << true << QStringList({"f00 - Copie.txt", "f00.txt"});
     }
     void CopyIntoSourceFolder()
     {
         QFETCH(int, answer);
+        QFETCH(bool, viaLink);
         QFETCH(QStringList, names);
         Harness h;
         h.List(MakeFiles(1, Src));
         h.Destination = Src;
+        if (viaLink) {
+            QVERIFY(QFile::link(Src, Root + "user/link"));
+            h.Destination = Root + "user/link/";
+        }
         QList<int> incoming;
         h.Run->AskConflictHook = [&](QWidget*, const QString&, int& choice) {
             incoming << choice;
