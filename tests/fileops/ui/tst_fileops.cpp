@@ -431,6 +431,14 @@ private slots:
         for (const QString& name : {QStringLiteral("dangling.txt"), QFileInfo(longName).fileName()})
             QVERIFY2(notices[0].contains(name + " ( refusé par la corbeille )"), qPrintable(notices[0]));
         QCOMPARE(h.ListedNames(), QStringList({"dangling.txt", QFileInfo(longName).fileName()}));
+
+        // It has nothing to copy: said so with the reason, not passed over as gone.
+        h.List({link});
+        h.Destination = Dst;
+        h.Run->Dxb_CopyClick();
+        QCOMPARE(h.Done.last(), "0 fichier(s) copié(s)");
+        QCOMPARE(notices.size(), 2);
+        QVERIFY2(notices[1].contains("dangling.txt ( illisible ou verrouillé )"), qPrintable(notices[1]));
     }
 
     // ---- Copy and move
