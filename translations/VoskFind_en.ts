@@ -1128,6 +1128,10 @@ have been moved or deleted...
 
 §0</translation>
     </message>
+    <message>
+        <source>§0 fichier(s) dont le nom contient un saut de ligne ne figurent pas dans la liste enregistrée.</source>
+        <translation>§0 file(s) whose name holds a line break are not in the saved list.</translation>
+    </message>
 </context>
 <context>
     <name>TLocateRun</name>

@@ -227,11 +227,16 @@ void TListRun::Nbt_SaveListClick()
             TWaitCursor cursor;
             saved = SaveResultList(*FHost.Memd_F, SavedListFileName(FindDir, name));
         }
-        // A list that could not be written is said so: the user would count on it later.
+        // A list that could not be written, or not whole, is said so: the user would count on it later.
         if (!saved.Ok)
             ShowInfo(
                 FHost.Window,
                 FormatText(tr("La liste des fichiers n'a pas pu être enregistrée...\n\n§0"), saved.Error));
+        else if (saved.RowsLeftOut > 0)
+            ShowInfo(FHost.Window,
+                     FormatText(tr("§0 fichier(s) dont le nom contient un saut de ligne ne figurent pas dans "
+                                   "la liste enregistrée."),
+                                QString::number(saved.RowsLeftOut)));
     }
     FocusWithRetry(FHost.Dbg_F, 10);
 }

@@ -3,6 +3,7 @@
 // and the enabling of the "Historiques" menu.
 #include "AppFolders.h"
 #include "DialogTestTools.h"
+#include "DlgAnswers.h"
 #include "ExFind_Frm.h"
 #include "HistoDirs_Frm.h"
 #include "IniFile.h"
@@ -490,6 +491,20 @@ private slots:
         h.Run->Nbt_SaveListClick();
         QCOMPARE(QDir(FindDir).entryList(QDir::Files).size(), 3);
         QVERIFY(!h.Busy);
+
+        // A name holding a line break cannot be a line of the list: its row is left out, and said so.
+        h.Memd_F->AppendFile(u"/a/", u"two\nlines.jpg", 3, {}, {});
+        QStringList notices;
+        const auto collect = CollectNotices(&notices);
+        DriveModal<TFrm_New>([](TFrm_New* d) {
+            QTest::keyClicks(Child<QLineEdit>(d, "Chp_Nom"), QStringLiteral("lines"));
+            PressKey(d, Qt::Key_F12);
+        });
+        h.Run->Nbt_SaveListClick();
+        QCOMPARE(LineCount(FindDir + "lines.Txf"), 3);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices[0].startsWith("1 fichier(s) dont le nom contient un saut de ligne"),
+                 qPrintable(notices[0]));
     }
 
     void SavedListIsReopenedUnderItsName()
