@@ -458,8 +458,10 @@ bool TFrm_MainFind::FormKeyDown(QKeyEvent* event)
     if (!Idle()) return false;
     // The keys of the results list follow this one.
     if (event->key() == Qt::Key_Escape) {
+        if (Search && Search->EscapeMeantForTheSearch()) return true;
         if (AskYesNo(this, tr("Fermer le programme de recherche ?"), QString(), 1)) Nbt_ExitClick();
-        return false;
+        // Answered: the key goes no further (on its way up it would ask again once the focus is gone).
+        return true;
     }
     // Delete and Ctrl+A edit the text field being typed in (mask, content text, size); elsewhere they
     // act on the results list.

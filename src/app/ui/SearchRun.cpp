@@ -209,6 +209,8 @@ void TSearchRun::Nbt_RechClick()
     FocusWithRetry(grid, 10);
     QApplication::restoreOverrideCursor();
 
+    FEnded.start();
+
     // 15.
     if (FAbandoned) grid->SetFileCaption(AbandonedCaption());
     // A complete search that found nothing says so in the list, rather than leaving it blank.

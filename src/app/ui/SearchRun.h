@@ -56,6 +56,10 @@ public:
     int FoundCount() const { return FFoundCount; }
     bool Abandoned() const { return FAbandoned; }
     bool Running() const { return FRunning; }
+    // An ESC pressed now was most likely meant to stop the search that has just ended (its key came in
+    // after the walk): the window does not take it as a request to close.
+    bool EscapeMeantForTheSearch() const { return FEnded.isValid() && FEnded.elapsed() < EscapeGraceMs; }
+    static constexpr int EscapeGraceMs = 400;
 
     // The texts of the list's caption.
     static QString FoundCaption();     // " Fichiers trouvés"
@@ -93,6 +97,7 @@ private:
     // lets messages through, and laying a label's text out for every file costs more than the walk.
     qint64 FShownAt = -1;   // when they were last shown (CoarseMs), -1: not yet
     QElapsedTimer FStarted; // the wait window comes only once the search has run a little
+    QElapsedTimer FEnded;   // since the last search ended
     bool FWaitUp = false;
     bool FStopAsked = false; // the wait window's stop button was clicked
     // Shows the wait window (with its stop button) once the search has run WaitDelayMs.

@@ -6,6 +6,7 @@
 #include "MainFind_Frm.h"
 #include "ResultTable.h"
 #include "SearchRequest.h"
+#include "SearchRun.h"
 #include "TextFile.h"
 #include "ToolsImg.h"
 #include "WindowPlace.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -67,6 +69,7 @@ private slots:
     void F5InThePathFieldSearchesTheTypedFolder();
     void EnterInACriterionSearches_data();
     void EnterInACriterionSearches();
+    void EscapeJustAfterASearchIsTheSearchs();
     void SavedPlaceFitsTheScreen_data();
     void SavedPlaceFitsTheScreen();
 
@@ -607,6 +610,42 @@ void TestMainFind::EnterInACriterionSearches()
     shown.sort();
     QCOMPARE(shown, listed);
     if (field == "Chp_Crit") QCOMPARE(crit->Items().value(0), typed);
+}
+
+// An ESC that comes in just after a search ended was meant to stop it: it does not ask to close the
+// program; a moment later ESC asks again.
+void TestMainFind::EscapeJustAfterASearchIsTheSearchs()
+{
+    const QString base = FDir->path() + QStringLiteral("/Data/");
+    QDir().mkpath(base);
+    Start();
+    FWindow->show();
+    QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+    QVERIFY(FWindow->SelectFolder(base));
+    // Every question is answered "Non" (the program stays) and its text kept.
+    QStringList asked;
+    QTimer answer;
+    answer.setInterval(20);
+    QPointer<TFrm_Dlg> seen;
+    connect(&answer, &QTimer::timeout, [&asked, &seen] {
+        auto* d = qobject_cast<TFrm_Dlg*>(QApplication::activeModalWidget());
+        if (!d || d->Kind() != dkQuestion) return;
+        if (seen != d) asked << DialogText(d).trimmed();
+        seen = d;
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->isVisible() && b->text().remove(u'&') == QStringLiteral("Non")) b->click();
+    });
+    answer.start();
+    FWindow->Nbt_RechClick();
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : FWindow.get(), Qt::Key_Escape);
+    QTest::qWait(100);
+    QVERIFY2(asked.isEmpty(), qPrintable(asked.join(u'|')));
+    QTest::qWait(TSearchRun::EscapeGraceMs);
+    focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : FWindow.get(), Qt::Key_Escape);
+    QTRY_COMPARE(asked, QStringList{"Fermer le programme de recherche ?"});
+    QVERIFY(FWindow->isVisible());
 }
 
 QTEST_MAIN(TestMainFind)
