@@ -9,8 +9,10 @@
 #include <QScreen>
 
 namespace {
-// Room the window manager takes in a title bar beside the title: the icon and the close button.
-constexpr int TitleButtonsRoom = 80;
+// Room the window manager takes in a title bar beside the title: the icon on one side and up to three
+// buttons on the other, kept on both sides of a centred title; its font may be a tenth wider than ours.
+constexpr int TitleButtonsRoom = 130;
+constexpr double TitleFontMargin = 1.1;
 // Turns F12 into accept() for the dialog it is installed on, whatever child has the focus.
 class TF12Filter : public QObject
 {
@@ -64,7 +66,8 @@ void PrepareDialog(QDialog* dialog, QWidget* owner, int offset, bool confirmOnF1
             QGuiApplication::applicationDisplayName().isEmpty()
                 ? title
                 : title + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
-        const int need = QFontMetrics(bold).horizontalAdvance(shown) + TitleButtonsRoom;
+        const int need =
+            int(QFontMetrics(bold).horizontalAdvance(shown) * TitleFontMargin) + TitleButtonsRoom;
         if (dialog->width() < need && dialog->maximumWidth() >= need) {
             dialog->setMinimumWidth(need);
             dialog->resize(need, dialog->height());
