@@ -124,17 +124,12 @@ bool DeleteFolderSafe(const QString& folder, bool toTrash, bool permanentAllowed
     return QDir(path).removeRecursively();
 }
 
-bool TrashCanName(const QString& path)
-{
-    // The record's name: the entry's name, "-" and a number of four digits when the name is taken in the
-    // trash, and ".trashinfo".
-    constexpr qsizetype Record = 5 + 10;
-    return QFile::encodeName(QFileInfo(path).fileName()).size() + Record <= FileNameWidth;
-}
-
 bool MoveToTrash(const QString& path, QString* inTrash)
 {
-    if (!TrashCanName(path)) return false;
+    // The trash's record of the entry is named by the entry's name, "-" and a number of four digits when
+    // the name is taken in the trash, and ".trashinfo".
+    constexpr qsizetype Record = 5 + 10;
+    if (QFile::encodeName(QFileInfo(path).fileName()).size() + Record > FileNameWidth) return false;
     return QFile::moveToTrash(path, inTrash);
 }
 

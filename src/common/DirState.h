@@ -25,8 +25,6 @@ bool DeleteFolderSafe(const QString& folder, bool toTrash = false, bool permanen
 // entry whose name is too long for the trash to describe is refused: the trash records it under its name, a
 // number and ".trashinfo", which must fit in one name (QFile::moveToTrash would try longer names for good).
 bool MoveToTrash(const QString& path, QString* inTrash = nullptr);
-// Whether the trash can describe an entry of this name (see MoveToTrash).
-bool TrashCanName(const QString& path);
 
 // True when the program runs from the development folder (AppDir under "/devzq/", any case).
 bool IsDevMachine();
