@@ -6,10 +6,6 @@
 #include "FormatText.h"
 #include "NameTools.h"
 
-#include <QFile>
-
-#include <sys/stat.h>
-
 namespace {
 int g_ExtCaseMode = 2;
 
@@ -36,17 +32,6 @@ QString ExtensionOf(const QString& path)
 QString WithSlash(const QString& folder)
 {
     return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
-}
-// The same file: the same full name, or two names of one file (same device and inode, links
-// followed). Names that differ only by case are different files on this file system.
-bool SameFile(const QString& a, const QString& b)
-{
-    const QString pa = FileServiceAbsPath(a), pb = FileServiceAbsPath(b);
-    if (pa == pb) return true;
-    struct stat sa, sb;
-    return ::stat(QFile::encodeName(pa).constData(), &sa) == 0 &&
-           ::stat(QFile::encodeName(pb).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
 }
 bool InsideFolder(const QString& parent, const QString& folder)
 {
@@ -117,7 +102,7 @@ TFileOpeResult CopyOrMove(const QString& source, const QString& dest, bool makeC
             QString target = folder + name;
             // Onto itself, under the given name or the one its extension case gives it: nothing to do.
             if (!makeCopy && !name.isEmpty() &&
-                (SameFile(target, source) || SameFile(ExtCase(target), source)))
+                (FileServiceSameFile(target, source) || FileServiceSameFile(ExtCase(target), source)))
                 return result;
             ApplyRecycleRule(folder, toRecycleBin, keep);
             if (!FileServiceMakePath(folder)) return result;
@@ -228,7 +213,9 @@ bool RenameFileOpe(const QString& source, QString& dest, bool makeCopy, bool toR
         ApplyRecycleRule(folder, toRecycleBin, keep);
         const TShellOptions options = OptionsFor(folder, makeCopy, toRecycleBin);
         if (FileServiceExistingFile(source)) {
-            if (!makeCopy && (SameFile(dest, source) || SameFile(ExtCase(dest), source))) return false;
+            if (!makeCopy &&
+                (FileServiceSameFile(dest, source) || FileServiceSameFile(ExtCase(dest), source)))
+                return false;
             QString target = makeCopy ? UniqueCopyName(dest) : dest;
             target = ExtCase(target);
             dest = target;
