@@ -53,6 +53,26 @@ inline int CompareKeys(QStringView a, QStringView b)
 
 const int KOpenFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
+// The locks of the read-ahead are held for short steps only. A thread that finds one taken spins a moment
+// before it sleeps: putting it to sleep and waking it again costs far more than the wait.
+void Relock(std::unique_lock<std::mutex>& lock)
+{
+    for (int i = 0; i < 256; ++i) {
+        if (lock.try_lock()) return;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    lock.lock();
+}
+
+std::unique_lock<std::mutex> Locked(std::mutex& m)
+{
+    std::unique_lock<std::mutex> lock(m, std::defer_lock);
+    Relock(lock);
+    return lock;
+}
+
 } // namespace
 
 TDirHandle::~TDirHandle()
@@ -215,7 +235,7 @@ bool TestFile(int dirFd, const char* name, TContentScanner& scanner, const TFact
 
 bool TScanJob::Claim()
 {
-    std::lock_guard<std::mutex> lock(FLock);
+    const auto lock = Locked(FLock);
     if (FState != 0) return false;
     FState = 1;
     return true;
@@ -227,7 +247,7 @@ void TScanJob::Run(TContentScanner& scanner, const TFactsFilter& passes)
     const bool holds = TestFile(Dir->Fd, Name.c_str(), scanner, passes, info);
     bool waited;
     {
-        std::lock_guard<std::mutex> lock(FLock);
+        const auto lock = Locked(FLock);
         FHolds = holds;
         FInfo = info;
         FState = 2;
@@ -239,13 +259,13 @@ void TScanJob::Run(TContentScanner& scanner, const TFactsFilter& passes)
 
 bool TScanJob::Ended()
 {
-    std::lock_guard<std::mutex> lock(FLock);
+    const auto lock = Locked(FLock);
     return FState == 2;
 }
 
 bool TScanJob::Result(TEntryInfo& info)
 {
-    std::unique_lock<std::mutex> lock(FLock);
+    auto lock = Locked(FLock);
     if (FState != 2) {
         FWaited = true;
         FDone.wait(lock, [&] { return FState == 2; });
@@ -266,13 +286,13 @@ std::unique_ptr<TContentScanner> TScanPool::MakeScanner() const
 
 bool TScanPool::HasQueued()
 {
-    std::lock_guard<std::mutex> lock(FLock);
+    const auto lock = Locked(FLock);
     return !FQueue.empty();
 }
 
 void TScanPool::Add(const std::vector<std::shared_ptr<TScanJob>>& jobs)
 {
-    std::lock_guard<std::mutex> lock(FLock);
+    const auto lock = Locked(FLock);
     for (const auto& job : jobs)
         if (job) FQueue.push_back(job);
 }
@@ -282,7 +302,7 @@ bool TScanPool::RunNext(TContentScanner& scanner)
     for (;;) {
         std::shared_ptr<TScanJob> job;
         {
-            std::lock_guard<std::mutex> lock(FLock);
+            const auto lock = Locked(FLock);
             if (FQueue.empty()) return false;
             job = FQueue.front().lock();
             FQueue.pop_front();
@@ -328,7 +348,7 @@ TFolderReadAhead::TFolderReadAhead(int rootFd, std::size_t maxFolders, std::size
 TFolderReadAhead::~TFolderReadAhead()
 {
     {
-        std::lock_guard<std::mutex> lock(FLock);
+        const auto lock = Locked(FLock);
         FStop = true;
     }
     FWork.notify_all();
@@ -366,7 +386,7 @@ void TFolderReadAhead::Work()
     std::vector<char> buffer(64 * 1024);
     std::vector<TLeftover> leftovers;
     std::unique_ptr<TContentScanner> scanner;
-    std::unique_lock<std::mutex> lock(FLock);
+    auto lock = Locked(FLock);
     for (;;) {
         while (!FStop && (FWaiting.empty() || FAheadFolders >= FMaxFolders || FAheadEntries >= FMaxEntries)) {
             // With no folder to read, the facts of a large folder or the content tests queued ahead are
@@ -376,7 +396,7 @@ void TFolderReadAhead::Work()
                 lock.unlock();
                 if (!scanner) scanner = FPool->MakeScanner();
                 FPool->RunNext(*scanner);
-                lock.lock();
+                Relock(lock);
                 continue;
             }
             ++FIdle;
@@ -392,7 +412,7 @@ void TFolderReadAhead::Work()
         lock.unlock();
         EmptyLeftovers(leftovers);
         ReadNode(node, buffer);
-        lock.lock();
+        Relock(lock);
         KeepSpares(leftovers);
     }
 }
@@ -466,7 +486,7 @@ void TFolderReadAhead::ReadNode(const TNodeRef& node, std::vector<char>& buffer)
     }
     bool published = false;
     {
-        std::lock_guard<std::mutex> lock(FLock);
+        const auto lock = Locked(FLock);
         node->Dir = std::move(dir);
         node->OpenError = error;
         node->State = TNode::Read;
@@ -501,7 +521,7 @@ void TFolderReadAhead::ReadSharedFacts(TFolderListing& listing, int fd)
     bool shared = false;
     if (size_t(std::count_if(listing.Entries.begin(), listing.Entries.end(),
                              [](const TEntry& e) { return e.Want == wFacts; })) >= KSharedFacts) {
-        std::lock_guard<std::mutex> lock(FLock);
+        const auto lock = Locked(FLock);
         // A thread still busy with the chunks of the previous folder must be done before the counter is
         // used again.
         if (!FFactsListing && FFactsHelpers.load() == 0) {
@@ -520,7 +540,7 @@ void TFolderReadAhead::ReadSharedFacts(TFolderListing& listing, int fd)
     }
     ReadFactChunks(listing, fd, n);
     {
-        std::lock_guard<std::mutex> lock(FLock);
+        const auto lock = Locked(FLock);
         FFactsListing = nullptr; // nobody joins from now on
     }
     // The chunks others have taken are read before the listing is published (a chunk is short).
@@ -544,13 +564,13 @@ bool TFolderReadAhead::HelpWithFacts(std::unique_lock<std::mutex>& lock)
     lock.unlock();
     ReadFactChunks(*listing, fd, n);
     FFactsHelpers.fetch_sub(1, std::memory_order_release);
-    lock.lock();
+    Relock(lock);
     return true;
 }
 
 void TFolderReadAhead::Await(const TNodeRef& node)
 {
-    std::unique_lock<std::mutex> lock(FLock);
+    auto lock = Locked(FLock);
     // While the folder is not read, the walk reads: that folder when no helper has started it, else the
     // next one that no helper has started (it is needed soon), and only waits when there is none.
     while (node->State != TNode::Read) {
@@ -568,7 +588,7 @@ void TFolderReadAhead::Await(const TNodeRef& node)
             lock.unlock();
             if (FWalkBuffer.empty()) FWalkBuffer.resize(64 * 1024);
             ReadNode(next, FWalkBuffer);
-            lock.lock();
+            Relock(lock);
             continue;
         }
         if (HelpWithFacts(lock)) continue;
@@ -624,7 +644,7 @@ void TFolderReadAhead::Unqueue(const std::string& keyPrefix)
 
 void TFolderReadAhead::Skip(const TNodeRef& node)
 {
-    std::lock_guard<std::mutex> lock(FLock);
+    const auto lock = Locked(FLock);
     node->Skipped = true;
     Unqueue(node->Key);
     Release(*node);
@@ -633,7 +653,7 @@ void TFolderReadAhead::Skip(const TNodeRef& node)
 
 void TFolderReadAhead::Done(const TNodeRef& node)
 {
-    std::lock_guard<std::mutex> lock(FLock);
+    const auto lock = Locked(FLock);
     Release(*node);
     WakeHelpers();
 }
