@@ -15,6 +15,7 @@
 #include "Dlg_Frm.h"
 #include "FileGrep.h"
 #include "FileNames.h"
+#include "FolderReadAhead.h"
 #include "IniFile.h"
 #include "MemData.h"
 #include "ResultList.h"
@@ -386,6 +387,7 @@ int Read(const QString& file, bool tableOnly)
 int main(int argc, char** argv)
 {
     KeepLargeBlocksSeparate(); // as the program does
+    ReserveHandleRoom();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication a(argc, argv);
     const QStringList args = a.arguments();

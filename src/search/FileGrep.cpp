@@ -258,6 +258,7 @@ TGrepWalker::TGrepWalker(TFileGrep* grep) : FGrep(grep), FAlive(grep->FAlive)
 
 bool TGrepWalker::Run()
 {
+    ReserveHandleRoom();
     FGuard.Begin(FDirs);
     for (const QString& dir : FDirs) {
         if (FGrep->FSearchThread && Aborted()) continue;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +75,24 @@ std::unique_lock<std::mutex> Locked(std::mutex& m)
 }
 
 } // namespace
+
+void ReserveHandleRoom()
+{
+    static std::atomic<bool> done{false};
+    if (done.exchange(true)) return;
+    // Room for 1024 handles (the usual limit), or up to the process's own limit when it is lower.
+    rlim_t room = 1024;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        room = std::min(room, limit.rlim_cur);
+    if (room <= 64) return; // the table's own first size
+    const int fd = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    // A copy at the highest place grows the table to hold it; the room stays once the copy is closed.
+    const int high = fcntl(fd, F_DUPFD_CLOEXEC, int(room - 1));
+    if (high >= 0) close(high);
+    close(fd);
+}
 
 TDirHandle::~TDirHandle()
 {

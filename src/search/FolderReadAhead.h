@@ -26,6 +26,14 @@
 #include <thread>
 #include <vector>
 
+// Makes room, once per process, in the process's table of open handles for the handles a search keeps
+// open (the folders read ahead and those on the walk's path). The table only grows, and growing it while
+// other threads of the process run makes the thread that grows it wait for every processor of the system
+// to pass a quiet point (tens of milliseconds on a virtual machine, while the other threads wait for the
+// table too); a search would grow it at least once. Called before a process starts its other threads,
+// it costs nothing.
+void ReserveHandleRoom();
+
 // What the search does with an entry of a listing.
 enum TWant : unsigned char
 {

@@ -13,9 +13,14 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -325,4 +330,82 @@ TEST(ReadAhead, FileLookedAtTwiceIsTestedAgainWhenItChangedBetween)
     g.Start();
     EXPECT_EQ(r.Found(), expected);
     EXPECT_EQ(r.Events.last(2), QStringList({"FINISHED", "END"}));
+}
+
+namespace {
+// The room in this process's table of open handles.
+int HandleTableSize()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("FDSize:")) return line.mid(7).trimmed().toInt();
+    return -1;
+}
+int HighestOpenHandle()
+{
+    int high = -1;
+    for (const QString& n : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
+        high = std::max(high, n.toInt());
+    return high;
+}
+} // namespace
+
+// A search keeps more handles open than the table of a new process holds. The table must have grown
+// before the helpers start: grown while they run, it holds up every thread of the process for tens of
+// milliseconds. Checked in a new process of its own (this test program started again for this test).
+TEST(ReadAhead, HandleTableHasRoomBeforeTheHelpersStart)
+{
+    const char* own = "ReadAhead.HandleTableHasRoomBeforeTheHelpersStart";
+    if (!qEnvironmentVariableIsSet("VOSK_NEW_PROCESS")) {
+        std::string filter = std::string("--gtest_filter=") + own;
+        char* argv[] = {const_cast<char*>("search_tests"), filter.data(), nullptr};
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            env.emplace_back(*e);
+        env.emplace_back("VOSK_NEW_PROCESS=1");
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        // A new process gets a table as large as its parent's highest open handle needs: it is started
+        // from a go-between that has closed every handle but the standard ones (this process may have
+        // been handed handles at high places).
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close_range(3, ~0U, 0);
+            const pid_t test = fork();
+            if (test == 0) {
+                execve("/proc/self/exe", argv, envp.data());
+                _exit(127);
+            }
+            int status = 0;
+            if (test < 0 || waitpid(test, &status, 0) != test || !WIFEXITED(status)) _exit(126);
+            _exit(WEXITSTATUS(status));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the check in the new process failed (its output is above)";
+        return;
+    }
+    if (HandleTableSize() > 64) GTEST_SKIP() << "this process did not start with the table of a new process";
+    TTree t;
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 10; ++j)
+            t.File(QStringLiteral("d%1/e%2/f.txt").arg(i).arg(j), "1");
+    TFileGrep g;
+    g.SetDirs(t.Root());
+    g.SetFileMasks(QStringLiteral("*.txt"));
+    int atFirstFolder = -1, highest = -1, found = 0;
+    g.OnDirChange = [&](TFileGrep*, const QString&) {
+        if (atFirstFolder < 0) atFirstFolder = HandleTableSize();
+        highest = std::max(highest, HighestOpenHandle());
+    };
+    g.OnFound = [&](TFileGrep*, const QString&) { ++found; };
+    g.Start();
+    EXPECT_EQ(found, 400);
+    EXPECT_GE(highest, 64) << "the search must need more handles than a new process's table holds";
+    EXPECT_EQ(HandleTableSize(), atFirstFolder) << "the table grew while the helpers ran";
 }

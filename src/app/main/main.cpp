@@ -1,4 +1,5 @@
 // Vosk Find: one instance per user; a second start brings the running window back and ends.
+#include "FolderReadAhead.h"
 #include "Language.h"
 #include "MainFind_Frm.h"
 #include "MemData.h"
@@ -13,6 +14,7 @@
 int main(int argc, char* argv[])
 {
     KeepLargeBlocksSeparate();
+    ReserveHandleRoom(); // before any other thread runs
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vosk Find"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vosk Find"));
