@@ -1215,6 +1215,10 @@ Do you want to go on and open it?</translation>
         <source>Aucun fichier ne correspond aux critères de recherche.</source>
         <translation>No file matches the search criteria.</translation>
     </message>
+    <message>
+        <source>Le dossier de départ ne peut pas être lu : aucun fichier n&apos;a été examiné.</source>
+        <translation>The starting folder cannot be read: no file was examined.</translation>
+    </message>
 </context>
 <context>
     <name>TResultsModel</name>

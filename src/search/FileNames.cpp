@@ -2,6 +2,9 @@
 
 #include "TextFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 // Length of the valid UTF-8 sequence starting at p (end exclusive), or 0 when it is not valid.
@@ -251,4 +254,13 @@ bool TFileMask::Matches(const QString& name) const
 bool MatchesMask(const QString& name, const QString& mask)
 {
     return TFileMask(mask).Matches(name);
+}
+
+bool FolderCanBeListed(const QString& folder)
+{
+    if (folder.isEmpty()) return false;
+    const int fd = ::open(EncodeFileName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }

@@ -15,6 +15,8 @@ inline QString DecodeFileName(const QByteArray& bytes)
     return DecodeFileName(bytes.constData(), bytes.size());
 }
 QByteArray EncodeFileName(const QString& name);
+// Whether a search can list the folder: it exists, is a folder, and this user may read it.
+bool FolderCanBeListed(const QString& folder);
 
 // The order of entries in a folder listing: names compared as upper-case text, code unit by code unit;
 // names that differ only in case in the order of their exact text. Negative, 0 or positive.

@@ -174,11 +174,20 @@ void TResultsGrid::changeEvent(QEvent* event)
     QTreeView::changeEvent(event);
 }
 
-void TResultsGrid::SetNoMatchNote(bool on)
+void TResultsGrid::SetNoMatchNote(bool on, bool folderUnreadable)
 {
-    if (FNoMatch == on) return;
+    folderUnreadable = on && folderUnreadable;
+    if (FNoMatch == on && FFolderUnreadable == folderUnreadable) return;
     FNoMatch = on;
+    FFolderUnreadable = folderUnreadable;
     viewport()->update();
+}
+
+QString TResultsGrid::NoMatchNoteText() const
+{
+    if (!ShowsNoMatchNote()) return {};
+    return FFolderUnreadable ? tr("Le dossier de départ ne peut pas être lu : aucun fichier n'a été examiné.")
+                             : tr("Aucun fichier ne correspond aux critères de recherche.");
 }
 
 void TResultsGrid::paintEvent(QPaintEvent* event)
@@ -188,7 +197,7 @@ void TResultsGrid::paintEvent(QPaintEvent* event)
         QPainter p(viewport());
         p.setPen(palette().color(QPalette::PlaceholderText));
         p.drawText(viewport()->rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap,
-                   tr("Aucun fichier ne correspond aux critères de recherche."));
+                   NoMatchNoteText());
     }
     PaintFocusFrame(this);
 }

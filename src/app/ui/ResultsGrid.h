@@ -137,7 +137,10 @@ public:
     // for an open folder or another row.
     QStringList FoldedTotals(const QModelIndex& group) const;
     // After a complete search that found nothing, the empty list says so (until the list changes).
-    void SetNoMatchNote(bool on);
+    // The note of a list a complete search left empty: no file matched, or the starting folder could not
+    // be read (so no file was looked at).
+    void SetNoMatchNote(bool on, bool folderUnreadable = false);
+    QString NoMatchNoteText() const;
     bool ShowsNoMatchNote() const { return FNoMatch && FModel->GroupCount() == 0; }
 
     void keyboardSearch(const QString& search) override;
@@ -189,4 +192,5 @@ private:
     qint64 FFocusedRecId = -1;
     bool FHadRows = false;
     bool FNoMatch = false;
+    bool FFolderUnreadable = false;
 };

@@ -3,6 +3,7 @@
 #include "AppFolders.h"
 #include "Dlg_Frm.h"
 #include "FileGrep.h"
+#include "FileNames.h"
 #include "IniFile.h"
 #include "ListRun.h"
 #include "ResultList.h"
@@ -213,8 +214,11 @@ void TSearchRun::Nbt_RechClick()
 
     // 15.
     if (FAbandoned) grid->SetFileCaption(AbandonedCaption());
-    // A complete search that found nothing says so in the list, rather than leaving it blank.
-    grid->SetNoMatchNote(!FAbandoned && table->RecordCount() == 0);
+    // A complete search that found nothing says so in the list, rather than leaving it blank; when its
+    // starting folder could not be read, the note says that rather than blaming the criteria.
+    const bool noMatch = !FAbandoned && table->RecordCount() == 0;
+    grid->SetNoMatchNote(noMatch,
+                         noMatch && !criteria.Folder.isEmpty() && !FolderCanBeListed(criteria.Folder));
 }
 
 void TSearchRun::Grep_1Found(TFileGrep* sender, const QString& found)

@@ -338,7 +338,18 @@ private slots:
         h.Dbg_F->SetNoMatchNote(false);
         QVERIFY(h.Dbg_F->viewport()->grab().toImage() != noted); // the note is drawn
         h.Dbg_F->SetNoMatchNote(true);
+        QCOMPARE(h.Dbg_F->NoMatchNoteText(), "Aucun fichier ne correspond aux critères de recherche.");
 
+        // A starting folder that cannot be read (here it has gone since it was chosen) finds nothing for
+        // another reason: the note says so rather than blaming the criteria.
+        h.Criteria.Folder = FTree.path() + QStringLiteral("/gone");
+        h.Criteria.MaskText = QStringLiteral("*.*");
+        h.Run->Nbt_RechClick();
+        QCOMPARE(h.Memd_F->RecordCount(), 0);
+        QCOMPARE(h.Dbg_F->NoMatchNoteText(),
+                 "Le dossier de départ ne peut pas être lu : aucun fichier n'a été examiné.");
+
+        h.Criteria.Folder = FTree.path();
         h.Criteria.MaskText = QStringLiteral("*.jpg");
         h.Run->Nbt_RechClick();
         QVERIFY(h.Memd_F->RecordCount() > 0);
