@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFocusEvent>
 
 TFolderPathEdit::TFolderPathEdit(TDirTree* tree, QWidget* parent) : QLineEdit(parent), FTree(tree)
 {
@@ -15,12 +16,26 @@ TFolderPathEdit::TFolderPathEdit(TDirTree* tree, QWidget* parent) : QLineEdit(pa
     RetranslateTexts();
     connect(this, &QLineEdit::returnPressed, this, &TFolderPathEdit::Go);
     if (FTree) {
-        connect(FTree, &TDirTree::FolderChanged, this, [this](const QString& path) {
-            if (!hasFocus()) setText(path.endsWith(u'/') ? path : path + u'/');
+        connect(FTree, &TDirTree::FolderChanged, this, [this](const QString&) {
+            if (!hasFocus()) ShowTreeFolder();
         });
-        const QString shown = FTree->SelectedFolder();
-        if (!shown.isEmpty()) setText(shown.endsWith(u'/') ? shown : shown + u'/');
+        ShowTreeFolder();
     }
+}
+
+void TFolderPathEdit::ShowTreeFolder()
+{
+    const QString shown = FTree ? FTree->SelectedFolder() : QString();
+    if (!shown.isEmpty()) setText(shown.endsWith(u'/') ? shown : shown + u'/');
+}
+
+void TFolderPathEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    // Left for another control, the field names the folder a search will use again. A window that comes
+    // on top (the message about a wrong path, a menu) leaves the typing as it is, to be put right.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        ShowTreeFolder();
 }
 
 void TFolderPathEdit::RetranslateTexts()
@@ -62,8 +77,7 @@ bool TFolderPathEdit::Go()
         setFocus();
         return false;
     }
-    const QString shown = FTree->SelectedFolder();
-    setText(shown.endsWith(u'/') ? shown : shown + u'/');
+    ShowTreeFolder();
     return true;
 }
 

@@ -22,10 +22,13 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // The focus moved on within the window: a path typed and not taken gives way to the tree's folder.
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // The text as a folder path: trimmed, "~" expanded.
     QString TypedPath() const;
     void RetranslateTexts();
+    void ShowTreeFolder();
     TDirTree* FTree;
 };

@@ -789,6 +789,16 @@ void TestMainFind::TypedFolderPathLeadsTheTree()
     QVERIFY2(message.contains(QStringLiteral("Nowhere")) && message.contains(QStringLiteral("n'existe pas")),
              qPrintable(message));
     QCOMPARE(FWindow->SearchFolder(), folder);
+    // The typing stays to be put right; once the focus moves on, the field names the tree's folder again
+    // (the one a search uses), not the path it refused.
+    QCOMPARE(path->text(), FDir->path() + QStringLiteral("/Nowhere"));
+    FWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+    QTRY_VERIFY(path->hasFocus());
+    QCOMPARE(path->text(), FDir->path() + QStringLiteral("/Nowhere"));
+    QTest::keyClick(path, Qt::Key_Tab);
+    QTRY_VERIFY(!path->hasFocus());
+    QCOMPARE(path->text(), folder + QStringLiteral("/"));
 }
 
 void TestMainFind::SavedPlaceFitsTheScreen_data()
