@@ -3,6 +3,7 @@
 #include "Dlg_Frm.h"
 #include "FormatText.h"
 #include "ShellTools.h"
+#include "WindowPlace.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -43,6 +44,7 @@ TFrm_Help::TFrm_Help(QWidget* parent)
     setObjectName(QStringLiteral("TFrm_Help"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(820, 640);
+    FitMinimumToScreen(this, nullptr); // a smaller screen shows it whole
 
     Nbt_Back = ToolButton(this, "Nbt_Back", QStyle::SP_ArrowBack);
     Nbt_Forward = ToolButton(this, "Nbt_Forward", QStyle::SP_ArrowForward);

@@ -253,7 +253,6 @@ void TFrm_MainFind::FormCreate(const QString& appDirForTests)
     SetExtCaseMode(IniReadInteger(SectionConfig, QStringLiteral("EXTCASSE"), 2));
 
     LoadCriteria();
-    RestoreWindowPlace(this, Spl_Main, ReadWindowPlace());
 
     CreaMode = 0;
     CreaDay = QDate();
@@ -265,8 +264,12 @@ void TFrm_MainFind::FormCreate(const QString& appDirForTests)
     DirState = TDirState();
 
     Lab_Hint->setText(DefaultHint());
-    // The window never gets smaller than its content needs (every text whole).
+    // The window never gets smaller than its content needs (every text whole); on a screen too small for
+    // that, the results list gives up width (it scrolls sideways) so that the window still fits. Then the
+    // window goes to its saved place.
     setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
+    FitMinimumToScreen(this, Dbg_F);
+    RestoreWindowPlace(this, Spl_Main, ReadWindowPlace());
     FitControlsToForm(this, 4);
     RefreshListButtons();
     TrayMinimised = false;

@@ -71,6 +71,37 @@ QRect FitPlaceToArea(const QRect& rect, const QRect& area, const QSize& minimum,
     return QRect(QPoint(x, y), size);
 }
 
+namespace {
+// The window's frame: its own once it has been shown, else the usual title bar and borders.
+QMargins FrameOf(const QWidget* window)
+{
+    const QRect outer = window->frameGeometry(), inner = window->geometry();
+    return window->isVisible() && outer != inner
+               ? QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                          outer.right() - inner.right(), outer.bottom() - inner.bottom())
+               : QMargins(4, 30, 4, 4);
+}
+} // namespace
+
+void FitMinimumToScreen(QWidget* window, QWidget* yielding)
+{
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QSize room = screen->availableGeometry().marginsRemoved(FrameOf(window)).size();
+    const QSize minimum = window->minimumSize().expandedTo(window->minimumSizeHint());
+    const int excess = minimum.width() - room.width();
+    if (excess > 0 && yielding) {
+        // The yielding control keeps room for a few columns of text.
+        constexpr int Floor = 200;
+        if (yielding->minimumWidth() > Floor)
+            yielding->setMinimumWidth(std::max(Floor, yielding->minimumWidth() - excess));
+    }
+    window->setMinimumSize(minimum.boundedTo(room));
+    // A window already made larger by its minimum comes back within the screen too.
+    if (window->width() > room.width() || window->height() > room.height())
+        window->resize(window->size().boundedTo(room).expandedTo(window->minimumSize()));
+}
+
 void RestoreWindowPlace(QWidget* window, QSplitter* splitter, const TWindowPlace& place)
 {
     if (place.Normal.isValid() && PlaceIsOnAScreen(place.Normal)) {
@@ -87,12 +118,8 @@ void RestoreWindowPlace(QWidget* window, QSplitter* splitter, const TWindowPlace
                 bestArea = a;
             }
         }
-        const QRect outer = window->frameGeometry(), inner = window->geometry();
-        const QMargins frame = window->isVisible() && outer != inner
-                                   ? QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                                              outer.right() - inner.right(), outer.bottom() - inner.bottom())
-                                   : QMargins(4, 30, 4, 4);
-        if (best) rect = FitPlaceToArea(rect, best->availableGeometry(), window->minimumSize(), frame);
+        if (best)
+            rect = FitPlaceToArea(rect, best->availableGeometry(), window->minimumSize(), FrameOf(window));
         window->setGeometry(rect);
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         if (place.Normal.isValid()) window->resize(place.Normal.size().expandedTo(window->minimumSize()));

@@ -34,6 +34,11 @@ QRect FitPlaceToArea(const QRect& rect, const QRect& area, const QSize& minimum,
 // on a screen, else the window's current size centred on the primary screen; maximised again when it was.
 // The panel gets its width.
 void RestoreWindowPlace(QWidget* window, QSplitter* splitter, const TWindowPlace& place);
+// On a screen too small for the window's minimum size (its frame aside), lowers that minimum to what the
+// screen shows, the width taken first from `yielding` (a control that can scroll): every control of the
+// window stays reachable. The window keeps its minimum on a screen large enough; a window larger than the
+// screen is made smaller.
+void FitMinimumToScreen(QWidget* window, QWidget* yielding);
 // The window's place now.
 TWindowPlace CurrentWindowPlace(const QWidget* window, const QSplitter* splitter);
 

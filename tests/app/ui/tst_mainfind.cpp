@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -135,9 +136,10 @@ void TestMainFind::FirstStartDefaults()
     // A window without an owner (the wait window) shows the program's icon as well.
     QVERIFY(!FWindow->windowIcon().isNull());
     QCOMPARE(QWidget().windowIcon().cacheKey(), FWindow->windowIcon().cacheKey());
-    // At least 800 x 565, and never smaller than the content needs (every text whole).
-    QVERIFY(FWindow->minimumSize().width() >= 800 && FWindow->minimumSize().height() >= 565);
-    QCOMPARE(FWindow->minimumSize(), FWindow->minimumSize().expandedTo(FWindow->minimumSizeHint()));
+    // At least 800 x 565, and never smaller than the content needs (every text whole); but never larger
+    // than the screen shows, its frame aside (this test's screen is 800 pixels wide).
+    const QSize room = FWindow->screen()->availableGeometry().marginsRemoved(QMargins(4, 30, 4, 4)).size();
+    QCOMPARE(FWindow->minimumSize(), QSize(800, 565).expandedTo(FWindow->minimumSizeHint()).boundedTo(room));
 
     auto* crit = Child<TMaskCombo>("Chp_Crit");
     QCOMPARE(crit->Items(), QStringList{"*.*"});
@@ -843,9 +845,8 @@ void TestMainFind::SavedPlaceFitsTheScreen()
                               .arg(shown.height())
                               .arg(screen.width())
                               .arg(screen.height());
-    // Whole on the screen, but where the window's minimum size is larger.
-    QVERIFY2(shown.right() <= screen.right() || shown.width() == FWindow->minimumWidth(), qPrintable(where));
-    QVERIFY2(shown.bottom() <= screen.bottom() || shown.height() == FWindow->minimumHeight(),
-             qPrintable(where));
+    // Whole on the screen, even one smaller than the window's own minimum (the test screen, 800 pixels wide):
+    // the results list gives up width.
+    QVERIFY2(shown.right() <= screen.right() && shown.bottom() <= screen.bottom(), qPrintable(where));
     QVERIFY(shown.left() >= screen.left() && shown.top() >= screen.top());
 }
