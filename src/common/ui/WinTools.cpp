@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTextEdit>
 #include <QThread>
@@ -251,6 +252,12 @@ protected:
 void WatchFocusFrame(QAbstractScrollArea* view)
 {
     view->installEventFilter(new TFocusFrameWatch(view));
+    // Scrolling moves the pixels already on screen, the frame's with them: the frame is painted again where
+    // it belongs.
+    for (QScrollBar* bar : {view->verticalScrollBar(), view->horizontalScrollBar()})
+        QObject::connect(bar, &QScrollBar::valueChanged, view, [view] {
+            if (view->hasFocus()) view->viewport()->update();
+        });
 }
 
 void PaintFocusFrame(QAbstractScrollArea* view)

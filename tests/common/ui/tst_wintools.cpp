@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 #include <QVBoxLayout>
@@ -313,6 +315,32 @@ private slots:
         QTRY_COMPARE(edge(), frame);
         other->setFocus();
         QTRY_VERIFY(edge() != frame);
+
+        // Scrolled while it has the focus, the view shows its frame along its edges only: the frame's
+        // pixels are not moved into the list with the rows (what is on screen, not a fresh painting).
+        view->clear();
+        for (int i = 0; i < 300; ++i)
+            view->addItem(QStringLiteral("row %1").arg(i));
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        view->clearSelection();
+        QTest::qWait(50);
+        const auto framePixelsInside = [&] {
+            const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+            const QRect inside = view->viewport()->rect().adjusted(6, 6, -6, -6);
+            const QPoint at = view->viewport()->mapTo(&window, QPoint(0, 0));
+            const qreal ratio = shot.devicePixelRatio();
+            int found = 0;
+            for (int y = inside.top(); y <= inside.bottom(); ++y)
+                for (int x : {inside.left(), inside.center().x(), inside.right()})
+                    if (shot.pixelColor(QPoint(x + at.x(), y + at.y()) * ratio) == frame) ++found;
+            return found;
+        };
+        for (int step = 0; step < 3; ++step) {
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + 7);
+            QTest::qWait(30);
+        }
+        QCOMPARE(framePixelsInside(), 0);
     }
 };
 
