@@ -949,6 +949,10 @@ already exists in the destination folder...</translation>
         <source>Fichier modifié après le</source>
         <translation>File modified after</translation>
     </message>
+    <message>
+        <source>%1 : %2</source>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>TFrm_seldir</name>

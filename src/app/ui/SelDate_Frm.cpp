@@ -9,6 +9,7 @@
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -47,6 +48,12 @@ QString PickerDateFormat()
 QString DayText(const QDate& day)
 {
     return FormatDateTime(QStringLiteral("c"), QDateTime(day, QTime(0, 0)));
+}
+// The criterion's caption: the chosen item and the day, joined as the language writes it (French puts a
+// space before the colon, English does not).
+QString CaptionText(const QString& mode, const QString& day)
+{
+    return QCoreApplication::translate("TFrm_SelDate", "%1 : %2").arg(mode, day);
 }
 } // namespace
 
@@ -218,7 +225,7 @@ bool AskDateCriterion(QWidget* owner, int kind, QDate& day, int& mode, QString& 
     if (ok) {
         mode = dialog.Mode();
         day = dialog.ui->Chp_Date->date();
-        caption = dialog.ModeText() + QStringLiteral(" : ") + DayText(day);
+        caption = CaptionText(dialog.ModeText(), DayText(day));
     }
     if (owner) {
         owner->window()->raise();
@@ -233,5 +240,5 @@ QString DateCriterionCaption(int kind, int mode, const QDate& day)
     TFrm_SelDate texts;
     texts.SetKind(kind);
     texts.SetMode(mode);
-    return texts.ModeText() + QStringLiteral(" : ") + DayText(day);
+    return CaptionText(texts.ModeText(), DayText(day));
 }

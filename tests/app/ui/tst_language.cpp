@@ -359,6 +359,9 @@ void TestLanguage::EveryWindowReadsEnglishThenFrenchAgain()
     // The caption still says what the list holds, in English.
     QVERIFY(!FWindow->ListShowsSearchResult());
     QCOMPARE(FWindow->Dbg_F->FileCaption(), QStringLiteral(" Result of the previous search"));
+    // The date criterion's caption is joined as English writes it (no space before the colon).
+    QCOMPARE(Child<QCheckBox>(FWindow.get(), "Chp_Crea")->text(),
+             QStringLiteral("File created before: 31/05/2009"));
 
     // Windows opened after the switch come in English too.
     std::vector<std::unique_ptr<QWidget>> after;
