@@ -55,10 +55,12 @@ inline int CompareKeys(QStringView a, QStringView b)
 const int KOpenFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 // The locks of the read-ahead are held for short steps only. A thread that finds one taken spins a moment
-// before it sleeps: putting it to sleep and waking it again costs far more than the wait.
+// (some tens of microseconds at most) before it sleeps: putting it to sleep and waking it again costs far
+// more than the wait. On a single processor the holder cannot run meanwhile: no spin there.
 void Relock(std::unique_lock<std::mutex>& lock)
 {
-    for (int i = 0; i < 256; ++i) {
+    static const int spins = std::thread::hardware_concurrency() > 1 ? 2048 : 0;
+    for (int i = 0; i < spins; ++i) {
         if (lock.try_lock()) return;
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_ia32_pause();
