@@ -138,6 +138,14 @@ ESC to cancel</translation>
         <source>refusé par la corbeille</source>
         <translation>refused by the trash</translation>
     </message>
+    <message>
+        <source>Le dossier choisi dans l&apos;arborescence n&apos;accepte pas de modifications : ses fichiers peuvent seulement être copiés</source>
+        <translation>The folder chosen in the tree does not accept changes: its files can only be copied</translation>
+    </message>
+    <message>
+        <source>Le dossier choisi dans l&apos;arborescence est protégé : pour déplacer ou supprimer des fichiers, choisissez un de ses sous-dossiers</source>
+        <translation>The folder chosen in the tree is protected: to move or delete files, choose one of its subfolders</translation>
+    </message>
 </context>
 <context>
     <name>TFolderPathEdit</name>

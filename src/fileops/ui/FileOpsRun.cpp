@@ -49,6 +49,7 @@ TFileOpsRun::TFileOpsRun(const TFileOpsHost& host, QObject* parent) : QObject(pa
     };
     OpenWithHook = [](QWidget* owner, const QString& file) { return AskOpenWith(owner, file); };
     BuildPopupMenu();
+    if (FHost.Dxb_Tool) FHost.Dxb_Tool->setToolTipsVisible(true); // the reason a command is off
 
     const struct
     {
@@ -102,8 +103,8 @@ void TFileOpsRun::RetranslateTexts()
         QAction* Action;
         QString Hint;
     } hints[] = {
-        {Dxb_Rename2, tr("Utilise toujours un préfixe lorsqu'il y a plusieurs fichiers à renommer")},
-        {Dxb_Delete2, tr("Les fichiers supprimés sont toujours mis dans la corbeille")},
+        {Dxb_Rename2, RenameHint()},
+        {Dxb_Delete2, DeleteHint()},
         {Dxb_Exec2, tr("Si le fichier ne peut pas être exécuté propose la boite \"Ouvrir avec\"...")},
         {Dxb_Preview2, tr("Affiche limage sélectionnée pelin écran")},
     };
@@ -111,6 +112,45 @@ void TFileOpsRun::RetranslateTexts()
         h.Action->setToolTip(h.Hint);
         h.Action->setStatusTip(h.Hint);
     }
+}
+
+QString TFileOpsRun::RenameHint()
+{
+    return tr("Utilise toujours un préfixe lorsqu'il y a plusieurs fichiers à renommer");
+}
+
+QString TFileOpsRun::DeleteHint()
+{
+    return tr("Les fichiers supprimés sont toujours mis dans la corbeille");
+}
+
+QString TFileOpsRun::FolderLockReason(const TDirState& folder)
+{
+    if (!folder.Writable)
+        return tr("Le dossier choisi dans l'arborescence n'accepte pas de modifications : "
+                  "ses fichiers peuvent seulement être copiés");
+    if (!folder.Modifiable)
+        return tr("Le dossier choisi dans l'arborescence est protégé : pour déplacer ou supprimer des "
+                  "fichiers, choisissez un de ses sous-dossiers");
+    return {};
+}
+
+void TFileOpsRun::ExplainFolderLock(const TMenuState& state, QAction* move, QAction* del, QAction* rename,
+                                    bool ownHints)
+{
+    // A disabled item shows its hint as a tip (the menus show tips): the reason it is off, when copying is
+    // on and the folder is why; its own hint (or none) otherwise.
+    const QString reason = state.Copy ? FolderLockReason(FDirState) : QString();
+    const struct
+    {
+        QAction* Action;
+        bool Enabled;
+        QString Hint;
+    } items[] = {{move, state.Move, QString()},
+                 {del, state.Delete, ownHints ? DeleteHint() : QString()},
+                 {rename, state.Rename, ownHints ? RenameHint() : QString()}};
+    for (const auto& item : items)
+        if (item.Action) item.Action->setToolTip(!item.Enabled && !reason.isEmpty() ? reason : item.Hint);
 }
 
 bool TFileOpsRun::eventFilter(QObject* watched, QEvent* event)
@@ -179,6 +219,7 @@ void TFileOpsRun::Dxb_ToolPopup()
                  {FHost.Dxb_Delete, s.Delete}, {FHost.Dxb_Exec, s.Exec}, {FHost.Dxb_Preview, s.Preview}};
     for (const auto& item : items)
         if (item.Action) item.Action->setEnabled(item.Enabled);
+    ExplainFolderLock(s, FHost.Dxb_Move, FHost.Dxb_Delete, FHost.Dxb_Rename, false);
     QCoreApplication::processEvents();
 }
 
@@ -196,6 +237,7 @@ bool TFileOpsRun::Pop_DbgPopup()
     Dxb_Exec2->setVisible(s.Exec);
     Dxb_Preview2->setVisible(s.Preview);
     Dxb_Cap->setVisible(s.Exec);
+    ExplainFolderLock(s, Dxb_Move2, Dxb_Delete2, Dxb_Rename2, true);
     QCoreApplication::processEvents();
     return true;
 }

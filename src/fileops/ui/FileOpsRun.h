@@ -102,6 +102,10 @@ public:
     static QString DeleteQuestion(int count);
     // What a batch did, for the status line: "§0 fichier(s) copié(s)" and the like.
     static QString DoneText(TBatchKind kind, int done);
+    // Why the commands that change the folder chosen in the tree are off while copying is on (the hint of
+    // those menu items then): the folder refuses changes (or is none), or it is protected. Empty when
+    // neither holds.
+    static QString FolderLockReason(const TDirState& folder);
 
     // ---- Handlers
     void Dxb_CopyClick();
@@ -122,6 +126,12 @@ private:
     void RefreshDirState();
     void BuildPopupMenu();
     void RetranslateTexts();
+    static QString RenameHint();
+    static QString DeleteHint();
+    // The hints of one menu's items that may be off for the folder: the reason while they are, else their
+    // own hints (the right-click menu's; the "Outils" items have none).
+    void ExplainFolderLock(const TMenuState& state, QAction* move, QAction* del, QAction* rename,
+                           bool ownHints);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void RunTransfer(TBatchKind kind);
     // The rows a batch removes from the list: those of the files it moved or deleted, and of files

@@ -206,15 +206,18 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<bool>("move");
         QTest::addColumn<bool>("rename");
-        QTest::newRow("drive root") << "/" << false << false;
-        QTest::newRow("read-only folder") << "READONLY" << false << false;
-        QTest::newRow("ordinary folder") << "SRC" << true << true;
+        QTest::addColumn<QString>("why"); // the reason the items that are off give as their tip
+        QTest::newRow("drive root") << "/" << false << false << "n'accepte pas de modifications";
+        QTest::newRow("read-only folder") << "READONLY" << false << false << "n'accepte pas de modifications";
+        QTest::newRow("documents folder (protected)") << "DOCUMENTS" << false << true << "est protégé";
+        QTest::newRow("ordinary folder") << "SRC" << true << true << "";
     }
     void MenuEnablingFollowsFolderState()
     {
         QFETCH(QString, folder);
         QFETCH(bool, move);
         QFETCH(bool, rename);
+        QFETCH(QString, why);
         QString mounted;
         if (folder == "READONLY") {
             mounted = Root + "user/ro/";
@@ -224,6 +227,8 @@ private slots:
             folder = mounted;
         } else if (folder == "SRC") {
             folder = Src;
+        } else if (folder == "DOCUMENTS") {
+            folder = DocumentsDir;
         }
         Harness h;
         h.TreeFolder = folder;
@@ -242,6 +247,18 @@ private slots:
         QCOMPARE(h.Run->Dxb_Delete2->isEnabled(), move);
         QVERIFY(!h.Run->Dxb_Exec2->isVisible() && !h.Run->Dxb_Preview2->isVisible() &&
                 !h.Run->Dxb_Cap->isVisible());
+        // An item that is off says why as its tip, in both menus; one that is on keeps its own hint.
+        for (QAction* a :
+             {h.Dxb_Move, h.Dxb_Delete, h.Dxb_Rename, static_cast<QAction*>(h.Run->Dxb_Move2),
+              static_cast<QAction*>(h.Run->Dxb_Delete2), static_cast<QAction*>(h.Run->Dxb_Rename2)}) {
+            if (a->isEnabled()) {
+                QVERIFY2(!a->toolTip().contains(QStringLiteral("arborescence")), qPrintable(a->toolTip()));
+            } else {
+                QVERIFY(!why.isEmpty());
+                QVERIFY2(a->toolTip().contains(why), qPrintable(a->objectName() + ": " + a->toolTip()));
+            }
+        }
+        QCOMPARE(h.Run->Dxb_Delete2->toolTip().contains(QStringLiteral("corbeille")), move);
     }
 
     void MenusOnOneRowAndEmptyList()
