@@ -136,9 +136,8 @@ public:
     // The totals a folded folder shows on its heading (count, size: the texts of its totals row); none
     // for an open folder or another row.
     QStringList FoldedTotals(const QModelIndex& group) const;
-    // After a complete search that found nothing, the empty list says so (until the list changes).
-    // The note of a list a complete search left empty: no file matched, or the starting folder could not
-    // be read (so no file was looked at).
+    // After a complete search that found nothing, the empty list says so (until the list changes): no file
+    // matched, or the starting folder could not be read (so no file was looked at).
     void SetNoMatchNote(bool on, bool folderUnreadable = false);
     QString NoMatchNoteText() const;
     bool ShowsNoMatchNote() const { return FNoMatch && FModel->GroupCount() == 0; }
