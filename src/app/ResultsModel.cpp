@@ -88,14 +88,14 @@ void TResultsModel::ClearStructure()
     FTotalSize = 0;
 }
 
-bool TResultsModel::GroupPathLess(const QString& a, const QString& b) const
+bool TResultsModel::GroupPathLess(QStringView a, QStringView b) const
 {
-    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    const int c = a.compare(b, Qt::CaseInsensitive);
     if (c != 0) return c < 0;
     return a < b;
 }
 
-const QString& TResultsModel::PathOf(const TGroup& g) const
+QStringView TResultsModel::PathOf(const TGroup& g) const
 {
     return FTable->SharedText(TResultTable::FPath, g.PathNumber);
 }
@@ -199,10 +199,10 @@ void TResultsModel::SortGroupOrder()
     // is half of a surrogate pair (rare), the two paths are compared by keys of code points instead.
     auto tieBreak = [this](int a, int b) { return PathOf(a) < PathOf(b); };
     SortRuns(FOrder, [&](int a, int b) {
-        const QString& x = PathOf(a);
-        const QString& y = PathOf(b);
-        const QChar* p = x.constData();
-        const QChar* q = y.constData();
+        const QStringView x = PathOf(a);
+        const QStringView y = PathOf(b);
+        const QChar* p = x.data();
+        const QChar* q = y.data();
         const qsizetype n = std::min(x.size(), y.size());
         qsizetype i = 0;
         // The shared start four units at a time.
@@ -380,10 +380,10 @@ void TResultsModel::OnRowsInserted(int first, int last)
         bool created = false;
         const int id = FindOrNoteGroup(row, &created);
         if (created) {
-            const QString& path = PathOf(id);
+            const QStringView path = PathOf(id);
             const auto at =
                 std::lower_bound(FOrder.begin(), FOrder.end(), path,
-                                 [this](int g, const QString& p) { return GroupPathLess(PathOf(g), p); });
+                                 [this](int g, QStringView p) { return GroupPathLess(PathOf(g), p); });
             const int pos = int(at - FOrder.begin());
             beginInsertRows(QModelIndex(), pos, pos);
             FOrder.insert(FOrder.begin() + pos, id);
@@ -586,7 +586,7 @@ QModelIndex TResultsModel::FileIndex(int tableRow, int column) const
 QString TResultsModel::GroupPath(int group) const
 {
     if (group < 0 || group >= GroupCount()) return {};
-    return PathOf(FOrder[size_t(group)]);
+    return PathOf(FOrder[size_t(group)]).toString();
 }
 
 int TResultsModel::GroupFileCount(int group) const
@@ -721,7 +721,8 @@ QVariant TResultsModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
-    if (kind == rkGroup) return column == ColFile ? u' ' + PathOf(FOrder[size_t(index.row())]) : QString();
+    if (kind == rkGroup)
+        return column == ColFile ? u' ' + PathOf(FOrder[size_t(index.row())]).toString() : QString();
     const TGroup& g = FGroups[size_t(GroupIdOf(index.internalId()))];
     if (kind == rkFooter) {
         if (column == ColFile) return FolderFooterText(g.FooterCount);

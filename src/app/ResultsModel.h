@@ -107,8 +107,8 @@ private:
         bool Alive = true;
     };
     // The folder of a group, as the table stores it.
-    const QString& PathOf(const TGroup& g) const;
-    const QString& PathOf(int groupId) const { return PathOf(FGroups[size_t(groupId)]); }
+    QStringView PathOf(const TGroup& g) const;
+    QStringView PathOf(int groupId) const { return PathOf(FGroups[size_t(groupId)]); }
 
     void OnAboutToReset();
     void OnReset();
@@ -127,7 +127,7 @@ private:
     void RenumberGroupPositions();
     void UpdateFooter(int groupId);
     int InsertPosition(const TGroup& g, int tableRow) const;
-    bool GroupPathLess(const QString& a, const QString& b) const;
+    bool GroupPathLess(QStringView a, QStringView b) const;
 
     TResultTable* FTable = nullptr;
     bool FDetached = false;

@@ -118,7 +118,7 @@ TMemData::TMemData(const QList<TFieldDef>& fields, QObject* parent) : QObject(pa
         Column& c = m_cols[size_t(i)];
         c.Def = fields[i];
         c.Width = fields[i].Size > 0 ? fields[i].Size : 255;
-        if (c.Def.Type == TFieldType::String && c.Def.Shared) c.Pool.append(QString());
+        if (c.Def.Type == TFieldType::String && c.Def.Shared) StartPool(c);
     }
     CompleteFormat(m_format);
 }
@@ -208,7 +208,7 @@ QStringView TMemData::StringView(int row, int field) const
 {
     const Column& c = m_cols[size_t(field)];
     if (c.Def.Type != TFieldType::String) return {};
-    if (c.Def.Shared) return c.Pool[c.Refs[size_t(row)]];
+    if (c.Def.Shared) return PooledView(c, c.Refs[size_t(row)]);
     const TextRef r = c.Texts[size_t(row)];
     if (r.Length == 0) return {};
     return QStringView(c.Arena.data() + r.Offset, qsizetype(r.Length));
@@ -217,7 +217,8 @@ QStringView TMemData::StringView(int row, int field) const
 QString TMemData::AsString(int row, int field) const
 {
     const Column& c = m_cols[size_t(field)];
-    if (c.Def.Type == TFieldType::String && c.Def.Shared) return c.Pool[c.Refs[size_t(row)]];
+    if (c.Def.Type == TFieldType::String && c.Def.Shared)
+        return PooledView(c, c.Refs[size_t(row)]).toString();
     return ValueText(row, field);
 }
 
@@ -348,9 +349,8 @@ quint32 TMemData::SharedRef(Column& c, QStringView text)
     if (text.isEmpty()) return 0;
     // Rows mostly come folder by folder: the last text stored is tried first.
     if (c.LastRef != 0) {
-        const QString& last = c.Pool.at(c.LastRef);
-        if (last.size() == text.size() &&
-            std::memcmp(last.utf16(), text.utf16(), size_t(text.size()) * 2) == 0)
+        const TPooledText& last = c.Pool[c.LastRef];
+        if (last.Length == text.size() && std::memcmp(last.Data, text.utf16(), size_t(text.size()) * 2) == 0)
             return c.LastRef;
     }
     c.LastRef = PoolRef(c, text);
@@ -359,30 +359,48 @@ quint32 TMemData::SharedRef(Column& c, QStringView text)
 
 quint32 TMemData::PoolRef(Column& c, QStringView text)
 {
-    return PoolRef(c, text, quint32(qHash(text)), nullptr);
+    return PoolRef(c, text, quint32(qHash(text)), true);
 }
 
-quint32 TMemData::PoolRef(Column& c, QStringView text, quint32 hash, QString* take)
+void TMemData::StartPool(Column& c)
+{
+    c.Pool.push_back({});
+}
+
+quint32 TMemData::PoolRef(Column& c, QStringView text, quint32 hash, bool copy)
 {
     auto find = [&c](QStringView t, quint32 h) -> quint32& {
         const size_t mask = c.PoolSlots.size() - 1;
         for (size_t i = h & mask;; i = (i + 1) & mask) {
             quint32& slot = c.PoolSlots[i];
-            if (slot == 0 || (c.PoolHash[slot] == h && c.Pool.at(slot) == t)) return slot;
+            if (slot == 0 || (c.PoolHash[slot] == h && PooledView(c, slot) == t)) return slot;
         }
     };
     if (!c.PoolSlots.empty()) {
         const quint32 hit = find(text, hash);
         if (hit != 0) return hit;
     }
-    // New text: kept at most half full, the slots are laid out again from the stored hashes.
+    // New text: its characters go at the end of the block being filled, or in a new block.
     const quint32 ref = quint32(c.Pool.size());
-    if (take) {
-        c.Pool.append(std::move(*take));
-        text = c.Pool.constLast();
-    } else {
-        c.Pool.append(text.toString());
+    const char16_t* data = reinterpret_cast<const char16_t*>(text.utf16());
+    if (copy) {
+        const size_t length = size_t(text.size());
+        if (length > c.PoolRoom) {
+            // Blocks small enough to come from the heap rather than be mapped one by one.
+            constexpr size_t BlockUnits = 16384;
+            const size_t units = std::max(BlockUnits, length);
+            c.PoolBlocks.emplace_back(new char16_t[units]);
+            c.PoolFree = c.PoolBlocks.back().get();
+            c.PoolRoom = units;
+        }
+        std::copy(data, data + length, c.PoolFree);
+        data = c.PoolFree;
+        c.PoolFree += length;
+        c.PoolRoom -= length;
     }
+    c.Pool.push_back({data, text.size()});
+    text = QStringView(data, text.size());
+    // Kept at most half full, the slots are laid out again from the stored hashes.
     if (c.PoolHash.empty()) c.PoolHash.push_back(0); // the empty text is never looked up
     c.PoolHash.push_back(hash);
     if (size_t(ref) * 2 >= c.PoolSlots.size()) {
@@ -673,7 +691,7 @@ void TMemData::Empty()
         c = Column();
         c.Def = def;
         c.Width = width;
-        if (def.Type == TFieldType::String && def.Shared) c.Pool.append(QString());
+        if (def.Type == TFieldType::String && def.Shared) StartPool(c);
     }
     m_recId = {};
     m_nextRecId = 1;
@@ -751,12 +769,13 @@ qint64 TMemData::MemoryBytes() const
     for (const Column& c : m_cols) {
         bytes += VectorBytes(c.Texts) + VectorBytes(c.Arena) + VectorBytes(c.Refs) + VectorBytes(c.Floats) +
                  VectorBytes(c.Ints) + VectorBytes(c.Days);
-        if (!c.Pool.isEmpty()) {
-            bytes += c.Pool.capacity() * qint64(sizeof(QString));
-            for (const QString& s : c.Pool)
-                bytes += 16 + s.capacity() * 2; // string data, once
-            // the index of the texts
-            bytes += VectorBytes(c.PoolSlots) + VectorBytes(c.PoolHash);
+        if (!c.Pool.empty()) {
+            // the texts, once, in their blocks
+            for (const TPooledText& t : c.Pool)
+                bytes += t.Length * 2;
+            bytes += qint64(c.PoolRoom) * 2;
+            // where they are, and their index
+            bytes += VectorBytes(c.Pool) + VectorBytes(c.PoolSlots) + VectorBytes(c.PoolHash);
         }
     }
     return bytes;

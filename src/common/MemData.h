@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <limits>
+#include <memory>
 #include <vector>
 
 class TMemData;
@@ -178,7 +179,11 @@ public:
     // text), the same for equal texts until Empty(); numbers run below SharedTextCount(field).
     quint32 SharedTextNumber(int row, int field) const { return m_cols[size_t(field)].Refs[size_t(row)]; }
     int SharedTextCount(int field) const { return int(m_cols[size_t(field)].Pool.size()); }
-    const QString& SharedText(int field, quint32 number) const { return m_cols[size_t(field)].Pool[number]; }
+    // Valid until Empty(), as the views of StringView.
+    QStringView SharedText(int field, quint32 number) const
+    {
+        return PooledView(m_cols[size_t(field)], number);
+    }
     double AsFloat(int row, int field) const;       // 0 when null
     qint64 AsInteger(int row, int field) const;     // 0 when null
     QDate AsDate(int row, int field) const;         // invalid when null
@@ -261,6 +266,11 @@ private:
         quint32 Offset = 0;
         quint32 Length = 0;
     };
+    struct TPooledText
+    {
+        const char16_t* Data = nullptr;
+        qsizetype Length = 0;
+    };
     struct Column
     {
         TFieldDef Def;
@@ -269,9 +279,14 @@ private:
         TColumnArray<TextRef> Texts;
         TColumnArray<char16_t> Arena;
         qsizetype Garbage = 0; // arena characters no row refers to any more
-        // String, shared: one reference per row into the pool (0 = empty text)
+        // String, shared: one reference per row into the pool (0 = empty text). The pool's characters
+        // are in blocks that never move, so that a text's view stays valid until Empty(); each distinct
+        // text is where it starts in them and its length.
         TColumnArray<quint32> Refs;
-        QList<QString> Pool;
+        TColumnArray<TPooledText> Pool;
+        std::vector<std::unique_ptr<char16_t[]>> PoolBlocks;
+        char16_t* PoolFree = nullptr; // the room left in the block being filled
+        size_t PoolRoom = 0;
         // Open addressing over the pool: slot -> reference (0: free), with the hash of each pooled text.
         std::vector<quint32> PoolSlots;
         std::vector<quint32> PoolHash;
@@ -289,8 +304,15 @@ private:
     static QStringView CutToWidth(QStringView text, int width);
     static quint32 SharedRef(Column& c, QStringView text); // the reference of a text already cut
     static quint32 PoolRef(Column& c, QStringView text);   // the text's reference, pooled when new
-    // The same with the text's hash known; a new text is moved out of `take` when given.
-    static quint32 PoolRef(Column& c, QStringView text, quint32 hash, QString* take);
+    // The same with the text's hash known; a new text is copied into the pool's blocks, or with `copy`
+    // false kept where it is (in a block the pool takes over afterwards).
+    static quint32 PoolRef(Column& c, QStringView text, quint32 hash, bool copy);
+    static QStringView PooledView(const Column& c, quint32 ref)
+    {
+        const TPooledText& t = c.Pool[ref];
+        return QStringView(t.Data, t.Length);
+    }
+    static void StartPool(Column& c); // the empty text as number 0
     void CompactArena(Column& c);
     void SetCurrent(int row, bool eof, bool bof);
     bool ParseInto(int row, int field, QStringView text); // false: conversion error

@@ -259,20 +259,26 @@ void TMemData::TakeRowsOf(TMemData& part)
             if (c.Def.Shared) {
                 // The part's texts into this pool in the order the part met them: a text already here
                 // keeps its number, a new one gets the next, as if one reader had read both parts.
-                std::vector<quint32> ref(size_t(p.Pool.size()), 0);
-                for (qsizetype r = 1; r < p.Pool.size(); ++r) {
+                // A new text stays where the part holds it: the part's blocks come over with them.
+                std::vector<quint32> ref(p.Pool.size(), 0);
+                for (size_t r = 1; r < p.Pool.size(); ++r) {
 #if defined(__GNUC__)
                     // The slot a text a few places ahead looks at first is fetched meanwhile.
                     if (r + 8 < p.Pool.size() && !c.PoolSlots.empty())
-                        __builtin_prefetch(
-                            &c.PoolSlots[p.PoolHash[size_t(r + 8)] & (c.PoolSlots.size() - 1)]);
+                        __builtin_prefetch(&c.PoolSlots[p.PoolHash[r + 8] & (c.PoolSlots.size() - 1)]);
 #endif
-                    ref[size_t(r)] = PoolRef(c, p.Pool[r], p.PoolHash[size_t(r)], &p.Pool[r]);
+                    ref[r] = PoolRef(c, PooledView(p, quint32(r)), p.PoolHash[r], false);
                 }
                 room(c.Refs);
                 MoveOver(c.Refs, p.Refs, [&ref](quint32 r) { return ref[r]; });
                 if (p.LastRef != 0) c.LastRef = ref[p.LastRef];
-                p.Pool = {QString()};
+                for (auto& block : p.PoolBlocks)
+                    c.PoolBlocks.push_back(std::move(block));
+                p.PoolBlocks.clear();
+                p.PoolFree = nullptr;
+                p.PoolRoom = 0;
+                p.Pool = {};
+                StartPool(p);
                 std::vector<quint32>().swap(p.PoolSlots);
                 std::vector<quint32>().swap(p.PoolHash);
                 p.LastRef = 0;

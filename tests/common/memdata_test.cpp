@@ -560,7 +560,7 @@ QStringList Contents(const TMemData& t)
     for (int f = 0; f < t.FieldCount(); ++f)
         if (t.Field(f).Shared)
             for (int n = 0; n < t.SharedTextCount(f); ++n)
-                out << QStringLiteral("text %1 %2: ").arg(f).arg(n) + t.SharedText(f, quint32(n));
+                out << QStringLiteral("text %1 %2: ").arg(f).arg(n) + t.SharedText(f, quint32(n)).toString();
     return out;
 }
 

@@ -168,7 +168,7 @@ TEST_F(ResultListTest, AListLongEnoughToBeSharedReadsBackByteForByte)
     // Each folder is pooled once, and one met in both halves carries one number.
     QSet<QString> pooled;
     for (int n = 0; n < back.SharedTextCount(TResultTable::FPath); ++n)
-        pooled.insert(back.SharedText(TResultTable::FPath, quint32(n)));
+        pooled.insert(back.SharedText(TResultTable::FPath, quint32(n)).toString());
     EXPECT_EQ(pooled.size(), back.SharedTextCount(TResultTable::FPath));
     QSet<quint32> used;
     for (int row = 0; row < back.RecordCount(); ++row)
