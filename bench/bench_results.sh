@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Results list and window search benchmarks (offscreen):
-#  1. the window's search path (Nbt_RechClick: wait window, rows, grouping, first file focused) on the
-#     generated trees against voskgrep on the same request (every non-empty file, the window's five
-#     fields); a check run first compares the found strings the window receives with voskgrep's output,
+#  1. the window's search path (Nbt_RechClick in the program's main window: wait window, rows, grouping,
+#     first file focused) on the generated trees against voskgrep on the same request (every non-empty
+#     file, the window's five fields); a check run first compares the found strings the window receives with voskgrep's output,
 #     byte for byte, and the window's rows with the rows read back from those strings. Two ratios: the
 #     whole (walk + after) / voskgrep, and the work ratio, which leaves out the time the wait window is
 #     deliberately kept up for its minimum display time (1 s once shown);
@@ -42,7 +42,7 @@ echo "## window search path vs voskgrep on $tree (every non-empty file, recursiv
 # Warm the page cache once so that both sides read from memory; the check run compares the outputs.
 vg_request "$tree" > "$check/voskgrep.txt"
 rows_ok=0
-VOSK_BENCH_DUMP="$check/window.txt" "$rw" search "$tree" "" > "$check/window.out" 2>&1 && rows_ok=1
+VOSK_BENCH_DUMP="$check/window.txt" "$rw" mainsearch "$tree" > "$check/window.out" 2>&1 && rows_ok=1
 if cmp -s "$check/voskgrep.txt" "$check/window.txt"; then
   echo "output check: the window's found strings equal voskgrep's output ($(wc -l < "$check/voskgrep.txt") lines)"
 else
@@ -65,7 +65,7 @@ for ((i = 0; i < reps; i++)); do
     vg_times+=("$(awk -v s="$s" -v e="$e" 'BEGIN {print (e - s) * 1000}')")
   }
   run_win() {
-    out=$(/usr/bin/time -f "peak_rss_kb %M" "$rw" search "$tree" "" 2>&1 | grep -v "propagateSizeHints\|XDG_RUNTIME")
+    out=$(/usr/bin/time -f "peak_rss_kb %M" "$rw" mainsearch "$tree" 2>&1 | grep -v "propagateSizeHints\|raise()\|XDG_RUNTIME")
     win_walk+=("$(awk '/^walk_with_rows_ms/ {print $2}' <<< "$out")")
     win_total+=("$(awk '/^handler_total_ms/ {print $2}' <<< "$out")")
     win_after+=("$(awk '/^after_walk_ms/ {print $2}' <<< "$out")")

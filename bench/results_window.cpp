@@ -3,7 +3,10 @@
 //   results_window fill ROWS [FOLDERS]     fills the result table, shows it in the grid, times every step
 //                                          up to the first paint and reports the peak memory
 //   results_window search FOLDER [MASKS]   runs a search exactly as the window does (wait window, rows,
-//                                          grouping, first file focused) and times its parts
+//                                          grouping, first file focused) and times its parts, in a window
+//                                          holding only what the search uses
+//   results_window mainsearch FOLDER       the same in the program's main window, its criteria those of a
+//                                          last session: every file, subfolders included
 //   results_window makelist ROWS FILE      saves a result list of ROWS files, 10 a folder, as the window
 //                                          saves it (long folder paths, one name in 7 not ASCII)
 //   results_window read FILE [table]       reads the list into a result table (the reader alone), then
@@ -17,6 +20,8 @@
 #include "FileNames.h"
 #include "FolderReadAhead.h"
 #include "IniFile.h"
+#include "Language.h"
+#include "MainFind_Frm.h"
 #include "MemData.h"
 #include "ResultList.h"
 #include "ResultsGrid.h"
@@ -40,6 +45,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -205,6 +211,18 @@ bool SameRows(const TResultTable& a, const TResultTable& b)
     return true;
 }
 
+// What a timed search needs of the window it runs in.
+struct TSearchWindow
+{
+    QWidget* Window = nullptr;
+    TSearchRun* Run = nullptr;
+    TResultTable* Table = nullptr;
+    TResultsGrid* Grid = nullptr;
+    std::function<void()> Click; // the search button's handler
+};
+
+int MeasureSearch(const TSearchWindow& w);
+
 int Search(const QString& folder, const QString& masks)
 {
     QTemporaryDir app;
@@ -247,6 +265,36 @@ int Search(const QString& folder, const QString& masks)
     };
     TSearchRun run(host);
     window.resize(1000, 700);
+    return MeasureSearch({&window, &run, table, grid, [&run] { run.Nbt_RechClick(); }});
+}
+
+int MainSearch(const QString& folder)
+{
+    QTemporaryDir dir;
+    const QString app = dir.path() + QStringLiteral("/VoskFind/");
+    for (const char* sub : {"Datas", "Help", "Find"})
+        QDir().mkpath(app + QLatin1String(sub));
+    // The criteria of a last session: every file (the window finds no empty one), subfolders included.
+    QFile criteria(app + QStringLiteral("Find/Criteres.txt"));
+    QFile ini(app + QStringLiteral("Vosk.Ini"));
+    if (!criteria.open(QIODevice::WriteOnly) || !ini.open(QIODevice::WriteOnly)) return 1;
+    criteria.write("*.*\r\n");
+    ini.write("[FIND]\r\nCRITERE=*.*\r\nRECURSE=1\r\nPOIDS=0\r\n");
+    criteria.close();
+    ini.close();
+    InterfaceLanguage = QStringLiteral("NTV");
+    TFrm_MainFind window(nullptr, app);
+    if (!window.Ready() || !window.SelectFolder(folder)) return 1;
+    return MeasureSearch(
+        {&window, window.Search, window.Memd_F, window.Dbg_F, [&window] { window.Nbt_RechClick(); }});
+}
+
+int MeasureSearch(const TSearchWindow& w)
+{
+    QWidget& window = *w.Window;
+    TSearchRun& run = *w.Run;
+    TResultTable* table = w.Table;
+    TResultsGrid* grid = w.Grid;
     window.show();
     // The user starts a search in the active window. Offscreen there is no window manager to give the
     // activation back to the window when the wait window closes: do what one does, or the list cannot take
@@ -298,7 +346,7 @@ int Search(const QString& folder, const QString& masks)
     }
     const double idle = RssMiB();
     clock.start();
-    run.Nbt_RechClick();
+    w.Click();
     const qint64 handler = clock.nsecsElapsed();
     const qint64 waitMinimum = LastCloseWaitSleptMs();
     const bool focused = grid->hasFocus();
@@ -395,6 +443,7 @@ int main(int argc, char** argv)
         return Fill(args[2].toInt(), args.size() > 3 ? args[3].toInt() : args[2].toInt() / 100);
     if (args.size() >= 3 && args[1] == QLatin1String("search"))
         return Search(args[2], args.size() > 3 ? args[3] : QString());
+    if (args.size() >= 3 && args[1] == QLatin1String("mainsearch")) return MainSearch(args[2]);
     if (args.size() >= 4 && args[1] == QLatin1String("makelist")) return MakeList(args[2].toInt(), args[3]);
     if (args.size() >= 3 && args[1] == QLatin1String("read"))
         return Read(args[2], args.size() > 3 && args[3] == QLatin1String("table"));
