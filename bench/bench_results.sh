@@ -2,10 +2,10 @@
 # Results list and window search benchmarks (offscreen):
 #  1. the window's search path (Nbt_RechClick in the program's main window: wait window, rows, grouping,
 #     first file focused) on the generated trees against voskgrep on the same request (every non-empty
-#     file, the window's five fields); a check run first compares the found strings the window receives with voskgrep's output,
-#     byte for byte, and the window's rows with the rows read back from those strings. Two ratios: the
-#     whole (walk + after) / voskgrep, and the work ratio, which leaves out the time the wait window is
-#     deliberately kept up for its minimum display time (1 s once shown);
+#     file, the window's five fields); a check run first compares the found strings the window receives
+#     with voskgrep's output, byte for byte, and the window's rows with the rows read back from those
+#     strings. Two ratios: the whole (walk + after) / voskgrep, and the work ratio, which leaves out the
+#     time the wait window is deliberately kept up for its minimum display time (1 s once shown);
 #  2. a result list of BENCH_ROWS (1 000 000) rows filled and shown: time to the first paint, peak memory;
 #  3. a saved result list of BENCH_ROWS rows read into a result table (the reader alone, ReadResultList)
 #     against `awk -F';' '{n+=NF} END{print n}'` on the same file, then into the window's table with the
