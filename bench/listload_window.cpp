@@ -72,8 +72,9 @@ struct LoopGaps : QObject
 
 int main(int argc, char** argv)
 {
-    KeepLargeBlocksSeparate(); // as the program does
-    QApplication app(argc, argv);
+    // As the program does.
+    KeepLargeBlocksSeparate();
+    const std::unique_ptr<QApplication> app = MakeApplication(argc, argv);
     const int rows = argc > 1 ? std::max(1, atoi(argv[1])) : 200000;
     const int folders = argc > 2 ? std::max(1, atoi(argv[2])) : std::max(1, rows / 1000);
     QTemporaryDir work;

@@ -4,6 +4,7 @@
 //       first=<ms> filtered=<ms> [full=<ms>]: the first fitted frame drawn, the Lanczos frame ready,
 //       and (unless --fitted-only) the whole image read in the background.
 #include "ImageView.h"
+#include "WinTools.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -55,8 +56,8 @@ bool WaitFor(QObject* sender, const char* signal, int timeoutMs)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    const std::unique_ptr<QApplication> app = MakeApplication(argc, argv); // as the program makes it
+    const QStringList args = app->arguments();
     if (args.size() >= 5 && args[1] == QLatin1String("make"))
         return MakeImage(args[2], args[3].toInt(), args[4].toInt());
     if (args.size() < 4 || args[1] != QLatin1String("open")) {

@@ -434,11 +434,12 @@ int Read(const QString& file, bool tableOnly)
 
 int main(int argc, char** argv)
 {
-    KeepLargeBlocksSeparate(); // as the program does
+    // As the program does.
+    KeepLargeBlocksSeparate();
     ReserveHandleRoom();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication a(argc, argv);
-    const QStringList args = a.arguments();
+    const std::unique_ptr<QApplication> a = MakeApplication(argc, argv);
+    const QStringList args = a->arguments();
     if (args.size() >= 3 && args[1] == QLatin1String("fill"))
         return Fill(args[2].toInt(), args.size() > 3 ? args[3].toInt() : args[2].toInt() / 100);
     if (args.size() >= 3 && args[1] == QLatin1String("search"))

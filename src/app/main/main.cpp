@@ -15,7 +15,7 @@ int main(int argc, char* argv[])
 {
     KeepLargeBlocksSeparate();
     ReserveHandleRoom(); // before any other thread runs
-    QApplication app(argc, argv);
+    const std::unique_ptr<QApplication> app = MakeApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vosk Find"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vosk Find"));
     InstallSystemQtTexts();
@@ -29,7 +29,7 @@ int main(int argc, char* argv[])
         QObject::connect(&instance, &TSingleInstance::ShowRequested, window.get(),
                          &TFrm_MainFind::BringToFront);
         window->show();
-        const int code = app.exec();
+        const int code = QApplication::exec();
         window.reset();
         return code;
     } catch (...) {

@@ -453,14 +453,16 @@ void TResultsGrid::FocusFirstFileRow()
 {
     if (FModel->GroupCount() == 0) return;
     QModelIndex idx = FModel->index(0, 0);
-    const QModelIndex group = idx;
     while (idx.isValid() && !IsFileRow(idx)) {
         expand(idx);
         idx = FModel->index(0, 0, idx);
     }
     if (!idx.isValid()) return;
     selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    scrollTo(group, QAbstractItemView::PositionAtTop);
+    // The first folder heads the list: its top is the list's top. (Asked for its row, the view would look
+    // from the current row onwards, through every row of the list before coming back to the first.)
+    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
 }
 
 void TResultsGrid::Tmr_SelTimer()

@@ -160,6 +160,16 @@ void SetThemeColor(const QColor& color)
     if (color.isValid()) g_ThemeColor = color;
 }
 
+std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv)
+{
+    static const char* const NoGlib = "QT_NO_GLIB";
+    const bool chosen = !qEnvironmentVariableIsEmpty(NoGlib);
+    if (!chosen) qputenv(NoGlib, "1");
+    auto app = std::make_unique<QApplication>(argc, argv);
+    if (!chosen) qunsetenv(NoGlib);
+    return app;
+}
+
 void InstallKeyStateTracker()
 {
     if (!qApp) return;

@@ -6,10 +6,20 @@
 
 #include <QColor>
 
+#include <memory>
+
 class QAbstractScrollArea;
+class QApplication;
 class QObject;
 class QKeyEvent;
 class QWidget;
+
+// The program's application object, on Qt's own event loop rather than the GLib one: a search lets the
+// messages through once per folder, and a pass with nothing to do costs about 0.5 µs on Qt's loop against
+// 0.8 µs on GLib's (measured with the main window open). The program's GIO calls are synchronous and need
+// no GLib loop. A QT_NO_GLIB the user set is kept; otherwise the variable is set only while the object
+// is made, so the programs this one starts get the environment it was given.
+std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv);
 
 // Gives the focus to `control`, retrying up to 21 times with `pauseMs` between tries.
 void FocusWithRetry(QWidget* control, int pauseMs = 10);

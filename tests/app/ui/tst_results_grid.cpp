@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -483,6 +484,32 @@ private slots:
         QVERIFY(g.viewport()->grab(heading).toImage() != open);
         g.CollapseAll();
         QCOMPARE(g.FoldedTotals(m->GroupIndex(1)), QStringList({"1 Fichier(s)", "4.00"}));
+    }
+
+    void focusingTheFirstFileShowsTheListFromItsTop()
+    {
+        // Seen from the end and scrolled sideways, a long list comes back to its first folder at the top,
+        // with the folder's first file focused and selected.
+        TResultTable t;
+        for (int f = 0; f < 30; ++f)
+            for (int i = 0; i < 5; ++i)
+                t.AppendFile(QStringLiteral("/d%1/").arg(f, 2, 10, QLatin1Char('0')),
+                             QStringLiteral("f%1").arg(i), i, QDate(2020, 1, 2), QDate(2021, 3, 4));
+        TResultsGrid g(&t);
+        ShowOpen(g);
+        g.header()->resizeSection(TResultsModel::ColSize, 2000);
+        TResultsModel* m = g.Model();
+        QTRY_VERIFY(g.horizontalScrollBar()->maximum() > 0);
+        g.scrollToBottom();
+        g.horizontalScrollBar()->setValue(g.horizontalScrollBar()->maximum());
+        QVERIFY(g.verticalScrollBar()->value() > 0);
+        QVERIFY(g.horizontalScrollBar()->value() > 0);
+        g.FocusFirstFileRow();
+        QCOMPARE(g.currentIndex(), m->index(0, 0, m->GroupIndex(0)));
+        QCOMPARE(g.SelectedCount(), 1);
+        QCOMPARE(g.verticalScrollBar()->value(), 0);
+        QCOMPARE(g.horizontalScrollBar()->value(), 0);
+        QCOMPARE(g.visualRect(m->GroupIndex(0)).top(), 0);
     }
 
     void aNewListTakesNothingOfTheOldOne()
