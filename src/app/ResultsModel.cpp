@@ -125,23 +125,33 @@ void TResultsModel::Rebuild()
     const int n = FTable->RecordCount();
     FRowGroup.resize(size_t(n));
     FRowPos.resize(size_t(n));
-    // The group of every row first, then each group's rows in vectors of their exact size.
+    // The group of every row first, then each group's rows in vectors of their exact size. Rows mostly
+    // come folder by folder: a row with the folder of the row before it goes to the same group.
     FGroupOfPath.assign(size_t(FTable->SharedTextCount(TResultTable::FPath)), -1);
     FGroups.reserve(FGroupOfPath.size());
     std::vector<int> counts;
     counts.reserve(FGroupOfPath.size());
+    quint32 lastNumber = 0;
+    int id = -1;
     for (int row = 0; row < n; ++row) {
-        bool created = false;
-        const int id = FindOrNoteGroup(row, &created);
-        if (created) counts.push_back(0);
+        const quint32 number = FTable->SharedTextNumber(row, TResultTable::FPath);
+        if (id < 0 || number != lastNumber) {
+            bool created = false;
+            id = FindOrNoteGroup(row, &created);
+            if (created) counts.push_back(0);
+            lastNumber = number;
+        }
         ++counts[size_t(id)];
         FRowGroup[size_t(row)] = id;
     }
-    for (size_t id = 0; id < FGroups.size(); ++id)
-        FGroups[id].Rows.reserve(size_t(counts[id]));
+    for (size_t g = 0; g < FGroups.size(); ++g)
+        FGroups[g].Rows.reserve(size_t(counts[g]));
     counts = {};
+    // In table order, a row's place in its group is known as it goes in (sorted groups are numbered below).
+    const bool tableOrder = FSortKeys.isEmpty();
     for (int row = 0; row < n; ++row) {
         TGroup& g = FGroups[size_t(FRowGroup[size_t(row)])];
+        if (tableOrder) FRowPos[size_t(row)] = int(g.Rows.size());
         g.Rows.push_back(row);
         const double size = FTable->AsFloat(row, TResultTable::FSize);
         g.Size += size;
@@ -153,11 +163,13 @@ void TResultsModel::Rebuild()
         FOrder[i] = int(i);
     SortGroupOrder();
     RenumberGroupPositions();
-    for (size_t id = 0; id < FGroups.size(); ++id) {
-        if (!FSortKeys.isEmpty()) SortGroupRows(FGroups[id].Rows);
-        RenumberPositions(int(id));
-        FGroups[id].FooterCount = int(FGroups[id].Rows.size());
-        FGroups[id].FooterSize = FGroups[id].Size;
+    for (size_t g = 0; g < FGroups.size(); ++g) {
+        if (!tableOrder) {
+            SortGroupRows(FGroups[g].Rows);
+            RenumberPositions(int(g));
+        }
+        FGroups[g].FooterCount = int(FGroups[g].Rows.size());
+        FGroups[g].FooterSize = FGroups[g].Size;
     }
 }
 
