@@ -100,11 +100,9 @@ QStringView TResultsModel::PathOf(const TGroup& g) const
     return FTable->SharedText(TResultTable::FPath, g.PathNumber);
 }
 
-int TResultsModel::FindOrNoteGroup(int tableRow, bool* created)
+int TResultsModel::FindOrNoteGroup(quint32 number, bool* created)
 {
     *created = false;
-    // The table stores each folder text once under a number: groups are found by that number.
-    const quint32 number = FTable->SharedTextNumber(tableRow, TResultTable::FPath);
     if (number >= FGroupOfPath.size())
         FGroupOfPath.resize(
             std::max<size_t>(number + 1, size_t(FTable->SharedTextCount(TResultTable::FPath))), -1);
@@ -137,7 +135,7 @@ void TResultsModel::Rebuild()
         const quint32 number = FTable->SharedTextNumber(row, TResultTable::FPath);
         if (id < 0 || number != lastNumber) {
             bool created = false;
-            id = FindOrNoteGroup(row, &created);
+            id = FindOrNoteGroup(number, &created);
             if (created) counts.push_back(0);
             lastNumber = number;
         }
@@ -390,7 +388,7 @@ void TResultsModel::OnRowsInserted(int first, int last)
     FRowPos.resize(size_t(FTable->RecordCount()), -1);
     for (int row = first; row <= last; ++row) {
         bool created = false;
-        const int id = FindOrNoteGroup(row, &created);
+        const int id = FindOrNoteGroup(FTable->SharedTextNumber(row, TResultTable::FPath), &created);
         if (created) {
             const QStringView path = PathOf(id);
             const auto at =

@@ -119,7 +119,8 @@ private:
     void Rebuild();
     void SortGroupOrder(); // FOrder by GroupPathLess
     void ClearStructure();
-    int FindOrNoteGroup(int tableRow, bool* created);
+    // The live group of a folder, by the number the table stores its text under; made when missing.
+    int FindOrNoteGroup(quint32 pathNumber, bool* created);
     bool Less(int a, int b, int column, Qt::SortOrder order) const;
     int CompareNames(int a, int b) const;
     void SortGroupRows(std::vector<int>& rows) const;
