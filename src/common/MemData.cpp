@@ -364,6 +364,13 @@ quint32 TMemData::PoolRef(Column& c, QStringView text)
 
 void TMemData::StartPool(Column& c)
 {
+    c.Pool = {};
+    c.PoolBlocks.clear();
+    c.PoolFree = nullptr;
+    c.PoolRoom = 0;
+    std::vector<quint32>().swap(c.PoolSlots);
+    std::vector<quint32>().swap(c.PoolHash);
+    c.LastRef = 0;
     c.Pool.push_back({});
 }
 

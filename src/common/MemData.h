@@ -312,7 +312,7 @@ private:
         const TPooledText& t = c.Pool[ref];
         return QStringView(t.Data, t.Length);
     }
-    static void StartPool(Column& c); // the empty text as number 0
+    static void StartPool(Column& c); // an empty pool again, with the empty text as number 0
     void CompactArena(Column& c);
     void SetCurrent(int row, bool eof, bool bof);
     bool ParseInto(int row, int field, QStringView text); // false: conversion error

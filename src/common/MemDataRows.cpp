@@ -274,14 +274,7 @@ void TMemData::TakeRowsOf(TMemData& part)
                 if (p.LastRef != 0) c.LastRef = ref[p.LastRef];
                 for (auto& block : p.PoolBlocks)
                     c.PoolBlocks.push_back(std::move(block));
-                p.PoolBlocks.clear();
-                p.PoolFree = nullptr;
-                p.PoolRoom = 0;
-                p.Pool = {};
                 StartPool(p);
-                std::vector<quint32>().swap(p.PoolSlots);
-                std::vector<quint32>().swap(p.PoolHash);
-                p.LastRef = 0;
             } else {
                 const quint32 shift = quint32(c.Arena.size());
                 room(c.Texts);
