@@ -39,7 +39,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: fileops_window copy|move|delete|copyfile SRC [DEST]\n");
         return 2;
     }
-    const std::unique_ptr<QApplication> app = MakeApplication(argc, argv); // as the program makes it
+    const std::unique_ptr<QApplication> app = MakeApplication(argc, argv); // as the program does
     InstallKeyStateTracker();
     QTemporaryDir appDir;
     BuildAppFolders(appDir.path() + QStringLiteral("/"));

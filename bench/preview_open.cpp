@@ -56,7 +56,7 @@ bool WaitFor(QObject* sender, const char* signal, int timeoutMs)
 
 int main(int argc, char** argv)
 {
-    const std::unique_ptr<QApplication> app = MakeApplication(argc, argv); // as the program makes it
+    const std::unique_ptr<QApplication> app = MakeApplication(argc, argv); // as the program does
     const QStringList args = app->arguments();
     if (args.size() >= 5 && args[1] == QLatin1String("make"))
         return MakeImage(args[2], args[3].toInt(), args[4].toInt());
