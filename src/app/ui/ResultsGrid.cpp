@@ -171,7 +171,7 @@ void TResultsGrid::changeEvent(QEvent* event)
         RetranslateHint();
         if (ShowsNoMatchNote()) viewport()->update();
     }
-    QTreeView::changeEvent(event);
+    QAbstractItemView::changeEvent(event);
 }
 
 void TResultsGrid::SetNoMatchNote(bool on, bool folderUnreadable)
@@ -190,26 +190,14 @@ QString TResultsGrid::NoMatchNoteText() const
                              : tr("Aucun fichier ne correspond aux critères de recherche.");
 }
 
-void TResultsGrid::paintEvent(QPaintEvent* event)
-{
-    QTreeView::paintEvent(event);
-    if (ShowsNoMatchNote()) {
-        QPainter p(viewport());
-        p.setPen(palette().color(QPalette::PlaceholderText));
-        p.drawText(viewport()->rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap,
-                   NoMatchNoteText());
-    }
-    PaintFocusFrame(this);
-}
-
 TResultsGrid::TResultsGrid(TResultTable* table, QWidget* parent)
-    : QTreeView(parent), FModel(new TResultsViewModel(table, this)), FFooter(nullptr)
+    : QAbstractItemView(parent), FModel(new TResultsViewModel(table, this)), FHeader(new TGridHeader(this)),
+      FFooter(nullptr)
 {
     setObjectName(QStringLiteral("Dbg_F"));
     setFont(GridFont());
-    setHeader(new TGridHeader(this));
+    FHeader->setModel(FModel);
     setModel(FModel);
-    setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -217,14 +205,8 @@ TResultsGrid::TResultsGrid(TResultTable* table, QWidget* parent)
     setDragDropMode(QAbstractItemView::DragOnly);
     setDefaultDropAction(Qt::CopyAction);
     setAcceptDrops(false);
-    setAllColumnsShowFocus(true);
-    setRootIsDecorated(true);
-    setItemsExpandable(true);
-    setExpandsOnDoubleClick(false); // a double click opens the file
     setTextElideMode(Qt::ElideRight);
     setFrameShape(QFrame::NoFrame);
-    setIndentation(16);
-    setAnimated(false);
     setContextMenuPolicy(Qt::PreventContextMenu); // the grid's own menu is empty; Pop_Dbg comes on release
     WatchFocusFrame(this);
     RetranslateHint();
@@ -253,6 +235,14 @@ TResultsGrid::TResultsGrid(TResultTable* table, QWidget* parent)
     h->setMinimumSectionSize(40);
     h->setSortIndicatorShown(false);
     connect(h, &QHeaderView::sectionClicked, this, &TResultsGrid::HeaderClicked);
+    const auto relayColumns = [this] {
+        updateGeometries();
+        viewport()->update();
+    };
+    connect(h, &QHeaderView::sectionResized, this, relayColumns);
+    connect(h, &QHeaderView::sectionCountChanged, this, relayColumns);
+    connect(h, &QHeaderView::geometriesChanged, this, &TResultsGrid::updateGeometries);
+    connect(FModel, &QAbstractItemModel::rowsRemoved, this, &TResultsGrid::OnRowsRemoved);
     // The file-name column keeps at least 195 pixels, and room for the footer's counts up to millions.
     const int fileMin = std::max(
         195,
@@ -261,7 +251,6 @@ TResultsGrid::TResultsGrid(TResultTable* table, QWidget* parent)
 
     FFooter = new TGridFooter(this);
     connect(h, &QHeaderView::sectionResized, FFooter, qOverload<>(&QWidget::update));
-    connect(h, &QHeaderView::geometriesChanged, this, &TResultsGrid::PlaceFooter);
     connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, &TResultsGrid::RememberBeforeReset);
     connect(FModel, &QAbstractItemModel::modelReset, this, &TResultsGrid::RestoreAfterReset);
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
@@ -305,14 +294,6 @@ void TResultsGrid::SetColors(const TResultsViewModel::TColors& colors)
     viewport()->update();
 }
 
-void TResultsGrid::updateGeometries()
-{
-    QTreeView::updateGeometries();
-    const int h = FFooter ? FFooter->sizeHint().height() : 0;
-    setViewportMargins(0, header()->isHidden() ? 0 : header()->sizeHint().height(), 0, h);
-    PlaceFooter();
-}
-
 void TResultsGrid::FitSizeColumn()
 {
     if (!FFooter) return;
@@ -330,12 +311,6 @@ void TResultsGrid::PlaceFooter()
     FFooter->setGeometry(vp.x(), vp.bottom() + 1, vp.width(), FFooter->sizeHint().height());
     FFooter->show();
     FFooter->update();
-}
-
-void TResultsGrid::scrollContentsBy(int dx, int dy)
-{
-    QTreeView::scrollContentsBy(dx, dy);
-    if (dx != 0 && FFooter) FFooter->update();
 }
 
 bool TResultsGrid::IsFileRow(const QModelIndex& index) const
@@ -553,18 +528,29 @@ void TResultsGrid::keyPressEvent(QKeyEvent* event)
         emit ContextMenuWanted(viewport()->mapToGlobal(QPoint(row.left() + 20, row.bottom())));
         return;
     }
+    // +, - and * open and fold the folder of a heading (on a file row they are typed into the search).
+    if (IsGroupRow(currentIndex()) && (mods == Qt::NoModifier || mods == Qt::ShiftModifier) &&
+        (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus || event->key() == Qt::Key_Asterisk)) {
+        event->accept();
+        if (event->key() == Qt::Key_Minus)
+            collapse(currentIndex());
+        else
+            expand(currentIndex());
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier &&
         IsFileRow(currentIndex())) {
         event->accept();
         if (Idle()) emit doubleClicked(currentIndex());
         return;
     }
-    QTreeView::keyPressEvent(event);
+    QAbstractItemView::keyPressEvent(event);
 }
 
 QModelIndex TResultsGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
-    const QModelIndex next = QTreeView::moveCursor(action, modifiers);
+    Q_UNUSED(modifiers);
+    const QModelIndex next = TreeMove(action);
     bool down = false;
     bool mayTurn = false; // when nothing stops the move that way, look back the other way
     switch (action) {
@@ -602,7 +588,7 @@ QModelIndex TResultsGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers 
 
 void TResultsGrid::mouseReleaseEvent(QMouseEvent* event)
 {
-    QTreeView::mouseReleaseEvent(event);
+    QAbstractItemView::mouseReleaseEvent(event);
     if (event->button() == Qt::RightButton && Idle() && FModel->FileCount() > 0)
         emit ContextMenuWanted(event->globalPosition().toPoint());
 }
@@ -660,7 +646,7 @@ void TResultsGrid::SelectTableRows(const QList<int>& rows)
 
 void TResultsGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    QTreeView::currentChanged(current, previous);
+    QAbstractItemView::currentChanged(current, previous);
     // The table's current row is the focused file row (the file operations act on it).
     const int row = FModel->TableRow(current);
     if (row >= 0 && Table() && Table()->RecNo() != row) Table()->SetRecNo(row);
@@ -669,7 +655,7 @@ void TResultsGrid::currentChanged(const QModelIndex& current, const QModelIndex&
 
 void TResultsGrid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
-    QTreeView::selectionChanged(selected, deselected);
+    QAbstractItemView::selectionChanged(selected, deselected);
     const int n = SelectedCount();
     if (n != FSelected) {
         FSelected = n;
@@ -711,59 +697,6 @@ void TResultsGrid::RestoreAfterReset()
     if (row < 0) row = Table()->RecNo();
     const QModelIndex idx = FModel->FileIndex(row);
     if (idx.isValid()) selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
-}
-
-void TResultsGrid::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
-                           const QModelIndex& index) const
-{
-    const TResultsModel::TRowKind kind = FModel->RowKind(index);
-    if (kind == TResultsModel::rkGroup) {
-        // The whole row in the group colour, the folder written across the columns.
-        const QRect row(0, option.rect.y(), viewport()->width(), option.rect.height());
-        painter->fillRect(row, FModel->Colors().GroupRow);
-        const int indent = indentation();
-        drawBranches(painter, QRect(0, row.y(), indent, row.height()), index);
-        painter->save();
-        painter->setFont(GroupFont());
-        painter->setPen(DarkBlue);
-        QRect text = row.adjusted(indent + 2, 0, -4, 0);
-        const QString path = FModel->data(index).toString();
-        const QFontMetrics fm = painter->fontMetrics();
-        // A folded folder shows its totals on its heading: its count after the folder, its size in the
-        // size column. The folder then gives way in its middle, so that its own name stays in sight.
-        const QStringList totals = FoldedTotals(index);
-        if (!totals.isEmpty()) {
-            const QHeaderView* h = header();
-            const int sizeLeft = h->sectionViewportPosition(TResultsModel::ColSize);
-            painter->drawText(
-                QRect(sizeLeft, row.y(), h->sectionSize(TResultsModel::ColSize) - 4, row.height()),
-                Qt::AlignRight | Qt::AlignVCenter, totals[1]);
-            const QString count = QStringLiteral("   ") + totals[0];
-            text.setRight(std::max(text.left(), sizeLeft - 6));
-            const QString shown =
-                fm.elidedText(path, Qt::ElideMiddle, std::max(0, text.width() - fm.horizontalAdvance(count)));
-            painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                              fm.elidedText(shown + count, Qt::ElideRight, text.width()));
-        } else {
-            painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                              fm.elidedText(path, Qt::ElideRight, text.width()));
-        }
-        painter->setPen(GridLine);
-        painter->drawLine(row.left(), row.bottom(), row.right(), row.bottom());
-        painter->restore();
-        return;
-    }
-    QTreeView::drawRow(painter, option, index);
-    painter->save();
-    painter->setPen(GridLine);
-    const QRect r = option.rect;
-    painter->drawLine(r.left(), r.bottom(), viewport()->width(), r.bottom());
-    const QHeaderView* h = header();
-    for (int c = 0; c < TResultsModel::ColCount; ++c) {
-        const int x = h->sectionViewportPosition(c) + h->sectionSize(c) - 1;
-        painter->drawLine(x, r.top(), x, r.bottom());
-    }
-    painter->restore();
 }
 
 QStringList TResultsGrid::FoldedTotals(const QModelIndex& group) const

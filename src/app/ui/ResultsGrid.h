@@ -1,17 +1,23 @@
 // The results list `Dbg_F`: the result table shown as a tree grid grouped by folder, with a footer row per
 // folder, a grid footer kept aligned with the columns, the selection rules of the list, incremental search
 // on the file name and copy of the selected rows.
+//
+// The grid lays its rows out from the folders alone: a folder takes its heading row and, when open, a row
+// per file and its totals row. Nothing is kept per row, so a list of a million files opens as fast as the
+// folders can be counted.
 #pragma once
 
 #include "ResultsModel.h"
 
+#include <QAbstractItemView>
 #include <QColor>
 #include <QElapsedTimer>
 #include <QSet>
-#include <QTreeView>
 
 #include <functional>
+#include <vector>
 
+class QHeaderView;
 class QKeyEvent;
 class TResultTable;
 
@@ -77,7 +83,7 @@ struct TResultsKeyActions
 // Runs the action of the key in the order of the table; true when the key is consumed.
 bool ResultsKeyDown(QKeyEvent* event, const TResultsKeyActions& actions);
 
-class TResultsGrid : public QTreeView
+class TResultsGrid : public QAbstractItemView
 {
     Q_OBJECT
 public:
@@ -142,8 +148,25 @@ public:
     QString NoMatchNoteText() const;
     bool ShowsNoMatchNote() const { return FNoMatch && FModel->GroupCount() == 0; }
 
+    // ---- The tree of the grid: folders are opened and folded as in a tree view.
+    QHeaderView* header() const { return FHeader; }
+    int indentation() const;
+    bool isExpanded(const QModelIndex& index) const; // a group row that is open
+    void expand(const QModelIndex& index);
+    void collapse(const QModelIndex& index);
+    void expandAll();
+    void collapseAll();
+    // The row shown just below or above a row (invalid past the ends).
+    QModelIndex indexBelow(const QModelIndex& index) const;
+    QModelIndex indexAbove(const QModelIndex& index) const;
+
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
     void keyboardSearch(const QString& search) override;
     void selectAll() override;
+    void reset() override;
+    void doItemsLayout() override;
 
 signals:
     // The right button was released over the grid, or the menu key or Shift+F10 pressed in it, while the
@@ -155,23 +178,44 @@ signals:
 protected:
     void changeEvent(QEvent* event) override; // LanguageChange: RetranslateHint()
     void paintEvent(QPaintEvent* event) override;
-    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) const override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // Up, Down, the page keys, Home and End go from file to file: the totals rows are passed over, and
     // so is the heading of an open folder (its first file follows). A folded folder's heading is a stop,
     // so that it can be opened from the keyboard; Left still goes up to a heading.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
-    // The whole visible area: the tree view looks every range corner up row by row, which takes
-    // minutes for the selection of a large list.
+    // The whole visible area: a selection of a large list holds a range per folder, and repainting the
+    // area costs less than placing each of them.
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
 
 private:
+    // ---- Rows on screen (ResultsGridView.cpp). A row number counts the rows shown from the top of the
+    // list: a folder's heading, then its files and totals row when it is open.
+    void InvalidateRows();
+    void EnsureRows() const;
+    int RowHeightPx() const;
+    int RowTotal() const;
+    int VisualRow(const QModelIndex& index) const; // -1 when not shown (in a folded folder)
+    QModelIndex IndexOfRow(int row, int column = 0) const;
+    void SetOpen(int group, bool open);
+    // The move of a cursor key before the list's own rules (Up, Down, pages, Home, End, Left, Right).
+    QModelIndex TreeMove(CursorAction action);
+    void PaintGroupRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void PaintRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void PaintBranch(QPainter* painter, const QRect& rect, bool open) const;
+    bool OnBranch(const QPoint& pos) const; // over the folding mark of a folder's heading
+    void OnRowsRemoved(const QModelIndex& parent, int start, int end);
+
     void RetranslateHint(); // the grid's hint, also shown in the status bar
     bool Idle() const { return !IsIdle || IsIdle(); }
     void HeaderClicked(int section);
@@ -182,7 +226,13 @@ private:
     void RestoreAfterReset();
 
     TResultsViewModel* FModel;
+    QHeaderView* FHeader;
     TGridFooter* FFooter;
+    mutable std::vector<char> FOpen;    // by folder position: open
+    mutable std::vector<int> FRowStart; // by folder position: the row of its heading; then the row count
+    mutable bool FRowsDirty = true;
+    mutable int FRowHeight = 0;
+    bool FInGeometries = false;
     int FSelected = 0;
     QString FSearchText;
     QElapsedTimer FSearchClock;

@@ -604,6 +604,86 @@ private slots:
         QCOMPARE(g.FocusedTableRow(), -1);
     }
 
+    // The rows are laid out from the folders alone: folding one moves the rows below it up, and the
+    // mouse, the scroll bar and the keys find the rows where they are drawn.
+    void foldingMovesTheRowsBelow()
+    {
+        TResultTable t;
+        Standard(t);
+        TResultsGrid g(&t);
+        ShowOpen(g);
+        TResultsModel* m = g.Model();
+        const QModelIndex p = m->GroupIndex(0), q = m->GroupIndex(1);
+        const QRect heading = g.visualRect(p);
+        const QModelIndex zeta = m->index(0, 0, q);
+        QCOMPARE(g.visualRect(q).top(), heading.top() + 5 * heading.height()); // 3 files and the totals
+
+        // A click on the folding mark folds /p/ and leaves the selection alone.
+        const QPoint mark(g.indentation() / 2, heading.center().y());
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, mark);
+        QVERIFY(!g.isExpanded(p));
+        QCOMPARE(g.SelectedCount(), 0);
+        QVERIFY(!g.visualRect(m->index(0, 0, p)).isValid());
+        QCOMPARE(g.visualRect(q).top(), heading.top() + heading.height());
+        QCOMPARE(g.indexAt(g.visualRect(zeta).center()), zeta);
+        QCOMPARE(g.indexBelow(p), q);
+        QCOMPARE(g.indexAbove(q), p);
+        // A click on the file below selects that file, not one of the folded folder.
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(zeta).center());
+        QCOMPARE(g.SelectedTableRows(), QList<int>({0}));
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, mark);
+        QVERIFY(g.isExpanded(p));
+        QCOMPARE(g.indexAt(g.visualRect(zeta).center()), zeta);
+
+        // On a heading, - folds and + opens; Right goes from an open heading to its first file.
+        g.setFocus();
+        g.selectionModel()->setCurrentIndex(q, QItemSelectionModel::NoUpdate);
+        QTest::keyClick(&g, Qt::Key_Minus);
+        QVERIFY(!g.isExpanded(q));
+        QTest::keyClick(&g, Qt::Key_Plus);
+        QVERIFY(g.isExpanded(q));
+        QTest::keyClick(&g, Qt::Key_Right);
+        QCOMPARE(g.currentIndex(), zeta);
+        QTest::keyClick(&g, Qt::Key_Left);
+        QCOMPARE(g.currentIndex(), q);
+        QTest::keyClick(&g, Qt::Key_Left);
+        QVERIFY(!g.isExpanded(q));
+        QTest::keyClick(&g, Qt::Key_Right);
+        QVERIFY(g.isExpanded(q));
+
+        // A focused file of a folded folder is brought into sight: its folder opens.
+        g.collapse(p);
+        g.setCurrentIndex(m->index(2, 0, p));
+        QVERIFY(g.isExpanded(p));
+        QVERIFY(g.viewport()->rect().contains(g.visualRect(m->index(2, 0, p))));
+    }
+
+    // A long list scrolls row by row: the last row can be brought to the bottom of the area and the
+    // rows there are the ones the mouse finds.
+    void aLongListScrollsToItsLastRow()
+    {
+        TResultTable t;
+        for (int f = 0; f < 40; ++f)
+            for (int i = 0; i < 3; ++i)
+                t.AppendFile(QStringLiteral("/d%1/").arg(f, 2, 10, QLatin1Char('0')),
+                             QStringLiteral("f%1").arg(i), i, QDate(2020, 1, 2), QDate(2021, 3, 4));
+        TResultsGrid g(&t);
+        ShowOpen(g);
+        TResultsModel* m = g.Model();
+        g.collapse(m->GroupIndex(5));
+        const QModelIndex lastTotals = m->index(3, 0, m->GroupIndex(39));
+        const int rows = 39 * 5 + 1;
+        const int h = g.visualRect(m->GroupIndex(0)).height();
+        QCOMPARE(g.verticalScrollBar()->maximum(), rows - g.viewport()->height() / h);
+        g.scrollToBottom();
+        const QRect last = g.visualRect(lastTotals);
+        QVERIFY(g.viewport()->rect().contains(last));
+        QVERIFY(last.bottom() + h > g.viewport()->height());
+        QCOMPARE(g.indexAt(last.center()), lastTotals);
+        g.scrollTo(m->index(0, 0, m->GroupIndex(6)), QAbstractItemView::PositionAtTop);
+        QCOMPARE(g.indexAt(QPoint(100, 1)), m->index(0, 0, m->GroupIndex(6)));
+    }
+
     void selectedFilesDragOutAsFileUrls()
     {
         TResultTable t;
