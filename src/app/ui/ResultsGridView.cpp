@@ -175,8 +175,12 @@ void TResultsGrid::doItemsLayout()
 
 void TResultsGrid::rowsInserted(const QModelIndex& parent, int start, int end)
 {
-    if (!parent.isValid() && start >= 0 && end >= start && size_t(start) <= FOpen.size())
-        FOpen.insert(FOpen.begin() + start, size_t(end - start + 1), 0); // a new folder comes folded
+    // A new folder comes folded. (Should the folders have been counted again already, the vector is left
+    // to be fitted to them.)
+    const size_t count = end >= start ? size_t(end - start + 1) : 0;
+    if (!parent.isValid() && start >= 0 && size_t(start) <= FOpen.size() &&
+        FOpen.size() + count == size_t(FModel->GroupCount()))
+        FOpen.insert(FOpen.begin() + start, count, 0);
     InvalidateRows();
     QAbstractItemView::rowsInserted(parent, start, end);
     updateGeometries();
@@ -185,7 +189,9 @@ void TResultsGrid::rowsInserted(const QModelIndex& parent, int start, int end)
 
 void TResultsGrid::OnRowsRemoved(const QModelIndex& parent, int start, int end)
 {
-    if (!parent.isValid() && start >= 0 && end >= start && size_t(end) < FOpen.size())
+    const size_t count = end >= start ? size_t(end - start + 1) : 0;
+    if (!parent.isValid() && start >= 0 && size_t(end) < FOpen.size() &&
+        FOpen.size() == size_t(FModel->GroupCount()) + count)
         FOpen.erase(FOpen.begin() + start, FOpen.begin() + end + 1);
     InvalidateRows();
     updateGeometries();

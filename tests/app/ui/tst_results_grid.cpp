@@ -656,6 +656,21 @@ private slots:
         g.setCurrentIndex(m->index(2, 0, p));
         QVERIFY(g.isExpanded(p));
         QVERIFY(g.viewport()->rect().contains(g.visualRect(m->index(2, 0, p))));
+
+        // A folder that comes into the shown list comes folded, and the others keep their folding, also
+        // when it goes again.
+        g.collapse(q);
+        Fill(t, {{"/a/", "new", 1}});
+        QCOMPARE(m->GroupPath(0), "/a/");
+        QVERIFY(!g.isExpanded(m->GroupIndex(0)));
+        QVERIFY(g.isExpanded(m->GroupIndex(1)));
+        QVERIFY(!g.isExpanded(m->GroupIndex(2)));
+        QCOMPARE(g.visualRect(m->GroupIndex(1)).top(), heading.top() + heading.height());
+        t.DeleteRows({t.RecordCount() - 1});
+        QCOMPARE(m->GroupPath(0), "/p/");
+        QVERIFY(g.isExpanded(m->GroupIndex(0)));
+        QVERIFY(!g.isExpanded(m->GroupIndex(1)));
+        QCOMPARE(g.visualRect(m->GroupIndex(1)).top(), heading.top() + 5 * heading.height());
     }
 
     // A long list scrolls row by row: the last row can be brought to the bottom of the area and the
