@@ -172,6 +172,12 @@ void TResultsGrid::changeEvent(QEvent* event)
         if (ShowsNoMatchNote()) viewport()->update();
     }
     QAbstractItemView::changeEvent(event);
+    // The rows' height comes from the fonts and the style: measured again.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        InvalidateRows();
+        updateGeometries();
+        viewport()->update();
+    }
 }
 
 void TResultsGrid::SetNoMatchNote(bool on, bool folderUnreadable)

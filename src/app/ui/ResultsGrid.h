@@ -176,7 +176,7 @@ signals:
     void FocusedRowChanged();
 
 protected:
-    void changeEvent(QEvent* event) override; // LanguageChange: RetranslateHint()
+    void changeEvent(QEvent* event) override; // LanguageChange: RetranslateHint(); fonts: row height
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
