@@ -342,10 +342,13 @@ int HandleTableSize()
         if (line.startsWith("FDSize:")) return line.mid(7).trimmed().toInt();
     return -1;
 }
+// Every kind of handle counts, folders included (a filter on files alone would leave out the handles of
+// the folders read ahead, which are most of them).
 int HighestOpenHandle()
 {
     int high = -1;
-    for (const QString& n : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
+    const QDir::Filters all = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    for (const QString& n : QDir(QStringLiteral("/proc/self/fd")).entryList(all))
         high = std::max(high, n.toInt());
     return high;
 }
