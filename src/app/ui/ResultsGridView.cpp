@@ -346,14 +346,20 @@ QModelIndex TResultsGrid::TreeMove(CursorAction action)
     case MoveEnd:
         return IndexOfRow(total - 1, current.column());
     case MoveLeft:
-        // An open heading folds; a file or totals row goes up to its heading.
+        // An open heading folds; a file or totals row goes up to its heading; a folded heading has
+        // nowhere to go, and the list moves sideways instead.
         if (IsGroupRow(here)) {
-            if (isExpanded(here)) collapse(here);
+            if (isExpanded(here))
+                collapse(here);
+            else
+                horizontalScrollBar()->setValue(horizontalScrollBar()->value() -
+                                                horizontalScrollBar()->singleStep());
             return here;
         }
         return here.parent().isValid() ? here.parent().siblingAtColumn(current.column()) : here;
     case MoveRight:
-        // A folded heading opens; an open one goes down to its first row.
+        // A folded heading opens; an open one goes down to its first row; from a file or totals row the
+        // list moves sideways.
         if (IsGroupRow(here)) {
             if (!isExpanded(here)) {
                 expand(here);
@@ -361,6 +367,7 @@ QModelIndex TResultsGrid::TreeMove(CursorAction action)
             }
             return IndexOfRow(row + 1, current.column());
         }
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + horizontalScrollBar()->singleStep());
         return here;
     }
     return here;

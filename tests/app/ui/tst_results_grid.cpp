@@ -650,6 +650,23 @@ private slots:
         QVERIFY(!g.isExpanded(q));
         QTest::keyClick(&g, Qt::Key_Right);
         QVERIFY(g.isExpanded(q));
+        // Where there is no folder to go into or out of, Right and Left move a wide list sideways.
+        g.header()->resizeSection(TResultsModel::ColSize, 2000);
+        QTRY_VERIFY(g.horizontalScrollBar()->maximum() > 0);
+        g.selectionModel()->setCurrentIndex(zeta, QItemSelectionModel::NoUpdate);
+        g.horizontalScrollBar()->setValue(0);
+        QTest::keyClick(&g, Qt::Key_Right);
+        QVERIFY(g.horizontalScrollBar()->value() > 0);
+        QCOMPARE(g.currentIndex(), zeta);
+        g.collapse(q);
+        g.selectionModel()->setCurrentIndex(q, QItemSelectionModel::NoUpdate);
+        const int far = g.horizontalScrollBar()->maximum();
+        g.horizontalScrollBar()->setValue(far);
+        QTest::keyClick(&g, Qt::Key_Left);
+        QVERIFY(g.horizontalScrollBar()->value() < far);
+        QCOMPARE(g.currentIndex(), q);
+        g.header()->resizeSection(TResultsModel::ColSize, 90);
+        g.expand(q);
 
         // A focused file of a folded folder is brought into sight: its folder opens.
         g.collapse(p);
