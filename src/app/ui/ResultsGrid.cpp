@@ -173,11 +173,7 @@ void TResultsGrid::changeEvent(QEvent* event)
     }
     QAbstractItemView::changeEvent(event);
     // The rows' height comes from the fonts and the style: measured again.
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        InvalidateRows();
-        updateGeometries();
-        viewport()->update();
-    }
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) Relayout();
 }
 
 void TResultsGrid::SetNoMatchNote(bool on, bool folderUnreadable)

@@ -202,6 +202,7 @@ private:
     // ---- Rows on screen (ResultsGridView.cpp). A row number counts the rows shown from the top of the
     // list: a folder's heading, then its files and totals row when it is open.
     void InvalidateRows();
+    void Relayout(); // the rows counted again, the scroll range and the area brought up to date
     void EnsureRows() const;
     int RowHeightPx() const;
     int RowTotal() const;

@@ -35,6 +35,13 @@ void TResultsGrid::InvalidateRows()
     FRowHeight = 0;
 }
 
+void TResultsGrid::Relayout()
+{
+    InvalidateRows();
+    updateGeometries();
+    viewport()->update();
+}
+
 void TResultsGrid::EnsureRows() const
 {
     const int groups = FModel->GroupCount();
@@ -112,9 +119,7 @@ void TResultsGrid::SetOpen(int group, bool open)
     EnsureRows();
     if (group < 0 || group >= FModel->GroupCount() || bool(FOpen[size_t(group)]) == open) return;
     FOpen[size_t(group)] = open;
-    InvalidateRows();
-    updateGeometries();
-    viewport()->update();
+    Relayout();
 }
 
 void TResultsGrid::expand(const QModelIndex& index)
@@ -130,17 +135,13 @@ void TResultsGrid::collapse(const QModelIndex& index)
 void TResultsGrid::expandAll()
 {
     FOpen.assign(size_t(FModel->GroupCount()), 1);
-    InvalidateRows();
-    updateGeometries();
-    viewport()->update();
+    Relayout();
 }
 
 void TResultsGrid::collapseAll()
 {
     FOpen.assign(size_t(FModel->GroupCount()), 0);
-    InvalidateRows();
-    updateGeometries();
-    viewport()->update();
+    Relayout();
 }
 
 QModelIndex TResultsGrid::indexBelow(const QModelIndex& index) const
@@ -181,10 +182,8 @@ void TResultsGrid::rowsInserted(const QModelIndex& parent, int start, int end)
     if (!parent.isValid() && start >= 0 && size_t(start) <= FOpen.size() &&
         FOpen.size() + count == size_t(FModel->GroupCount()))
         FOpen.insert(FOpen.begin() + start, count, 0);
-    InvalidateRows();
     QAbstractItemView::rowsInserted(parent, start, end);
-    updateGeometries();
-    viewport()->update();
+    Relayout();
 }
 
 void TResultsGrid::OnRowsRemoved(const QModelIndex& parent, int start, int end)
@@ -193,9 +192,7 @@ void TResultsGrid::OnRowsRemoved(const QModelIndex& parent, int start, int end)
     if (!parent.isValid() && start >= 0 && size_t(end) < FOpen.size() &&
         FOpen.size() == size_t(FModel->GroupCount()) + count)
         FOpen.erase(FOpen.begin() + start, FOpen.begin() + end + 1);
-    InvalidateRows();
-    updateGeometries();
-    viewport()->update();
+    Relayout();
 }
 
 // ---------------------------------------------------------------------------------------------------

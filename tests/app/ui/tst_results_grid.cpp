@@ -26,6 +26,15 @@ void Standard(TResultTable& t)
     Fill(t, {{"/q/", "zeta", 4}, {"/p/", "alpha", 3}, {"/p/", "beta", 1}, {"/p/", "Bravo", 2}});
 }
 
+// A long list: folders "/d00/", "/d01/"... of files "f0", "f1"... (of as many kilobytes as their number).
+void FillFolders(TResultTable& t, int folders, int files)
+{
+    for (int f = 0; f < folders; ++f)
+        for (int i = 0; i < files; ++i)
+            t.AppendFile(QStringLiteral("/d%1/").arg(f, 2, 10, QLatin1Char('0')),
+                         QStringLiteral("f%1").arg(i), i, QDate(2020, 1, 2), QDate(2021, 3, 4));
+}
+
 // Shows the grid at 600 × 300 with every folder open.
 void ShowOpen(TResultsGrid& g)
 {
@@ -491,10 +500,7 @@ private slots:
         // Seen from the end and scrolled sideways, a long list comes back to its first folder at the top,
         // with the folder's first file focused and selected.
         TResultTable t;
-        for (int f = 0; f < 30; ++f)
-            for (int i = 0; i < 5; ++i)
-                t.AppendFile(QStringLiteral("/d%1/").arg(f, 2, 10, QLatin1Char('0')),
-                             QStringLiteral("f%1").arg(i), i, QDate(2020, 1, 2), QDate(2021, 3, 4));
+        FillFolders(t, 30, 5);
         TResultsGrid g(&t);
         ShowOpen(g);
         g.header()->resizeSection(TResultsModel::ColSize, 2000);
@@ -695,10 +701,7 @@ private slots:
     void aLongListScrollsToItsLastRow()
     {
         TResultTable t;
-        for (int f = 0; f < 40; ++f)
-            for (int i = 0; i < 3; ++i)
-                t.AppendFile(QStringLiteral("/d%1/").arg(f, 2, 10, QLatin1Char('0')),
-                             QStringLiteral("f%1").arg(i), i, QDate(2020, 1, 2), QDate(2021, 3, 4));
+        FillFolders(t, 40, 3);
         TResultsGrid g(&t);
         ShowOpen(g);
         TResultsModel* m = g.Model();
