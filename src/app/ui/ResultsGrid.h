@@ -208,6 +208,7 @@ private:
     int RowTotal() const;
     int VisualRow(const QModelIndex& index) const; // -1 when not shown (in a folded folder)
     QModelIndex IndexOfRow(int row, int column = 0) const;
+    int GroupOfRow(int row) const; // the folder whose rows hold a row of the list (rows counted)
     void SetOpen(int group, bool open);
     // The move of a cursor key before the list's own rules (Up, Down, pages, Home, End, Left, Right).
     QModelIndex TreeMove(CursorAction action);

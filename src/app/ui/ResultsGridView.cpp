@@ -94,11 +94,16 @@ int TResultsGrid::VisualRow(const QModelIndex& index) const
     return FRowStart[size_t(g)] + 1 + index.row();
 }
 
+int TResultsGrid::GroupOfRow(int row) const
+{
+    const auto groupsEnd = FRowStart.end() - 1;
+    return int(std::upper_bound(FRowStart.begin(), groupsEnd, row) - FRowStart.begin()) - 1;
+}
+
 QModelIndex TResultsGrid::IndexOfRow(int row, int column) const
 {
     if (row < 0 || row >= RowTotal()) return {};
-    const auto groupsEnd = FRowStart.end() - 1;
-    const int g = int(std::upper_bound(FRowStart.begin(), groupsEnd, row) - FRowStart.begin()) - 1;
+    const int g = GroupOfRow(row);
     const int offset = row - FRowStart[size_t(g)];
     const QModelIndex heading = FModel->GroupIndex(g, column);
     return offset == 0 ? heading : FModel->index(offset - 1, column, FModel->GroupIndex(g));
@@ -407,9 +412,7 @@ void TResultsGrid::setSelection(const QRect& rect, QItemSelectionModel::Selectio
     // are never selected.
     QItemSelection selection;
     if (top <= bottom) {
-        const auto groupsEnd = FRowStart.end() - 1;
-        int g = int(std::upper_bound(FRowStart.begin(), groupsEnd, top) - FRowStart.begin()) - 1;
-        for (; g < FModel->GroupCount() && FRowStart[size_t(g)] <= bottom; ++g) {
+        for (int g = GroupOfRow(top); g < FModel->GroupCount() && FRowStart[size_t(g)] <= bottom; ++g) {
             if (!FOpen[size_t(g)]) continue;
             const int firstFile = FRowStart[size_t(g)] + 1;
             const int from = std::max(top, firstFile) - firstFile;
