@@ -229,8 +229,14 @@ bool TFileMask::MatchesPattern(TKind kind, QStringView pattern, QStringView name
     case kExact:
         return name.size() == pattern.size() && name == pattern;
     case kSuffix: {
-        const qsizetype n = pattern.size() - 1; // the text after the leading "*"
-        return name.size() >= n && name.last(n) == pattern.last(n);
+        // The text after the leading "*", compared from its end: names mostly differ in their last unit.
+        qsizetype n = pattern.size() - 1;
+        if (name.size() < n) return false;
+        const char16_t* p = pattern.utf16() + pattern.size();
+        const char16_t* q = name.utf16() + name.size();
+        while (n-- > 0)
+            if (*--p != *--q) return false;
+        return true;
     }
     case kWild:
         break;

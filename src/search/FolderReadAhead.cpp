@@ -335,19 +335,32 @@ bool TScanPool::RunNext(TContentScanner& scanner)
     }
 }
 
-namespace {
-// The key of the child at `position` among its siblings: its parent's key and the position, high byte first,
-// so that keys in byte order are folders in the walk's order (a folder before everything below it).
-std::string ChildKey(const std::string& parent, size_t position)
+// The key of the child at `position` among its siblings: its parent's key and the position, so that keys in
+// byte order are folders in the walk's order (a folder before everything below it). A position takes one
+// byte below 192, two below 8 384 and nine otherwise; no form is the start of another, so a key starts with
+// a folder's key exactly when it is that folder's or one below it. Most keys stay short enough to be kept
+// inside the string itself.
+std::string TFolderReadAhead::ChildKey(const std::string& parent, size_t position)
 {
+    char code[9];
+    size_t n = 0;
+    if (position < 192) {
+        code[n++] = char(position);
+    } else if (position < 192 + 8192) {
+        const size_t p = position - 192;
+        code[n++] = char(0xC0 | (p >> 8));
+        code[n++] = char(p & 0xFF);
+    } else {
+        const std::uint64_t p = std::uint64_t(position - 192 - 8192);
+        code[n++] = char(0xE0);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            code[n++] = char((p >> shift) & 0xFF);
+    }
     std::string key;
-    key.reserve(parent.size() + 4);
-    key = parent;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        key.push_back(char((position >> shift) & 0xFF));
+    key.reserve(parent.size() + n); // exactly: a short key stays inside the string
+    key.append(parent).append(code, n);
     return key;
 }
-} // namespace
 
 TFolderReadAhead::TFolderReadAhead(int rootFd, std::size_t maxFolders, std::size_t maxEntries, int threads,
                                    TEntryFilter want, TScanPool* pool)
@@ -361,7 +374,7 @@ TFolderReadAhead::TFolderReadAhead(int rootFd, std::size_t maxFolders, std::size
     FRoot = std::make_shared<TNode>();
     FRoot->Name = ".";
     FRoot->ParentDir = std::make_shared<TDirHandle>(fd);
-    FWaiting.emplace(FRoot->Key, FRoot);
+    FWaiting.emplace(std::string_view(FRoot->Key), FRoot);
     for (int i = 0; i < std::max(threads, 1); ++i)
         FThreads.emplace_back([this] { Work(); });
 }
@@ -370,6 +383,7 @@ TFolderReadAhead::~TFolderReadAhead()
 {
     {
         const auto lock = Locked(FLock);
+        ReleaseDone();
         FStop = true;
     }
     FWork.notify_all();
@@ -432,8 +446,7 @@ void TFolderReadAhead::Work()
         leftovers.swap(FLeftovers);
         lock.unlock();
         EmptyLeftovers(leftovers);
-        ReadNode(node, buffer);
-        Relock(lock);
+        ReadNode(node, buffer, lock);
         KeepSpares(leftovers);
     }
 }
@@ -468,7 +481,8 @@ void TFolderReadAhead::KeepSpares(std::vector<TLeftover>& leftovers)
     leftovers.clear();
 }
 
-void TFolderReadAhead::ReadNode(const TNodeRef& node, std::vector<char>& buffer)
+void TFolderReadAhead::ReadNode(const TNodeRef& node, std::vector<char>& buffer,
+                                std::unique_lock<std::mutex>& lock)
 {
     const int fd = openat(node->ParentDir->Fd, node->Name.c_str(), KOpenFolder);
     const int error = fd < 0 ? errno : 0;
@@ -507,7 +521,7 @@ void TFolderReadAhead::ReadNode(const TNodeRef& node, std::vector<char>& buffer)
     }
     bool published = false;
     {
-        const auto lock = Locked(FLock);
+        Relock(lock);
         node->Dir = std::move(dir);
         node->OpenError = error;
         node->State = TNode::Read;
@@ -515,7 +529,7 @@ void TFolderReadAhead::ReadNode(const TNodeRef& node, std::vector<char>& buffer)
             published = true;
             node->Children = std::move(children);
             for (const TNodeRef& c : node->Children)
-                FWaiting.emplace(c->Key, c);
+                FWaiting.emplace(std::string_view(c->Key), c);
             node->Counted = true;
             ++FAheadFolders;
             FAheadEntries += listing.Entries.size();
@@ -592,12 +606,16 @@ bool TFolderReadAhead::HelpWithFacts(std::unique_lock<std::mutex>& lock)
 void TFolderReadAhead::Await(const TNodeRef& node)
 {
     auto lock = Locked(FLock);
+    if (!FWalked.empty()) {
+        ReleaseDone();
+        WakeHelpers();
+    }
     // While the folder is not read, the walk reads: that folder when no helper has started it, else the
     // next one that no helper has started (it is needed soon), and only waits when there is none.
     while (node->State != TNode::Read) {
         TNodeRef next;
         if (node->State == TNode::Waiting) {
-            FWaiting.erase(node->Key);
+            FWaiting.erase(std::string_view(node->Key));
             next = node;
         } else if (!FWaiting.empty() && FAheadFolders < FMaxFolders && FAheadEntries < FMaxEntries) {
             next = FWaiting.begin()->second;
@@ -608,8 +626,7 @@ void TFolderReadAhead::Await(const TNodeRef& node)
             TakeSpare(next->Listing);
             lock.unlock();
             if (FWalkBuffer.empty()) FWalkBuffer.resize(64 * 1024);
-            ReadNode(next, FWalkBuffer);
-            Relock(lock);
+            ReadNode(next, FWalkBuffer, lock);
             continue;
         }
         if (HelpWithFacts(lock)) continue;
@@ -656,16 +673,17 @@ void TFolderReadAhead::Discard(TNode& node)
     node.Dir.reset();
 }
 
-void TFolderReadAhead::Unqueue(const std::string& keyPrefix)
+void TFolderReadAhead::Unqueue(std::string_view keyPrefix)
 {
     auto it = FWaiting.lower_bound(keyPrefix);
-    while (it != FWaiting.end() && it->first.compare(0, keyPrefix.size(), keyPrefix) == 0)
+    while (it != FWaiting.end() && it->first.substr(0, keyPrefix.size()) == keyPrefix)
         it = FWaiting.erase(it);
 }
 
 void TFolderReadAhead::Skip(const TNodeRef& node)
 {
     const auto lock = Locked(FLock);
+    ReleaseDone();
     node->Skipped = true;
     Unqueue(node->Key);
     Release(*node);
@@ -674,7 +692,13 @@ void TFolderReadAhead::Skip(const TNodeRef& node)
 
 void TFolderReadAhead::Done(const TNodeRef& node)
 {
-    const auto lock = Locked(FLock);
-    Release(*node);
-    WakeHelpers();
+    // Let go of with the walk's next step that takes the lock anyway: one hand-off a folder fewer.
+    FWalked.push_back(node);
+}
+
+void TFolderReadAhead::ReleaseDone()
+{
+    for (const TNodeRef& node : FWalked)
+        Release(*node);
+    FWalked.clear();
 }

@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -237,16 +238,21 @@ public:
     void Await(const TNodeRef& node);
     // The walk does not enter `node` (read): nothing more below it is read.
     void Skip(const TNodeRef& node);
-    // The walk is done with `node` and everything below it: its listing and handle are let go.
+    // The key of the folder at `position` among the real subfolders of the folder whose key is `parent`.
+    static std::string ChildKey(const std::string& parent, size_t position);
+
+    // The walk is done with `node` and everything below it: its listing and handle are let go (at the
+    // walk's next call).
     void Done(const TNodeRef& node);
 
 private:
     void Work();
-    // Reads a claimed node (without the lock held) and publishes it.
-    void ReadNode(const TNodeRef& node, std::vector<char>& buffer);
+    // Reads a claimed node without the lock, then takes `lock` (of FLock) to publish it and keeps it.
+    void ReadNode(const TNodeRef& node, std::vector<char>& buffer, std::unique_lock<std::mutex>& lock);
     bool Hidden(const TNode& node) const; // it or a parent is skipped (lock held)
     void Release(TNode& node);            // lets a node and what is read below it go (lock held)
-    void Unqueue(const std::string& keyPrefix);
+    void ReleaseDone();                   // lets go of the nodes the walk is done with (lock held)
+    void Unqueue(std::string_view keyPrefix);
     void WakeHelpers();        // lock held
     void Discard(TNode& node); // hands its listing and handle to the helpers to free (lock held)
 
@@ -254,14 +260,16 @@ private:
     TEntryFilter FWant;
     TScanPool* FPool;
     std::mutex FLock;
-    std::condition_variable FWork;            // helpers: a folder to read, room, a test, or the end
-    std::condition_variable FReady;           // the walk: a folder it waits for is read
-    std::map<std::string, TNodeRef> FWaiting; // the folders found and not claimed yet, in walk order
+    std::condition_variable FWork;  // helpers: a folder to read, room, a test, or the end
+    std::condition_variable FReady; // the walk: a folder it waits for is read
+    // The folders found and not claimed yet, in walk order (by the key each holds).
+    std::map<std::string_view, TNodeRef> FWaiting;
     std::size_t FAheadFolders = 0, FAheadEntries = 0;
     int FIdle = 0; // helpers waiting for work
     bool FWalkWaits = false;
     bool FStop = false;
     TNodeRef FRoot;
+    std::vector<TNodeRef> FWalked; // the walk is done with them (walk's thread only, let go under the lock)
     std::vector<char> FWalkBuffer; // for the folders the walk reads itself
     // What the walk is done with, freed and closed by the helpers rather than on the walk's thread.
     struct TLeftover

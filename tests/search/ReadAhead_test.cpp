@@ -412,3 +412,37 @@ TEST(ReadAhead, HandleTableHasRoomBeforeTheHelpersStart)
     EXPECT_GE(highest, 64) << "the search must need more handles than a new process's table holds";
     EXPECT_EQ(HandleTableSize(), atFirstFolder) << "the table grew while the helpers ran";
 }
+
+// The helpers take the folders in the order of their keys, and a skipped folder takes every key that
+// starts with its own: keys in byte order are folders in walk order, and a key starts with another only
+// below it, across the lengths a position is written in.
+TEST(ReadAhead, FolderKeysFollowTheWalkOrder)
+{
+    const size_t positions[] = {0, 1, 191, 192, 193, 8383, 8384, 8385, 1u << 20, size_t(1) << 40};
+    const std::string parents[] = {"", TFolderReadAhead::ChildKey("", 7),
+                                   TFolderReadAhead::ChildKey(TFolderReadAhead::ChildKey("", 200), 9000)};
+    for (const std::string& parent : parents) {
+        std::vector<std::string> keys;
+        for (size_t p : positions) {
+            keys.push_back(TFolderReadAhead::ChildKey(parent, p));
+            ASSERT_EQ(keys.back().compare(0, parent.size(), parent), 0);
+        }
+        for (size_t i = 0; i + 1 < keys.size(); ++i) {
+            // The next sibling comes after this one and after everything below it.
+            for (size_t below : {size_t(0), size_t(191), size_t(8384), size_t(1) << 33}) {
+                const std::string under = TFolderReadAhead::ChildKey(keys[i], below);
+                EXPECT_LT(keys[i], under);
+                EXPECT_LT(under, keys[i + 1]) << "position " << positions[i] << ", below " << below;
+            }
+            for (size_t j = 0; j < keys.size(); ++j) {
+                if (j == i) continue;
+                EXPECT_NE(keys[j].compare(0, keys[i].size(), keys[i]), 0) << i << " starts " << j;
+            }
+        }
+    }
+    // Short keys are kept inside the string: a folder twelve levels down with few siblings.
+    std::string deep;
+    for (int level = 0; level < 12; ++level)
+        deep = TFolderReadAhead::ChildKey(deep, size_t(level * 10));
+    EXPECT_EQ(deep.size(), 12u);
+}
