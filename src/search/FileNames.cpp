@@ -5,6 +5,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Length of the valid UTF-8 sequence starting at p (end exclusive), or 0 when it is not valid.
@@ -40,6 +44,28 @@ int Utf8SequenceLength(const unsigned char* p, const unsigned char* end)
 inline bool IsEscape(char16_t u)
 {
     return u >= 0xDC80 && u <= 0xDCFF;
+}
+
+// Whether a text holds a unit of the escape range; eight units at a time (texts are mostly paths).
+bool HasEscape(QStringView text)
+{
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i base = _mm_set1_epi16(short(0xDC80));
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        // u - 0xDC80 below 0x80: no bit of 0xFF80 left
+        const __m128i in = _mm_cmpeq_epi16(_mm_and_si128(_mm_sub_epi16(u, base), high), zero);
+        if (_mm_movemask_epi8(in) != 0) return true;
+    }
+#endif
+    for (; i < n; ++i)
+        if (IsEscape(p[i])) return true;
+    return false;
 }
 
 // One code point of s at i, upper-cased with the simple (one-to-one) mapping, appended to out.
@@ -102,13 +128,7 @@ QString DecodeFileName(const char* bytes, qsizetype len)
 
 QByteArray EncodeFileName(const QString& name)
 {
-    bool escaped = false;
-    for (QChar c : name)
-        if (IsEscape(c.unicode())) {
-            escaped = true;
-            break;
-        }
-    if (!escaped) return name.toUtf8();
+    if (!HasEscape(name)) return name.toUtf8();
     QByteArray out;
     out.reserve(name.size() * 2);
     qsizetype runStart = 0;

@@ -14,6 +14,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool IsDotName(const char* n)
@@ -21,24 +25,48 @@ bool IsDotName(const char* n)
     return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
 }
 
+// Writes the upper-case form of n plain ASCII bytes to out; false when a byte is not plain ASCII (out is
+// then of no use). Sixteen bytes at a time, the last block overlapping the one before it.
+bool FoldAscii(const unsigned char* p, qsizetype n, char16_t* out)
+{
+#if defined(__SSE2__)
+    if (n >= 16) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i shift = _mm_set1_epi8(char(0x80 - 'a')); // 'a' to 'z' become -128 to -103
+        const __m128i limit = _mm_set1_epi8(char(-128 + 26));
+        const __m128i caseBit = _mm_set1_epi8(0x20);
+        for (qsizetype i = 0;; i += 16) {
+            if (i + 16 > n) i = n - 16;
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            if (_mm_movemask_epi8(c) != 0) return false;
+            const __m128i lower = _mm_cmplt_epi8(_mm_add_epi8(c, shift), limit);
+            const __m128i up = _mm_sub_epi8(c, _mm_and_si128(lower, caseBit));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(up, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(up, zero));
+            if (i + 16 == n) return true;
+        }
+    }
+#endif
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char c = p[i];
+        if (c >= 0x80) return false;
+        out[i] = char16_t((unsigned char)(c - 'a') < 26u ? c - 32 : c);
+    }
+    return true;
+}
+
 // Appends the upper-case key of a name: straight from the bytes for plain ASCII names (and marks them).
 void AppendFoldedKey(std::u16string& keys, TEntry& e)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(e.Raw);
     const size_t at = keys.size();
     keys.resize(at + size_t(e.Len));
-    char16_t* out = keys.data() + at;
-    for (qsizetype i = 0; i < e.Len; ++i) {
-        const unsigned char c = p[i];
-        if (c >= 0x80) {
-            keys.resize(at);
-            const QString folded = TFileMask::MaskFold(e.Name());
-            keys.append(reinterpret_cast<const char16_t*>(folded.constData()), size_t(folded.size()));
-            return;
-        }
-        out[i] = char16_t((unsigned char)(c - 'a') < 26u ? c - 32 : c);
+    if (FoldAscii(reinterpret_cast<const unsigned char*>(e.Raw), e.Len, keys.data() + at)) {
+        e.Ascii = true;
+        return;
     }
-    e.Ascii = true;
+    keys.resize(at);
+    const QString folded = TFileMask::MaskFold(e.Name());
+    keys.append(reinterpret_cast<const char16_t*>(folded.constData()), size_t(folded.size()));
 }
 
 // Key order: UTF-16 code units compared one by one (keys are short and mostly differ early).
@@ -495,6 +523,8 @@ void TFolderReadAhead::ReadNode(const TNodeRef& node, std::vector<char>& buffer,
         dir = std::make_shared<TDirHandle>(fd);
         listing.Read(fd, buffer, FWant, false);
         ReadSharedFacts(listing, fd);
+        children.reserve(size_t(std::count_if(listing.Entries.begin(), listing.Entries.end(),
+                                              [](const TEntry& e) { return !e.Dot && e.Type == DT_DIR; })));
         size_t position = 0;
         for (const TEntry* e : listing.Order) {
             if (e->Dot || e->Type != DT_DIR) continue;

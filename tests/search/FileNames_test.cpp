@@ -27,6 +27,14 @@ TEST(FileNames, DecodeThenEncodeGivesTheBytesBack)
         const QString text = DecodeFileName(raw);
         EXPECT_EQ(EncodeFileName(text), raw) << raw.toHex().constData();
     }
+    // Long texts, a stray byte in each place their units are looked at from.
+    const QByteArray longCases[] = {"a-long-folder-name/and-a-long-file-name\xff.txt",
+                                    "a-long-folder-name/\x80"
+                                    "and-a-long-file-name.txt",
+                                    "seventeen-bytes-\xfe", "eight-b\xfe",
+                                    "\xc3\xa9t\xc3\xa9/\xe2\x82\xac-price-list-2026-\xf0\x9f\x98\x80"};
+    for (const QByteArray& raw : longCases)
+        EXPECT_EQ(EncodeFileName(DecodeFileName(raw)), raw) << raw.toHex().constData();
     EXPECT_EQ(DecodeFileName(QByteArray("caf\xc3\xa9")), QString::fromUtf8("caf\xc3\xa9"));
     EXPECT_EQ(DecodeFileName(QByteArray("a\xff")).size(), 2);
 }

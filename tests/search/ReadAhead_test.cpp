@@ -2,6 +2,7 @@
 // that reads every folder itself, whatever the read-ahead depth, and nothing left open or running when a
 // run is cancelled or the tree changes under it.
 #include "FileGrep.h"
+#include "FileNames.h"
 #include "FolderReadAhead.h"
 #include "search_fixture.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <string>
@@ -255,6 +257,45 @@ TEST(ReadAhead, FileOfAContentSearchIsDescribedAsItsContentWasRead)
     EXPECT_LE(found.removeAll(QStringLiteral("<root>/;c.txt;12;")), 1);
     EXPECT_LE(found.removeAll(QStringLiteral("<root>/;d.txt;19;")), 1);
     EXPECT_EQ(found, QStringList({"<root>/;a.txt;14;", "<root>/sub/;e.txt;6;"}));
+}
+
+TEST(ReadAhead, ListingKeysAreTheUpperCaseFormsOfTheNames)
+{
+    // Names of every length around the blocks plain ASCII names are folded in, with the letters' edges
+    // ('`', '{', '@', '['), and non-ASCII bytes early, late and in a name's last block.
+    TTree t;
+    QList<QByteArray> names;
+    const QByteArray pattern = "aZ`{@[z-A_9~b";
+    for (int len = 1; len <= 40; ++len) {
+        QByteArray n;
+        for (int i = 0; i < len; ++i)
+            n += pattern.at((i + len) % pattern.size());
+        names << n;
+    }
+    names << "caf\xc3\xa9-a-long-name-here.txt"
+          << "a-long-name-with-an-accent-\xc3\xa9.txt"
+          << "sixteen-bytes-\xc3\xa9"
+          << "bad-byte-after-sixteen\xff.txt"
+          << "\xce\xb1\xce\xb2\xce\xb3.dat";
+    for (const QByteArray& n : names)
+        t.File(DecodeFileName(n), "1");
+    const int fd = open(t.Root().toUtf8().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::vector<char> buffer(4096);
+    TFolderListing listing;
+    listing.Read(fd, buffer, [](const TEntry&) { return wNoFacts; });
+    close(fd);
+    ASSERT_EQ(listing.Entries.size(), size_t(names.size()) + 2);
+    for (const TEntry& e : listing.Entries) {
+        if (e.Dot) continue;
+        const QString name = e.Name();
+        EXPECT_EQ(e.Key.toString(), TFileMask::MaskFold(name)) << name.toStdString();
+        EXPECT_EQ(e.Ascii, std::all_of(e.Raw, e.Raw + e.Len, [](char c) { return (unsigned char)c < 0x80; }))
+            << name.toStdString();
+    }
+    // And in the order of their keys.
+    for (size_t i = 3; i < listing.Order.size(); ++i)
+        EXPECT_LE(CompareEntryNames(listing.Order[i - 1]->Name(), listing.Order[i]->Name()), 0);
 }
 
 TEST(ReadAhead, EntryGoneBeforeItsFactsAreReadHasNone)
