@@ -307,6 +307,22 @@ bool TGrepWalker::Run()
     return true;
 }
 
+namespace {
+// The path of a subfolder, made in one piece (a name takes at most one unit a byte).
+QString SubfolderPath(const QString& path, const TEntry& e)
+{
+    QString sub;
+    sub.reserve(path.size() + e.Len + 1);
+    sub += path;
+    if (e.Ascii && !e.Decoded)
+        sub += QLatin1StringView(e.Raw, e.Len);
+    else
+        sub += e.Name();
+    sub += QLatin1Char('/');
+    return sub;
+}
+} // namespace
+
 bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderReadAhead::TNodeRef& node)
 {
     // 1. let the user interface breathe once per folder
@@ -384,7 +400,7 @@ bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderReadAhead::T
                 if (enter) {
                     FPathIds.push_back(id);
                     FGuard.Enter(step, st);
-                    alive = Walk(subFd, path + e->Name() + QLatin1Char('/'), child);
+                    alive = Walk(subFd, SubfolderPath(path, *e), child);
                     FGuard.Leave(step);
                     FPathIds.pop_back();
                     if (child && alive) FReadAhead->Done(child);
@@ -397,7 +413,7 @@ bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderReadAhead::T
                 if (e->Type == DT_DIR && errno != ENOENT && errno != ENOTDIR) {
                     // A folder that cannot be opened is still entered: it has no entries. One that has
                     // vanished since the listing is skipped.
-                    if (!Walk(-1, path + e->Name() + QLatin1Char('/'), nullptr)) return false;
+                    if (!Walk(-1, SubfolderPath(path, *e), nullptr)) return false;
                 }
             }
         }

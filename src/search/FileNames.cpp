@@ -243,33 +243,9 @@ bool WildMatch(QStringView pat, QStringView name)
 
 } // namespace
 
-bool TFileMask::MatchesPattern(TKind kind, QStringView pattern, QStringView name)
+bool TFileMask::WildMatches(QStringView pattern, QStringView name)
 {
-    switch (kind) {
-    case kExact:
-        return name.size() == pattern.size() && name == pattern;
-    case kSuffix: {
-        // The text after the leading "*", compared from its end: names mostly differ in their last unit.
-        qsizetype n = pattern.size() - 1;
-        if (name.size() < n) return false;
-        const char16_t* p = pattern.utf16() + pattern.size();
-        const char16_t* q = name.utf16() + name.size();
-        while (n-- > 0)
-            if (*--p != *--q) return false;
-        return true;
-    }
-    case kWild:
-        break;
-    }
     return WildMatch(pattern, name);
-}
-
-bool TFileMask::MatchesFolded(QStringView foldedName) const
-{
-    if (FFolded.isEmpty()) return false;
-    if (FMatchAll) return true;
-    if (MatchesPattern(FKind, FFolded, foldedName)) return true;
-    return FHasStem && MatchesPattern(FStemKind, FStem, foldedName);
 }
 
 bool TFileMask::Matches(const QString& name) const

@@ -31,8 +31,14 @@ public:
     TFileMask() = default;
     explicit TFileMask(const QString& mask);
     bool Matches(const QString& name) const;
-    // Same test on a name already converted with MaskFold.
-    bool MatchesFolded(QStringView foldedName) const;
+    // Same test on a name already converted with MaskFold (asked of every entry of every folder).
+    bool MatchesFolded(QStringView foldedName) const
+    {
+        if (FFolded.isEmpty()) return false;
+        if (FMatchAll) return true;
+        if (MatchesPattern(FKind, FFolded, foldedName)) return true;
+        return FHasStem && MatchesPattern(FStemKind, FStem, foldedName);
+    }
     const QString& Text() const { return FText; }
     bool IsEmpty() const { return FText.isEmpty(); }
     // The case-folded form names and masks are compared in.
@@ -48,7 +54,28 @@ private:
         kSuffix
     };
     static TKind KindOf(QStringView pattern);
-    static bool MatchesPattern(TKind kind, QStringView pattern, QStringView name);
+    static bool MatchesPattern(TKind kind, QStringView pattern, QStringView name)
+    {
+        switch (kind) {
+        case kExact:
+            return name.size() == pattern.size() && name == pattern;
+        case kSuffix: {
+            // The text after the leading "*", compared from its end: names mostly differ in their last
+            // unit.
+            qsizetype n = pattern.size() - 1;
+            if (name.size() < n) return false;
+            const char16_t* p = pattern.utf16() + pattern.size();
+            const char16_t* q = name.utf16() + name.size();
+            while (n-- > 0)
+                if (*--p != *--q) return false;
+            return true;
+        }
+        case kWild:
+            break;
+        }
+        return WildMatches(pattern, name);
+    }
+    static bool WildMatches(QStringView pattern, QStringView name);
 
     QString FText;
     QString FFolded; // the mask in folded form
