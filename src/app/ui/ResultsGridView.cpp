@@ -332,6 +332,11 @@ QModelIndex TResultsGrid::TreeMove(CursorAction action)
     if (row < 0) row = VisualRow(current.parent()); // in a folded folder: from its heading
     const QModelIndex here = IndexOfRow(row, current.column());
     const int page = std::max(1, viewport()->height() / RowHeightPx());
+    // Where there is no folder to go into or out of, the list moves sideways by a step.
+    const auto sideways = [this](int steps) {
+        QScrollBar* h = horizontalScrollBar();
+        h->setValue(h->value() + steps * h->singleStep());
+    };
     switch (action) {
     case MoveUp:
     case MovePrevious:
@@ -354,8 +359,7 @@ QModelIndex TResultsGrid::TreeMove(CursorAction action)
             if (isExpanded(here))
                 collapse(here);
             else
-                horizontalScrollBar()->setValue(horizontalScrollBar()->value() -
-                                                horizontalScrollBar()->singleStep());
+                sideways(-1);
             return here;
         }
         return here.parent().isValid() ? here.parent().siblingAtColumn(current.column()) : here;
@@ -369,7 +373,7 @@ QModelIndex TResultsGrid::TreeMove(CursorAction action)
             }
             return IndexOfRow(row + 1, current.column());
         }
-        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + horizontalScrollBar()->singleStep());
+        sideways(1);
         return here;
     }
     return here;
