@@ -284,41 +284,27 @@ bool TestFile(int dirFd, const char* name, TContentScanner& scanner, const TFact
 
 bool TScanJob::Claim()
 {
-    const auto lock = Locked(FLock);
-    if (FState != 0) return false;
-    FState = 1;
-    return true;
+    int waiting = Waiting;
+    return FState.compare_exchange_strong(waiting, Claimed, std::memory_order_acquire);
 }
 
 void TScanJob::Run(TContentScanner& scanner, const TFactsFilter& passes)
 {
-    TEntryInfo info;
-    const bool holds = TestFile(Dir->Fd, Name.c_str(), scanner, passes, info);
-    bool waited;
-    {
-        const auto lock = Locked(FLock);
-        FHolds = holds;
-        FInfo = info;
-        FState = 2;
-        waited = FWaited;
-    }
-    // Only the walk ever waits for a job, and mostly it finds it done.
-    if (waited) FDone.notify_all();
+    FHolds = TestFile(Dir->Fd, Name.c_str(), scanner, passes, FInfo);
+    FState.store(Done, std::memory_order_release);
+    // Only the walk ever waits for a job, and mostly it finds it done: waking nobody costs next to nothing.
+    FState.notify_all();
 }
 
-bool TScanJob::Ended()
+bool TScanJob::Ended() const
 {
-    const auto lock = Locked(FLock);
-    return FState == 2;
+    return FState.load(std::memory_order_acquire) == Done;
 }
 
 bool TScanJob::Result(TEntryInfo& info)
 {
-    auto lock = Locked(FLock);
-    if (FState != 2) {
-        FWaited = true;
-        FDone.wait(lock, [&] { return FState == 2; });
-    }
+    for (int state; (state = FState.load(std::memory_order_acquire)) != Done;)
+        FState.wait(state, std::memory_order_acquire);
     info = FInfo;
     return FHolds;
 }

@@ -109,7 +109,7 @@ bool TestFile(int dirFd, const char* name, class TContentScanner& scanner, const
               TEntryInfo& info);
 
 // The test of one file (TestFile) done ahead of the walk by a TScanPool, or by the walk itself when no
-// helper has started it yet.
+// helper has started it yet. Its state is one atomic word: claiming, ending and waiting take no lock.
 class TScanJob
 {
 public:
@@ -120,16 +120,19 @@ public:
     // Waits for a job another thread has claimed; its result and the facts it read.
     bool Result(TEntryInfo& info);
     // Whether the job has ended.
-    bool Ended();
+    bool Ended() const;
 
     TDirRef Dir; // the folder's handle
     std::string Name;
 
 private:
-    std::mutex FLock;
-    std::condition_variable FDone;
-    int FState = 0;       // 0 waiting, 1 claimed, 2 done
-    bool FWaited = false; // somebody waits for the end
+    enum : int
+    {
+        Waiting,
+        Claimed,
+        Done
+    };
+    std::atomic<int> FState{Waiting}; // the result below is written before Done is stored
     bool FHolds = false;
     TEntryInfo FInfo;
 };
