@@ -546,45 +546,71 @@ QString TGrepWalker::DateText(qint64 ms) const
 QString TGrepWalker::FoundString(const QString& path, const TEntry& e, const TEntryInfo& info,
                                  qsizetype& nameAt, qsizetype& nameLength) const
 {
-    // Made in one piece: room for every field at once, and nothing built on the side. A plain ASCII
-    // name not decoded yet goes in straight from its bytes.
-    QString s;
-    s.reserve(path.size() + e.Len + 2 * FDatePattern.size() + 48);
-    if (FReturn.contains(rvDir)) {
-        s += path;
-        s += FDelim;
-    }
-    if (FReturn.contains(rvFilename)) {
-        nameAt = s.size();
-        if (e.Ascii && !e.Decoded)
-            s += QLatin1StringView(e.Raw, e.Len);
-        else
-            s += e.Name();
-        nameLength = s.size() - nameAt;
-        s += FDelim;
-    }
-    if (FReturn.contains(rvSize)) {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, info.Size).ptr;
-        s += QLatin1StringView(digits, end - digits);
-        s += FDelim;
-    }
-    const auto date = [&](qint64 ms) {
-        s += DateText(ms);
-        s += FDelim;
-    };
-    if (FReturn.contains(rvCreateDate)) date(info.CreatedMs);
-    if (FReturn.contains(rvLastAccessDate)) date(info.AccessedMs);
-    if (FReturn.contains(rvLastModifiedDate)) date(info.ModifiedMs);
+    // Its pieces first, then the string written in one piece at its exact length: appending each piece
+    // costs more than the text it copies. A plain ASCII name not decoded yet goes in straight from its
+    // bytes.
+    const bool dir = FReturn.contains(rvDir), file = FReturn.contains(rvFilename),
+               size = FReturn.contains(rvSize);
+    const bool rawName = file && e.Ascii && !e.Decoded;
+    const QString* decoded = file && !rawName ? &e.Name() : nullptr;
+    char digits[24];
+    const qsizetype digitCount =
+        size ? qsizetype(std::to_chars(digits, digits + sizeof digits, info.Size).ptr - digits) : 0;
+    QString dates[3];
+    int dateCount = 0;
+    if (FReturn.contains(rvCreateDate)) dates[dateCount++] = DateText(info.CreatedMs);
+    if (FReturn.contains(rvLastAccessDate)) dates[dateCount++] = DateText(info.AccessedMs);
+    if (FReturn.contains(rvLastModifiedDate)) dates[dateCount++] = DateText(info.ModifiedMs);
+    char attrs[6];
+    int attrCount = 0;
     if (FReturn.contains(rvAttr)) {
         const int a = Attributes(e.Raw, info);
-        if (a & faReadOnly) s += QLatin1Char('r');
-        if (a & faArchive) s += QLatin1Char('a');
-        if (a & faSysFile) s += QLatin1Char('s');
-        if (a & faVolumeID) s += QLatin1Char('v');
-        if (a & faDirectory) s += QLatin1Char('d');
-        if (a & faHidden) s += QLatin1Char('h');
+        for (const auto& [bit, letter] :
+             {std::pair{faReadOnly, 'r'}, std::pair{faArchive, 'a'}, std::pair{faSysFile, 's'},
+              std::pair{faVolumeID, 'v'}, std::pair{faDirectory, 'd'}, std::pair{faHidden, 'h'}})
+            if (a & bit) attrs[attrCount++] = letter;
     }
+
+    const qsizetype nameSize = !file ? 0 : rawName ? e.Len : decoded->size();
+    qsizetype length =
+        (dir ? path.size() + 1 : 0) + (file ? nameSize + 1 : 0) + (size ? digitCount + 1 : 0) + attrCount;
+    for (int i = 0; i < dateCount; ++i)
+        length += dates[i].size() + 1;
+    QString s(length, Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(s.data());
+    char16_t* out = begin;
+    const auto text = [&out](QStringView t) {
+        std::copy_n(t.utf16(), t.size(), out);
+        out += t.size();
+    };
+    const auto latin1 = [&out](const char* p, qsizetype n) {
+        for (qsizetype i = 0; i < n; ++i)
+            *out++ = char16_t((unsigned char)p[i]);
+    };
+    const char16_t delim = FDelim.unicode();
+    if (dir) {
+        text(path);
+        *out++ = delim;
+    }
+    if (file) {
+        nameAt = out - begin;
+        if (rawName)
+            latin1(e.Raw, e.Len);
+        else
+            text(*decoded);
+        nameLength = nameSize;
+        *out++ = delim;
+    }
+    if (size) {
+        latin1(digits, digitCount);
+        *out++ = delim;
+    }
+    for (int i = 0; i < dateCount; ++i) {
+        text(dates[i]);
+        *out++ = delim;
+    }
+    latin1(attrs, attrCount);
+    Q_ASSERT(out - begin == length);
     return s;
 }
 
