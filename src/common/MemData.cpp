@@ -311,14 +311,6 @@ QString TMemData::ValueText(int row, int field) const
 
 // ---- Setting values
 
-QStringView TMemData::CutToWidth(QStringView text, int width)
-{
-    if (text.size() <= width) return text;
-    QStringView cut = text.left(width);
-    if (!cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);
-    return cut;
-}
-
 void TMemData::StoreText(Column& c, int row, QStringView text)
 {
     text = CutToWidth(text, c.Width);
@@ -342,19 +334,6 @@ void TMemData::StoreText(Column& c, int row, QStringView text)
         c.Arena.insert(c.Arena.end(), p, p + text.size());
     }
     if (c.Garbage > 65536 && c.Garbage * 2 > qsizetype(c.Arena.size())) CompactArena(c);
-}
-
-quint32 TMemData::SharedRef(Column& c, QStringView text)
-{
-    if (text.isEmpty()) return 0;
-    // Rows mostly come folder by folder: the last text stored is tried first.
-    if (c.LastRef != 0) {
-        const TPooledText& last = c.Pool[c.LastRef];
-        if (last.Length == text.size() && std::memcmp(last.Data, text.utf16(), size_t(text.size()) * 2) == 0)
-            return c.LastRef;
-    }
-    c.LastRef = PoolRef(c, text);
-    return c.LastRef;
 }
 
 quint32 TMemData::PoolRef(Column& c, QStringView text)

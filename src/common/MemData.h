@@ -27,6 +27,7 @@
 #include <QStringView>
 #include <QVariant>
 
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -301,9 +302,28 @@ private:
     void PushNullRow();
     void StoreText(Column& c, int row, QStringView text);
     // A text cut to `width` characters, never splitting a surrogate pair.
-    static QStringView CutToWidth(QStringView text, int width);
-    static quint32 SharedRef(Column& c, QStringView text); // the reference of a text already cut
-    static quint32 PoolRef(Column& c, QStringView text);   // the text's reference, pooled when new
+    static QStringView CutToWidth(QStringView text, int width)
+    {
+        if (text.size() <= width) return text;
+        QStringView cut = text.left(width);
+        if (!cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);
+        return cut;
+    }
+    // The reference of a text already cut. Rows mostly come folder by folder: the last text stored is
+    // tried first, here, for every row.
+    static quint32 SharedRef(Column& c, QStringView text)
+    {
+        if (text.isEmpty()) return 0;
+        if (c.LastRef != 0) {
+            const TPooledText& last = c.Pool[c.LastRef];
+            if (last.Length == text.size() &&
+                std::memcmp(last.Data, text.utf16(), size_t(text.size()) * sizeof(char16_t)) == 0)
+                return c.LastRef;
+        }
+        c.LastRef = PoolRef(c, text);
+        return c.LastRef;
+    }
+    static quint32 PoolRef(Column& c, QStringView text); // the text's reference, pooled when new
     // The same with the text's hash known; a new text is copied into the pool's blocks, or with `copy`
     // false kept where it is (in a block the pool takes over afterwards).
     static quint32 PoolRef(Column& c, QStringView text, quint32 hash, bool copy);

@@ -68,9 +68,10 @@ int TMemData::AppendRow(const TRowValue* values, int count)
     // Values of the field's own kind go straight to the end of their column; the others are set through
     // the converting setters once the row is whole.
     bool convert = false;
+    const size_t given = size_t(std::max(count, 0));
     for (size_t f = 0; f < m_cols.size(); ++f) {
         Column& c = m_cols[f];
-        const TRowValue* v = f < size_t(std::max(count, 0)) ? &values[f] : nullptr;
+        const TRowValue* v = f < given ? &values[f] : nullptr;
         const K kind = v ? v->Kind : K::Null;
         switch (c.Def.Type) {
         case TFieldType::String: {
