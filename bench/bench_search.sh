@@ -8,7 +8,7 @@
 #    (BENCH_FOLDER_FILES=0 leaves it out);
 #  - the content tree of BENCH_CONTENT_FILES (6000) files in BENCH_CONTENT_DIRS (600) folders, a tenth of
 #    its .txt files 1 to 50 MB (about 3 GB in all): content request.
-# Rounds: BENCH_REPS (5); tree folders: BENCH_TREE, BENCH_TREE_1M, BENCH_ONE_FOLDER, BENCH_CONTENT_TREE
+# Rounds: BENCH_REPS (9); tree folders: BENCH_TREE, BENCH_TREE_1M, BENCH_ONE_FOLDER, BENCH_CONTENT_TREE
 # (under BUILD).
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -34,7 +34,7 @@ args+=(--content "$tree" --content "$content")
 table=$(mktemp)
 trap 'rm -f "$table"' EXIT
 status=0
-python3 "$here/bench_search.py" "$build" "${args[@]}" --reps "${BENCH_REPS:-5}" --table "$table" || status=1
+python3 "$here/bench_search.py" "$build" "${args[@]}" --reps "${BENCH_REPS:-9}" --table "$table" || status=1
 echo
 echo "## summary: median times (s), peak memory (MiB), median ratio voskgrep/peer, target"
 {
