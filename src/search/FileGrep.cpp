@@ -314,7 +314,7 @@ QString SubfolderPath(const QString& path, const TEntry& e)
     QString sub;
     sub.reserve(path.size() + e.Len + 1);
     sub += path;
-    if (e.Ascii && !e.Decoded)
+    if (e.Ascii)
         sub += QLatin1StringView(e.Raw, e.Len);
     else
         sub += e.Name();
@@ -547,11 +547,10 @@ QString TGrepWalker::FoundString(const QString& path, const TEntry& e, const TEn
                                  qsizetype& nameAt, qsizetype& nameLength) const
 {
     // Its pieces first, then the string written in one piece at its exact length: appending each piece
-    // costs more than the text it copies. A plain ASCII name not decoded yet goes in straight from its
-    // bytes.
+    // costs more than the text it copies. A plain ASCII name goes in straight from its bytes.
     const bool dir = FReturn.contains(rvDir), file = FReturn.contains(rvFilename),
                size = FReturn.contains(rvSize);
-    const bool rawName = file && e.Ascii && !e.Decoded;
+    const bool rawName = file && e.Ascii;
     const QString* decoded = file && !rawName ? &e.Name() : nullptr;
     char digits[24];
     const qsizetype digitCount =

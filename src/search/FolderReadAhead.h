@@ -51,7 +51,7 @@ struct TEntry
     unsigned char Type = 0; // the d_type of the entry
     bool Dot = false;       // "." or ".."
     TWant Want = wNone;     // set when the listing is read
-    bool Ascii = false;     // the name is plain ASCII
+    bool Ascii = false;     // the name is plain ASCII: its bytes, a unit each, are its text
     QStringView Key;        // upper-case form (in the listing's key store): order and mask matching
     // Its text, decoded on first use.
     const QString& Name() const
