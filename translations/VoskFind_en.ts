@@ -71,10 +71,6 @@ ESC to cancel</translation>
         <translation>Deleted files always go to the trash</translation>
     </message>
     <message>
-        <source>Si le fichier ne peut pas être exécuté propose la boite &quot;Ouvrir avec&quot;...</source>
-        <translation>When the file cannot be run, offers the &quot;Open with&quot; box...</translation>
-    </message>
-    <message>
         <source>Copier dans le dossier...</source>
         <translation>Copy to the folder...</translation>
     </message>
@@ -115,10 +111,6 @@ ESC to cancel</translation>
         <translation>write error</translation>
     </message>
     <message>
-        <source>Affiche limage sélectionnée pelin écran</source>
-        <translation>Shows the selected image full screen</translation>
-    </message>
-    <message>
         <source>Déplacer dans le dossier...</source>
         <translation>Move to the folder...</translation>
     </message>
@@ -139,12 +131,24 @@ ESC to cancel</translation>
         <translation>refused by the trash</translation>
     </message>
     <message>
-        <source>Le dossier choisi dans l&apos;arborescence n&apos;accepte pas de modifications : ses fichiers peuvent seulement être copiés</source>
-        <translation>The folder chosen in the tree does not accept changes: its files can only be copied</translation>
+        <source>Si le fichier ne peut pas être exécuté propose la boîte &quot;Ouvrir avec&quot;...</source>
+        <translation>When the file cannot be run, offers the &quot;Open with&quot; box...</translation>
     </message>
     <message>
-        <source>Le dossier choisi dans l&apos;arborescence est protégé : pour déplacer ou supprimer des fichiers, choisissez un de ses sous-dossiers</source>
-        <translation>The folder chosen in the tree is protected: to move or delete files, choose one of its subfolders</translation>
+        <source>Affiche l&apos;image sélectionnée plein écran</source>
+        <translation>Shows the selected image full screen</translation>
+    </message>
+    <message>
+        <source>Le dossier choisi dans l&apos;arborescence n&apos;accepte pas de modifications : ce menu propose seulement de copier les fichiers. Les touches Suppr, CTRL + D et CTRL + N agissent quand même sur les fichiers sélectionnés</source>
+        <translation>The folder chosen in the tree does not accept changes: this menu only offers to copy the files. The keys Del, CTRL + D and CTRL + N still act on the selected files</translation>
+    </message>
+    <message>
+        <source>Le dossier choisi dans l&apos;arborescence est protégé : ce menu ne propose ni de déplacer ni de supprimer les fichiers. Les touches Suppr et CTRL + D agissent quand même sur les fichiers sélectionnés</source>
+        <translation>The folder chosen in the tree is protected: this menu offers neither to move nor to delete the files. The keys Del and CTRL + D still act on the selected files</translation>
+    </message>
+    <message>
+        <source>Confirmez la suppression du fichier sélectionné</source>
+        <translation>Confirm the deletion of the selected file</translation>
     </message>
 </context>
 <context>
@@ -194,7 +198,7 @@ ESC to cancel</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation>Ok</translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Quitter sans créer de dossier ( ESC )</source>
@@ -223,7 +227,7 @@ This folder already exists...</translation>
     <name>TFrm_Dlg</name>
     <message>
         <source>Ok</source>
-        <translation>Ok</translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Clic ou pressez une touche pour continuer...</source>
@@ -258,7 +262,7 @@ This folder already exists...</translation>
     </message>
     <message>
         <source>Recherches antérieures enregistrées...</source>
-        <translation>Earlier searches saved...</translation>
+        <translation>Saved earlier searches...</translation>
     </message>
     <message>
         <source>Lorsqu&apos;ils sont chargés ces historiques sont contrôlés et épurés des fichiers non trouvés...</source>
@@ -282,7 +286,7 @@ This folder already exists...</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation>Ok</translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Quitter sans rien faire ( ESC )</source>
@@ -324,10 +328,6 @@ This folder already exists...</translation>
         <translation>User zoom ( mouse wheel )</translation>
     </message>
     <message>
-        <source>Zoom au mieux ( double click )</source>
-        <translation>Best fit ( double click )</translation>
-    </message>
-    <message>
         <source>Taille d&apos;impression théorique</source>
         <translation>Theoretical print size</translation>
     </message>
@@ -364,6 +364,10 @@ This folder already exists...</translation>
     <message>
         <source>Cette image ne peut pas être lue.</source>
         <translation>This image cannot be read.</translation>
+    </message>
+    <message>
+        <source>Zoom au mieux ( double clic )</source>
+        <translation>Best fit ( double click )</translation>
     </message>
 </context>
 <context>
@@ -415,19 +419,19 @@ This folder already exists...</translation>
     <message>
         <source>Le manuel d&apos;aide du programme est introuvable :
 §0</source>
-        <translation>The program&apos;s help manual cannot be found:
+        <translation>The user manual cannot be found:
 §0</translation>
     </message>
     <message>
         <source>Manuel d&apos;aide</source>
-        <translation>Help manual</translation>
+        <translation>User manual</translation>
     </message>
 </context>
 <context>
     <name>TFrm_HistoDirs</name>
     <message>
         <source> Historique des dossiers de travail...</source>
-        <translation> History of the work folders...</translation>
+        <translation> History of the working folders...</translation>
     </message>
     <message>
         <source>Quitter en validant le dossier sélectionné ( F12 )</source>
@@ -435,7 +439,7 @@ This folder already exists...</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation>Ok</translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Quitter sans rien faire ( ESC )</source>
@@ -556,7 +560,7 @@ The folder history is empty</translation>
     </message>
     <message>
         <source>&amp;Historiques</source>
-        <translation>H&amp;istories</translation>
+        <translation>&amp;Histories</translation>
     </message>
     <message>
         <source>Langue du programme</source>
@@ -644,11 +648,11 @@ The folder history is empty</translation>
     </message>
     <message>
         <source>Manuel d&apos;aide du programme</source>
-        <translation>Program&apos;s help manual</translation>
+        <translation>User manual</translation>
     </message>
     <message>
         <source>Afficher les bulles d&apos;information</source>
-        <translation>Show the information hints</translation>
+        <translation>Show tooltips</translation>
     </message>
     <message>
         <source>Fichiers trouvés</source>
@@ -703,7 +707,7 @@ The folder history is empty</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation>Ok</translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Quitter sans rien faire ( ESC )</source>
@@ -726,11 +730,11 @@ The folder history is empty</translation>
     </message>
     <message>
         <source>/chemin/du/programme</source>
-        <translation>/path/of/the/program</translation>
+        <translation>/path/to/program</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation>Ok</translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Abandonner</source>
@@ -754,7 +758,7 @@ The folder history is empty</translation>
     </message>
     <message>
         <source>Choisissez une application de la liste ou un programme.</source>
-        <translation>Choose an application of the list or a program.</translation>
+        <translation>Choose an application from the list, or a program.</translation>
     </message>
     <message>
         <source>Le programme &quot; §0 &quot; est introuvable ou n&apos;est pas exécutable.</source>
@@ -806,10 +810,6 @@ already exists in the destination folder...</translation>
         <translation>The file &quot; §0 &quot; <byte value="xd"/>already exists in the destination folder...</translation>
     </message>
     <message>
-        <source>Renomme automatiquement le nouveau fichier à l&apos;aide du suffixe &quot;Copie de&quot;</source>
-        <translation>Renames the new file automatically with the suffix &quot;Copy&quot;</translation>
-    </message>
-    <message>
         <source>Mettre le fichier existant à la corbeille et le remplacer par le nouveau fichier</source>
         <translation>Put the existing file in the trash and replace it with the new file</translation>
     </message>
@@ -824,6 +824,10 @@ already exists in the destination folder...</translation>
     <message>
         <source>Si vous cochez cette option le programme ne vous posera plus de question et appliquera automatiquement le même choix au prochain conflit rencontré</source>
         <translation>When you check this option the program asks no more questions and applies the same choice to the next conflicts automatically</translation>
+    </message>
+    <message>
+        <source>Garde les deux fichiers : le nouveau fichier est renommé automatiquement en ajoutant &quot;§0&quot; à son nom ( &quot; §1 &quot; )</source>
+        <translation>Keeps both files: the new file is renamed automatically by adding &quot;§0&quot; to its name ( &quot; §1 &quot; )</translation>
     </message>
 </context>
 <context>
@@ -845,10 +849,6 @@ already exists in the destination folder...</translation>
         <translation>This name is the prefix to use to name the file</translation>
     </message>
     <message>
-        <source>Il n&apos;y a pas de diffrérence entre majuscules et minuscules</source>
-        <translation>Upper and lower case make no difference</translation>
-    </message>
-    <message>
         <source>  Liste des préfixes existants</source>
         <translation>  List of the existing prefixes</translation>
     </message>
@@ -866,7 +866,7 @@ already exists in the destination folder...</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation>Ok</translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Fermer l&apos;expert en validant le nom ou le préfixe saisi ( F12 )</source>
@@ -882,15 +882,11 @@ already exists in the destination folder...</translation>
     </message>
     <message>
         <source> Recherche active sur le début du nom...</source>
-        <translation> Type to find a name...</translation>
+        <translation> Type to find a prefix...</translation>
     </message>
     <message>
         <source>Indice</source>
         <translation>Index</translation>
-    </message>
-    <message>
-        <source> Renommer le fichier sélectionnée...</source>
-        <translation> Rename the selected file...</translation>
     </message>
     <message>
         <source>Préfixe pour renommer les fichiers</source>
@@ -909,6 +905,14 @@ already exists in the destination folder...</translation>
     <message>
         <source>Un autre fichier porte déjà ce nom : cochez la case pour en faire un préfixe suivi d&apos;un numéro.</source>
         <translation>Another file already has this name: tick the box to make it a prefix followed by a number.</translation>
+    </message>
+    <message>
+        <source>Il n&apos;y a pas de différence entre majuscules et minuscules</source>
+        <translation>Upper and lower case make no difference</translation>
+    </message>
+    <message>
+        <source> Renommer le fichier sélectionné...</source>
+        <translation> Rename the selected file...</translation>
     </message>
 </context>
 <context>
@@ -970,7 +974,7 @@ already exists in the destination folder...</translation>
     </message>
     <message>
         <source>Historique des derniers dossiers de travail ( CTRL + H )</source>
-        <translation>History of the last work folders ( CTRL + H )</translation>
+        <translation>History of the last working folders ( CTRL + H )</translation>
     </message>
     <message>
         <source>Historique</source>
@@ -990,7 +994,7 @@ already exists in the destination folder...</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation>Ok</translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Fermer l&apos;expert sans valider de dossier ( ESC )</source>
@@ -1001,20 +1005,16 @@ already exists in the destination folder...</translation>
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>Chargement de la liste des dossiers....</source>
-        <translation>Loading the list of folders....</translation>
-    </message>
-    <message>
         <source>Sélectionner un dossier...</source>
         <translation>Select a folder...</translation>
+    </message>
+    <message>
+        <source>Chargement de la liste des dossiers...</source>
+        <translation>Loading the list of folders...</translation>
     </message>
 </context>
 <context>
     <name>TLanguageRun</name>
-    <message>
-        <source>Masques des noms de fichiers à rechercher, séparés par un point virgule ( par exemple *.jpg;*.png ). * remplace un nombre quelconque de caractères, ? un seul caractère. La liste garde les masques utilisés auparavant.</source>
-        <translation>Masks of the file names to search for, separated by a semicolon ( for example *.jpg;*.png ). * stands for any number of characters, ? for exactly one. The list keeps the masks used before.</translation>
-    </message>
     <message>
         <source>Limite la recherche aux fichiers créés avant ou après une date choisie dans une fenêtre de dialogue.</source>
         <translation>Limits the search to files created before or after a date chosen in a dialog.</translation>
@@ -1042,10 +1042,6 @@ already exists in the destination folder...</translation>
     <message>
         <source>Dossier de recherche : le dossier sélectionné ici est celui que la recherche parcourt.</source>
         <translation>Search folder: the folder selected here is the one the search walks.</translation>
-    </message>
-    <message>
-        <source>Liste des fichiers trouvés, groupés par dossier, avec leur poids et leurs dates. Clic droit : menu des opérations sur les fichiers sélectionnés ; double clic : ouvre le fichier ; une frappe au clavier cherche le nom.</source>
-        <translation>List of the files found, grouped by folder, with their sizes and dates. Right click: menu of the operations on the selected files; double click: opens the file; typing searches the name.</translation>
     </message>
     <message>
         <source>Lance la recherche avec les critères affichés ( F5 ). ESC pendant la recherche propose de l&apos;abandonner.</source>
@@ -1087,19 +1083,17 @@ already exists in the destination folder...</translation>
         <source>Poids des fichiers en kilo-octets ( Ko ), de 0 à 9 999 999 999.</source>
         <translation>File size in kilobytes ( KB ), from 0 to 9 999 999 999.</translation>
     </message>
+    <message>
+        <source>Masques des noms de fichiers à rechercher, séparés par un point virgule ( par exemple *.jpg;*.png ). * remplace un nombre quelconque de caractères, ? un seul caractère. Un mot sans * , sans ? et sans point trouve les noms qui le contiennent. La liste garde les masques utilisés auparavant.</source>
+        <translation>Masks of the file names to search for, separated by a semicolon ( for example *.jpg;*.png ). * stands for any number of characters, ? for exactly one. A word with no *, no ? and no dot finds the names that contain it. The list keeps the masks used before.</translation>
+    </message>
+    <message>
+        <source>Liste des fichiers trouvés, groupés par dossier, avec leur poids et leurs dates. Clic droit : menu des opérations sur les fichiers sélectionnés ; double clic ou Entrée : affiche l&apos;image en plein écran ( pour un fichier qui n&apos;est pas une image, demande d&apos;abord s&apos;il faut l&apos;ouvrir ) ; une frappe au clavier cherche le nom.</source>
+        <translation>List of the files found, grouped by folder, with their sizes and dates. Right click: menu of the operations on the selected files; double click or Enter: shows the image full screen ( for a file that is not an image, asks first whether to open it ); typing searches the name.</translation>
+    </message>
 </context>
 <context>
     <name>TListRun</name>
-    <message>
-        <source>Chargement du résultat de l&apos;historique recherche
-
-Cette liste est automatiquement contrôlée
-afin d&apos;en retirer les fichiers supprimés ou déplacés</source>
-        <translation>Loading the search history result
-
-This list is checked automatically
-to remove the files deleted or moved</translation>
-    </message>
     <message>
         <source>Cet historique de recherche est vide...
 Les fichiers qui étaient référencés par cette liste
@@ -1144,6 +1138,26 @@ have been moved or deleted...
         <source>§0 fichier(s) dont le nom contient un saut de ligne ne figurent pas dans la liste enregistrée.</source>
         <translation>§0 file(s) whose name holds a line break are not in the saved list.</translation>
     </message>
+    <message>
+        <source>Chargement du résultat de l&apos;historique de recherche
+
+Cette liste est automatiquement contrôlée
+afin d&apos;en retirer les fichiers supprimés ou déplacés</source>
+        <translation>Loading the search history result
+
+This list is checked automatically
+to remove the files deleted or moved</translation>
+    </message>
+    <message>
+        <source>§0 ligne(s) de cette liste n&apos;ont pas pu être lues et ne sont pas affichées.
+Le fichier de la liste est conservé tel quel.
+
+§1</source>
+        <translation>§0 line(s) of this list could not be read and are not shown.
+The list file is kept as it is.
+
+§1</translation>
+    </message>
 </context>
 <context>
     <name>TLocateRun</name>
@@ -1178,16 +1192,16 @@ have been moved or deleted...
 <context>
     <name>TPreviewRun</name>
     <message>
-        <source>Ce fichier n&apos;est pas accessible !
-Il a été supprimé ou déplace...</source>
-        <translation>This file cannot be reached!
-It has been deleted or moved...</translation>
-    </message>
-    <message>
         <source>Le fichier sélectionné n&apos;est pas une image...
 Voulez-vous continuer et l&apos;ouvrir ?</source>
         <translation>The selected file is not an image...
 Do you want to go on and open it?</translation>
+    </message>
+    <message>
+        <source>Ce fichier n&apos;est pas accessible !
+Il a été supprimé ou déplacé...</source>
+        <translation>This file cannot be reached!
+It has been deleted or moved...</translation>
     </message>
 </context>
 <context>
@@ -1220,16 +1234,16 @@ Do you want to go on and open it?</translation>
 <context>
     <name>TResultsGrid</name>
     <message>
-        <source>Liste des fichiers trouvés. Clic droit menu des fonctions ( recherche incrémentale active sur le nom des fichiers ... )</source>
-        <translation>List of the files found. Right click: menu of commands ( type to search incrementally in the file names ... )</translation>
-    </message>
-    <message>
         <source>Aucun fichier ne correspond aux critères de recherche.</source>
         <translation>No file matches the search criteria.</translation>
     </message>
     <message>
         <source>Le dossier de départ ne peut pas être lu : aucun fichier n&apos;a été examiné.</source>
         <translation>The starting folder cannot be read: no file was examined.</translation>
+    </message>
+    <message>
+        <source>Liste des fichiers trouvés. Clic droit : menu des fonctions ( recherche incrémentale active sur le nom des fichiers ... )</source>
+        <translation>List of the files found. Right click: menu of commands ( type to search incrementally in the file names ... )</translation>
     </message>
 </context>
 <context>
@@ -1299,12 +1313,12 @@ The partial result of the running search will be shown</translation>
         <translation>Search in progress... ( ESC to cancel )</translation>
     </message>
     <message>
-        <source>Afficher / Réduire : clic sur l&apos;icône dans la barre des tâches</source>
-        <translation>Show / Minimise: click the icon in the task bar</translation>
-    </message>
-    <message>
         <source>Arrêter la recherche</source>
         <translation>Stop the search</translation>
+    </message>
+    <message>
+        <source>Afficher / Réduire : clic sur l&apos;icône dans la zone de notification</source>
+        <translation>Show / Minimise: click the icon in the notification area</translation>
     </message>
 </context>
 <context>

@@ -9,8 +9,15 @@
 QString SearchMasks(const QString& maskText)
 {
     if (maskText.trimmed().isEmpty()) return QStringLiteral("*.*");
-    if (maskText.startsWith(u'.')) return u'*' + maskText;
-    return maskText;
+    const QString text = maskText.startsWith(u'.') ? u'*' + maskText : maskText;
+    // A mask without "*", "?" or "." is a word: it finds the names that contain it, as a search box does.
+    QStringList masks = text.split(u';');
+    for (QString& mask : masks) {
+        const QString word = mask.trimmed();
+        if (!word.isEmpty() && !word.contains(u'*') && !word.contains(u'?') && !word.contains(u'.'))
+            mask = u'*' + word + u'*';
+    }
+    return masks.join(u';');
 }
 
 QString SearchFolderText(const QString& folder)

@@ -33,7 +33,9 @@ struct TSearchCriteria
 };
 
 // The mask text a search uses: "*.*" for a blank text; a "*" put in front of a text that begins with a
-// dot (so ".jpg" searches every .jpg file); otherwise the text as typed.
+// dot (so ".jpg" searches every .jpg file). Each mask of the list (cut at ";") holding no "*", no "?" and
+// no "." is a word: it becomes "*" + the word without its surrounding blanks + "*", so "crêpes" finds
+// "Recette crêpes.txt". Other masks are used as typed.
 QString SearchMasks(const QString& maskText);
 
 // The folder as the request and the folder text show it: with its trailing "/".

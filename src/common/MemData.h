@@ -82,6 +82,10 @@ struct TTextLoadOptions
     // Fields every row must have: the header must name them all (else nothing is read) and a line
     // where one is empty counts as a bad line.
     QStringList RequiredFields;
+    // Fields whose value may be left empty when it cannot be converted (a date written in another
+    // pattern): the row is kept with that field empty, counted in ValuesLeftEmpty, instead of making
+    // the line a bad line.
+    QStringList LenientFields;
     // Called for a line holding more values than the header has names; `columnFields` gives the field
     // index of each header column (-1: skipped). It may rewrite `values` to at most one value per column
     // (views into the same line) and returns false when it cannot. Without it such a line is bad.
@@ -104,6 +108,7 @@ struct TTextLoadResult
     qint64 RowsRead = 0;      // rows appended
     qint64 LinesSkipped = 0;  // bad lines left out (SkipLine)
     qint64 LinesMended = 0;   // lines rebuilt by MendLine
+    qint64 ValuesLeftEmpty = 0; // values of LenientFields that could not be converted, left empty
     bool Stopped = false;     // a bad line ended the reading (StopReading)
     qint64 BadLineNumber = 0; // 1-based line number of the first bad line, 0 when none
     int Readers = 0;          // threads that read the lines (2: the file was shared, see TwoThreadsFrom)

@@ -139,6 +139,7 @@ struct TTextReader
     // The same, read line after line (a QList would be checked for sharing at every access).
     std::vector<int> FieldOfColumn;
     std::vector<int> RequiredFields;
+    std::vector<char> Lenient; // per field: a value that cannot be converted is left empty
     qint64 LineNo = 0;
     bool HeaderRead = false;
     bool Stop = false;
@@ -367,6 +368,11 @@ struct TTextReader
         }
         FieldOfColumn.assign(ColumnField.cbegin(), ColumnField.cend());
         RequiredFields.assign(Required.cbegin(), Required.cend());
+        Lenient.assign(size_t(T.FieldCount()), 0);
+        for (const QString& name : Options.LenientFields) {
+            const int f = T.FieldIndex(name);
+            if (f >= 0) Lenient[size_t(f)] = 1;
+        }
         Result.HeaderOk = matched > 0;
         if (!Result.HeaderOk) Stop = true;
     }
@@ -378,6 +384,7 @@ struct TTextReader
         Required = first.Required;
         FieldOfColumn = first.FieldOfColumn;
         RequiredFields = first.RequiredFields;
+        Lenient = first.Lenient;
         Result.HeaderOk = first.Result.HeaderOk;
         HeaderRead = true;
     }
@@ -421,6 +428,15 @@ struct TTextReader
         return Raw.size() <= FieldOfColumn.size();
     }
 
+    // A value of `field` that could not be converted: true when the field may stay empty (it is emptied).
+    bool LeaveEmpty(int row, int field)
+    {
+        if (!Lenient[size_t(field)]) return false;
+        T.SetNull(row, field);
+        ++Result.ValuesLeftEmpty;
+        return true;
+    }
+
     // The row built, checked as every row is; false: a bad line (the row is taken back out).
     bool Keep(int row, bool bad)
     {
@@ -462,7 +478,7 @@ struct TTextReader
         for (qsizetype i = 0; i < Values.size() && !bad; ++i) {
             const int f = FieldOfColumn[size_t(i)];
             if (f < 0 || Values[i].isEmpty()) continue;
-            if (!T.ParseInto(row, f, Values[i])) bad = true;
+            if (!T.ParseInto(row, f, Values[i])) bad = !LeaveEmpty(row, f);
         }
         return Keep(row, bad);
     }
@@ -498,7 +514,7 @@ struct TTextReader
             for (size_t i = 0; i < Raw.size() && !bad; ++i) {
                 const int f = FieldOfColumn[i];
                 if (f < 0 || Raw[i].isEmpty()) continue;
-                if (!Store(row, f, i, Raw[i])) bad = true;
+                if (!Store(row, f, i, Raw[i])) bad = !LeaveEmpty(row, f);
             }
             ok = Keep(row, bad);
         } else {
@@ -699,6 +715,7 @@ TTextLoadResult TMemData::LoadFromTextFile(const QString& fileName, const TTextL
             result.RowsRead += r.RowsRead;
             result.LinesSkipped += r.LinesSkipped;
             result.LinesMended += r.LinesMended;
+            result.ValuesLeftEmpty += r.ValuesLeftEmpty;
             result.Stopped = r.Stopped;
             if (result.BadLineNumber == 0 && r.BadLineNumber != 0)
                 result.BadLineNumber = reader.LineNo + r.BadLineNumber;

@@ -2,9 +2,12 @@
 #include "FileOpe.h"
 
 #include "AppFolders.h"
+#include "DirState.h"
 #include "FileService.h"
 #include "FormatText.h"
 #include "NameTools.h"
+
+#include <QFile>
 
 namespace {
 int g_ExtCaseMode = 2;
@@ -73,6 +76,50 @@ bool NameTaken(const QString& path)
     return cased != path && FileServiceExistingFile(cased);
 }
 
+// The file a replacement takes the place of may carry another letter case of the extension than the
+// name written (the camera's "IMG_0001.JPG" replaced by a copy written as "IMG_0001.jpg"). On a file
+// system that tells letter cases apart the two names are two files, so the one in place is set aside
+// first, as a replaced file is: to the trash, or, in the program's own folders, under a temporary name
+// removed once the replacement is written. A failed write puts it back.
+class TReplacedName
+{
+public:
+    // `given`: the name the caller asked for; `written`: the name that will be written.
+    TReplacedName(const QString& given, const QString& written, const QString& source, bool toTrash)
+    {
+        if (given == written || !FileServiceExistingFile(given) || FileServiceSameFile(given, source))
+            return;
+        FOriginal = given;
+        FToTrash = toTrash;
+    }
+    // False when the file in place could not be set aside (nothing is written then).
+    bool SetAside()
+    {
+        if (FOriginal.isEmpty()) return true;
+        if (FToTrash) return FAside = MoveToTrash(FOriginal, &FInTrash);
+        FAsidePath = FolderPart(FOriginal) + QStringLiteral(".vosk-replaced-") + NamePart(FOriginal);
+        if (FileServiceEntryKind(FAsidePath) != ekNone) return false;
+        return FAside = QFile::rename(FOriginal, FAsidePath);
+    }
+    void Done(bool written)
+    {
+        if (!FAside) return;
+        if (written) {
+            if (!FToTrash) QFile::remove(FAsidePath);
+        } else if (FToTrash) {
+            FileServiceRestoreFromTrash(FOriginal, FInTrash);
+        } else if (FileServiceEntryKind(FOriginal) == ekNone) {
+            QFile::rename(FAsidePath, FOriginal);
+        }
+        FAside = false;
+    }
+
+private:
+    QString FOriginal, FInTrash, FAsidePath;
+    bool FToTrash = false;
+    bool FAside = false;
+};
+
 TFileOpeResult CopyOrMove(const QString& source, const QString& dest, bool makeCopy, bool toRecycleBin,
                           bool keep, bool move)
 {
@@ -107,8 +154,15 @@ TFileOpeResult CopyOrMove(const QString& source, const QString& dest, bool makeC
             ApplyRecycleRule(folder, toRecycleBin, keep);
             if (!FileServiceMakePath(folder)) return result;
             if (!name.isEmpty() && makeCopy) target = UniqueCopyName(target);
+            const QString given = target;
             target = ExtCase(target);
-            if (ShellFileOpe(source, target, kind, OptionsFor(folder, makeCopy, toRecycleBin))) {
+            const TShellOptions options = OptionsFor(folder, makeCopy, toRecycleBin);
+            TReplacedName replaced(makeCopy || name.isEmpty() ? target : given, target, source,
+                                   options.testFlag(sfAllowUndo));
+            if (!replaced.SetAside()) return result;
+            const bool ok = ShellFileOpe(source, target, kind, options);
+            replaced.Done(ok);
+            if (ok) {
                 result.Ok = true;
                 result.Target = target;
             }

@@ -676,6 +676,11 @@ TEntryKind FileServiceEntryKind(const QString& name)
     return S_ISDIR(st.st_mode) ? ekFolder : ekFile;
 }
 
+void FileServiceRestoreFromTrash(const QString& original, const QString& inTrash)
+{
+    TJournal::RestoreFromTrash(original, inTrash);
+}
+
 bool FileServiceSameFile(const QString& a, const QString& b)
 {
     const QString pa = AbsPath(a), pb = AbsPath(b);

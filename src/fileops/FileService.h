@@ -23,6 +23,9 @@ QString FileServiceAbsPath(const QString& path);
 // Whether two names are one file: the same full name, or two names of one entry (same device and inode,
 // links followed, as through a link to the folder). Names that differ only by case are two files here.
 bool FileServiceSameFile(const QString& a, const QString& b);
+// Puts back an entry that MoveToTrash sent from `original` to `inTrash` (its description in the trash
+// goes too); nothing happens when `original` is taken again meanwhile.
+void FileServiceRestoreFromTrash(const QString& original, const QString& inTrash);
 // True when another program holds the file locked against readers.
 bool FileServiceSourceLocked(const QString& name);
 

@@ -16,8 +16,8 @@ namespace {
 const QString RenameSection = QStringLiteral("RENAME");
 const QString LastPrefixKey = QStringLiteral("LASTPREFIX");
 
-// Past this many numbers taken in a row the prefix is given up for that file: the numbers cycle once
-// the four characters of the stored number are exceeded, so the search must end somewhere.
+// Past this many numbers taken in a row the prefix is given up for that file, so that a folder crowded
+// with numbered names cannot keep the search for a free number going for ever.
 constexpr int MaxNumbersTried = 100000;
 
 QString FolderOf(const QString& path)

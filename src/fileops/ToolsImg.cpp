@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 TImgTools* ImgTools = nullptr;
 
 static void InitPlaceholderResources()
@@ -162,13 +164,14 @@ QString TImgTools::IndexedName(const QString& prefix, qint64 number)
 
 QString TImgTools::StripIndexSuffix(const QString& name)
 {
-    for (int digits : {5, 4}) {
-        if (name.size() < digits + 1) continue;
-        const QStringView tail = QStringView(name).right(digits);
-        if (name.at(name.size() - digits - 1) != u'_' || !IsAsciiDigits(tail)) continue;
-        if (tail.toInt() > 0) return name.left(name.size() - digits - 1);
-    }
-    return name;
+    // The numbers a prefix hands out are at least five digits long and grow past 99999 with no limit.
+    qsizetype start = name.size();
+    while (start > 0 && name.at(start - 1) >= u'0' && name.at(start - 1) <= u'9')
+        --start;
+    const QStringView digits = QStringView(name).sliced(start);
+    if (digits.size() < 4 || start == 0 || name.at(start - 1) != u'_') return name;
+    const bool positive = std::any_of(digits.begin(), digits.end(), [](QChar c) { return c != u'0'; });
+    return positive ? name.left(start - 1) : name;
 }
 
 QString TImgTools::NextPrefixName(const QString& prefix, bool peek)

@@ -63,8 +63,8 @@ public:
 
     // prefix + "_" + the number left-padded with zeros to 5 digits (a longer number written whole).
     static QString IndexedName(const QString& prefix, qint64 number);
-    // The name without its index suffix ("_" and five digits, else "_" and four digits, of a positive
-    // value); unchanged when it has none.
+    // The name without its index suffix ("_" and four digits or more, of a positive value, at the end of
+    // the name: "Vacances_00012", "Vacances_100000"); unchanged when it has none.
     static QString StripIndexSuffix(const QString& name);
 
     // ---- What the creation did (for the start-up and for tests)

@@ -49,6 +49,7 @@ TResultListReadResult ReadResultList(TResultTable& table, const QString& fileNam
     TTextLoadOptions options;
     options.BadLines = TBadLinePolicy::SkipLine;
     options.RequiredFields = {QStringLiteral("Path"), QStringLiteral("File")};
+    options.LenientFields = {QStringLiteral("Size"), QStringLiteral("Created"), QStringLiteral("Modified")};
     options.MendLine = MendResultLine;
     // A folder of this platform is absolute: anything else in the first column is not a file's folder.
     options.AcceptRow = [](const TMemData& t, int row) {
@@ -60,6 +61,7 @@ TResultListReadResult ReadResultList(TResultTable& table, const QString& fileNam
     result.RowsRead = r.RowsRead;
     result.LinesSkipped = r.LinesSkipped;
     result.LinesMended = r.LinesMended;
+    result.ValuesLeftEmpty = r.ValuesLeftEmpty;
     return result;
 }
 

@@ -24,15 +24,19 @@ struct TResultListReadResult
     bool Opened = false;       // the file exists and could be read
     bool IsResultList = false; // its header names at least `Path` and `File`
     qint64 RowsRead = 0;
-    qint64 LinesSkipped = 0; // lines that could not be converted (bad number or date, garbage)
+    qint64 LinesSkipped = 0; // lines that could not be read at all (no folder or name, garbage)
+    qint64 ValuesLeftEmpty = 0; // sizes or days that could not be converted (another date pattern),
+                                // left empty for the check to read again from the disk
     qint64 LinesMended = 0;  // lines with ";" in a folder or name, rebuilt
 };
 
 // Appends the rows of the file to the table (which the caller has emptied). The header selects the
 // columns (ignoring case; unknown ones are skipped). A line with more values than the header has names
 // is rebuilt: `Path` is the shortest run of leading values ending with "/", the last three values are
-// `Size`, `Created` and `Modified`, and what lies between, joined again with ";", is `File`. A line that
-// still cannot be converted is skipped and the reading goes on. A file that is not a result list reads
+// `Size`, `Created` and `Modified`, and what lies between, joined again with ";", is `File`. A row stands
+// on its folder and name: a size or a day that cannot be converted (a list written under another date
+// pattern) is left empty and the row kept. A line without a folder and a name is skipped and the reading
+// goes on. A file that is not a result list reads
 // as no rows. Never throws.
 TResultListReadResult ReadResultList(TResultTable& table, const QString& fileName);
 

@@ -324,7 +324,15 @@ TEST(SearchRequest, MaskText)
                  {" .jpg", " .jpg"},
                  {".jpg;.png", "*.jpg;.png"},
                  {"*.txt", "*.txt"},
-                 {"a?c", "a?c"}};
+                 {"a?c", "a?c"},
+                 // Plain words are looked for inside the names; masks with a wildcard or a dot stay exact.
+                 {"crêpes", "*crêpes*"},
+                 {"Thumbs.db", "Thumbs.db"},
+                 {"crêpes; gâteau ;*.jpg", "*crêpes*;*gâteau*;*.jpg"},
+                 {".jpg;vacances", "*.jpg;*vacances*"},
+                 {"Recette crêpes", "*Recette crêpes*"},
+                 {"a;;b", "*a*;;*b*"},
+                 {"x; ;y", "*x*; ;*y*"}};
     for (const auto& c : cases)
         EXPECT_EQ(SearchMasks(QString::fromUtf8(c.Typed)), QString::fromUtf8(c.Masks)) << c.Typed;
 }

@@ -436,6 +436,48 @@ TEST_F(FileOpeTest, WriteFailureLeavesEverythingAsItWas)
     EXPECT_TRUE(Trashed().isEmpty());
 }
 
+// The file in place carries the camera's upper-case extension and the replacement is written with the
+// extension case of the settings: the old file goes to the trash first and only the new name is left.
+TEST_F(FileOpeTest, ReplacingUnderAnotherExtensionCaseLeavesOneFile)
+{
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        QDir(Root + "d").removeRecursively();
+        QDir(TrashDir()).removeRecursively();
+        const QString src = Write("s/IMG_0001.JPG", "incoming");
+        Write("d/IMG_0001.JPG", "in place");
+        const TFileOpeResult r = move ? MoveFileOpe(src, Root + "d/IMG_0001.JPG", false, true, false)
+                                      : CopyFileOpe(src, Root + "d/IMG_0001.JPG", false, true, false);
+        ASSERT_TRUE(r.Ok);
+        EXPECT_EQ(r.Target, Root + "d/IMG_0001.jpg");
+        EXPECT_EQ(Names("d"), QStringList{"IMG_0001.jpg"});
+        EXPECT_EQ(Read(r.Target), "incoming");
+        ASSERT_EQ(Trashed(), QStringList{"IMG_0001.JPG"});
+        EXPECT_EQ(TrashedContent("IMG_0001.JPG"), "in place");
+        EXPECT_EQ(QFile::exists(src), !move);
+    }
+
+    // A write that fails puts the file in place back under its own name.
+    QDir(Root + "d").removeRecursively();
+    QDir(TrashDir()).removeRecursively();
+    const QString big = Write("s/BIG.JPG", QByteArray(3 << 20, 'z'));
+    Write("d/BIG.JPG", "kept");
+    SetFileOpeWriteFault([](const QString&, qint64 written) { return written < (1 << 20); });
+    EXPECT_FALSE(CopyFileOpe(big, Root + "d/", false, true, false).Ok);
+    EXPECT_EQ(Names("d"), QStringList{"BIG.JPG"});
+    EXPECT_EQ(Read(Root + "d/BIG.JPG"), "kept");
+    EXPECT_TRUE(Trashed().isEmpty());
+    SetFileOpeWriteFault({});
+
+    // In the program's own folders the file in place is replaced for good, never left beside the new one.
+    const QString help = Write("s/GUIDE.HTML", "new guide");
+    Write("app/Help/GUIDE.HTML", "old guide");
+    ASSERT_TRUE(CopyFileOpe(help, Root + "app/Help/GUIDE.HTML", false, false, false).Ok);
+    EXPECT_EQ(Names("app/Help"), QStringList{"GUIDE.html"});
+    EXPECT_EQ(Read(Root + "app/Help/GUIDE.html"), "new guide");
+    EXPECT_TRUE(Trashed().isEmpty());
+}
+
 TEST_F(FileOpeTest, SourceGoneOrLocked)
 {
     EXPECT_FALSE(CopyFileOpe(Root + "s/none.txt", Root + "new/", false, true, false).Ok);

@@ -91,7 +91,11 @@ TEST_F(PrefixTest, StripIndexSuffix)
         {"_00001", ""},
         {"00001", "00001"},
         {"", ""},
-        {"Photo_123456", "Photo_123456"},
+        {"Vacances_100000", "Vacances"},
+        {"Vacances_12345678901234567890", "Vacances"},
+        {"Vacances_000000", "Vacances_000000"},
+        {"Photo_12_3456", "Photo_12"},
+        {"Photo123456", "Photo123456"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StripIndexSuffix(QString::fromLatin1(c.In)).toStdString(), c.Out) << c.In;

@@ -214,16 +214,17 @@ TEST_F(ResultListTest, EachValueReadsAsItsOwnLineSays)
          {1.5, 2, 1000, -0.25, 1, 0.5, 12.5, 123456789012.868, 1, 0.3, 12345678, 1.5e-08, 98765432.12345678,
           -87654321.5},
          0},
+        // A size that is no number is left empty: the row stands on its folder and name.
         {"digits run into a sign that is no digit",
          "/d/;a;1234567:;;\r\n/d/;b;12345678?;;\r\n/d/;c;0.1234567>;;\r\n/d/;d;87654321;;\r\n",
-         {"/d/d"},
-         {87654321},
-         3},
+         {"/d/a", "/d/b", "/d/c", "/d/d"},
+         {0, 0, 0, 87654321},
+         0},
         {"the same bad date twice, the same good one twice",
          "/d/;a;1;31/02/2024;\r\n/d/;b;1;31/02/2024;\r\n/d/;c;1;01/03/2024;\r\n/d/;d;1;01/03/2024;\r\n",
-         {"/d/c", "/d/d"},
-         {1, 1},
-         2},
+         {"/d/a", "/d/b", "/d/c", "/d/d"},
+         {1, 1, 1, 1},
+         0},
         {"LF, CR LF, a blank line and no line end at the end",
          "/d/;a;1;;\n\r\n/d/;b;2;;\r\n\n/d/;c;3;;",
          {"/d/a", "/d/b", "/d/c"},
@@ -266,6 +267,7 @@ TEST_F(ResultListTest, LinesThatCannotBeReadAsTheyAre)
         QStringList Expected; // full names read, the good lines /g/one and /g/two included
         qint64 Mended;
         qint64 Skipped;
+        qint64 LeftEmpty = 0; // sizes or days that could not be converted, left empty
     };
     const Case cases[] = {
         {"';' in the name",
@@ -289,13 +291,15 @@ TEST_F(ResultListTest, LinesThatCannotBeReadAsTheyAre)
          {"/g/one", "/g/two"},
          0,
          1},
-        {"bad number", "/d/;f.txt;1,5;02/01/2024;03/01/2024", {"/g/one", "/g/two"}, 0, 1},
-        {"bad date", "/d/;f.txt;1.5;31/02/2024;03/01/2024", {"/g/one", "/g/two"}, 0, 1},
-        {"date of other regional settings",
-         "/d/;f.txt;1.5;2024-01-02;03/01/2024",
-         {"/g/one", "/g/two"},
+        // A row stands on its folder and name; what cannot be converted is left for the check to read.
+        {"bad number", "/d/;f.txt;1,5;02/01/2024;03/01/2024", {"/g/one", "/d/f.txt", "/g/two"}, 0, 0, 1},
+        {"bad date", "/d/;f.txt;1.5;31/02/2024;03/01/2024", {"/g/one", "/d/f.txt", "/g/two"}, 0, 0, 1},
+        {"dates of other regional settings",
+         "/d/;f.txt;1.5;2024-01-02;12/31/2024",
+         {"/g/one", "/d/f.txt", "/g/two"},
          0,
-         1},
+         0,
+         2},
         {"garbage", "\x01\x02garbage\xFF", {"/g/one", "/g/two"}, 0, 1},
         {"no name", "/d/;;1;02/01/2024;03/01/2024", {"/g/one", "/g/two"}, 0, 1},
         {"relative folder", "d/;f.txt;1;02/01/2024;03/01/2024", {"/g/one", "/g/two"}, 0, 1},
@@ -320,6 +324,11 @@ TEST_F(ResultListTest, LinesThatCannotBeReadAsTheyAre)
         EXPECT_EQ(r.RowsRead, c.Expected.size());
         EXPECT_EQ(r.LinesMended, c.Mended);
         EXPECT_EQ(r.LinesSkipped, c.Skipped);
+        EXPECT_EQ(r.ValuesLeftEmpty, c.LeftEmpty);
+        // A value left empty reads as no value, never as a made-up one.
+        const QList<int> rows = t.RowsOf({"/d/f.txt"});
+        if (c.LeftEmpty > 0 && rows.size() == 1)
+            EXPECT_TRUE(t.IsNull(rows[0], TResultTable::FCreated) || t.IsNull(rows[0], TResultTable::FSize));
     }
 }
 

@@ -56,7 +56,8 @@ const struct
      QT_TRANSLATE_NOOP("TLanguageRun",
                        "Masques des noms de fichiers à rechercher, séparés par un point virgule "
                        "( par exemple *.jpg;*.png ). * remplace un nombre quelconque de caractères, "
-                       "? un seul caractère. La liste garde les masques utilisés auparavant.")},
+                       "? un seul caractère. Un mot sans * , sans ? et sans point trouve les noms qui le "
+                       "contiennent. La liste garde les masques utilisés auparavant.")},
     {"Chp_Crea",
      QT_TRANSLATE_NOOP("TLanguageRun",
                        "Limite la recherche aux fichiers créés avant ou après une date choisie dans "
@@ -89,7 +90,9 @@ const struct
      QT_TRANSLATE_NOOP("TLanguageRun",
                        "Liste des fichiers trouvés, groupés par dossier, avec leur poids et leurs "
                        "dates. Clic droit : menu des opérations sur les fichiers sélectionnés ; double "
-                       "clic : ouvre le fichier ; une frappe au clavier cherche le nom.")},
+                       "clic ou Entrée : affiche l'image en plein écran ( pour un fichier qui n'est pas "
+                       "une image, demande d'abord s'il faut l'ouvrir ) ; une frappe au clavier cherche "
+                       "le nom.")},
     {"Nbt_Rech",
      QT_TRANSLATE_NOOP("TLanguageRun", "Lance la recherche avec les critères affichés ( F5 ). ESC pendant la "
                                        "recherche propose de l'abandonner.")},

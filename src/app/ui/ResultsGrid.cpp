@@ -160,7 +160,7 @@ bool ResultsKeyDown(QKeyEvent* event, const TResultsKeyActions& a)
 
 void TResultsGrid::RetranslateHint()
 {
-    setToolTip(tr("Liste des fichiers trouvés. Clic droit menu des fonctions ( recherche incrémentale active "
+    setToolTip(tr("Liste des fichiers trouvés. Clic droit : menu des fonctions ( recherche incrémentale active "
                   "sur le nom des fichiers ... )"));
     setStatusTip(toolTip());
 }

@@ -55,7 +55,7 @@ QString TSearchRun::AbandonedCaption()
 QString TSearchRun::WaitText(bool withTray)
 {
     QString text = tr("Recherche en cours... ( ESC pour abandonner )");
-    if (withTray) text += u'\n' + tr("Afficher / Réduire : clic sur l'icône dans la barre des tâches");
+    if (withTray) text += u'\n' + tr("Afficher / Réduire : clic sur l'icône dans la zone de notification");
     return text;
 }
 QString TSearchRun::StopCaption()

@@ -189,7 +189,7 @@ void TFrm_seldir::resizeEvent(QResizeEvent* event)
 
 void TFrm_seldir::RetranslateTexts()
 {
-    Pan_Start->setText(tr("Chargement de la liste des dossiers...."));
+    Pan_Start->setText(tr("Chargement de la liste des dossiers..."));
     for (QPushButton* b : findChildren<QPushButton*>())
         b->setStatusTip(b->toolTip());
 }

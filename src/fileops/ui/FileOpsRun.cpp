@@ -105,8 +105,8 @@ void TFileOpsRun::RetranslateTexts()
     } hints[] = {
         {Dxb_Rename2, RenameHint()},
         {Dxb_Delete2, DeleteHint()},
-        {Dxb_Exec2, tr("Si le fichier ne peut pas être exécuté propose la boite \"Ouvrir avec\"...")},
-        {Dxb_Preview2, tr("Affiche limage sélectionnée pelin écran")},
+        {Dxb_Exec2, tr("Si le fichier ne peut pas être exécuté propose la boîte \"Ouvrir avec\"...")},
+        {Dxb_Preview2, tr("Affiche l'image sélectionnée plein écran")},
     };
     for (const auto& h : hints) {
         h.Action->setToolTip(h.Hint);
@@ -126,12 +126,16 @@ QString TFileOpsRun::DeleteHint()
 
 QString TFileOpsRun::FolderLockReason(const TDirState& folder)
 {
+    // The keys of the list act whatever the folder chosen in the tree: the tip says so rather than
+    // sending the user to another folder for what the keys already do.
     if (!folder.Writable)
-        return tr("Le dossier choisi dans l'arborescence n'accepte pas de modifications : "
-                  "ses fichiers peuvent seulement être copiés");
+        return tr("Le dossier choisi dans l'arborescence n'accepte pas de modifications : ce menu propose "
+                  "seulement de copier les fichiers. Les touches Suppr, CTRL + D et CTRL + N agissent quand "
+                  "même sur les fichiers sélectionnés");
     if (!folder.Modifiable)
-        return tr("Le dossier choisi dans l'arborescence est protégé : pour déplacer ou supprimer des "
-                  "fichiers, choisissez un de ses sous-dossiers");
+        return tr("Le dossier choisi dans l'arborescence est protégé : ce menu ne propose ni de déplacer ni "
+                  "de supprimer les fichiers. Les touches Suppr et CTRL + D agissent quand même sur les "
+                  "fichiers sélectionnés");
     return {};
 }
 
@@ -172,7 +176,10 @@ QString TFileOpsRun::DestinationKey()
 
 QString TFileOpsRun::DeleteQuestion(int count)
 {
-    return FormatText(tr("Confirmez la suppression des \" §0 \" fichiers sélectionnés"), count) +
+    const QString question =
+        count == 1 ? tr("Confirmez la suppression du fichier sélectionné")
+                   : FormatText(tr("Confirmez la suppression des \" §0 \" fichiers sélectionnés"), count);
+    return question +
            QStringLiteral("\n\n") + tr("( Les fichiers supprimés sont mis dans la corbeille )");
 }
 

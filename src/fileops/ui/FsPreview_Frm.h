@@ -21,7 +21,7 @@ class TImageView;
 enum TPreviewMode
 {
     pmUser = 0,      // "Zoom utilisateur ( molette souris )": left as the user set it
-    pmFit = 1,       // "Zoom au mieux ( double click )"
+    pmFit = 1,       // "Zoom au mieux ( double clic )"
     pmPrintSize = 2, // "Taille d'impression théorique"
     pmActual = 3,    // "Taille réelle de l'image ( zoom 100 % )"
 };

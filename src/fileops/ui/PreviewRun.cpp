@@ -16,7 +16,7 @@ TPreviewRun::TPreviewRun(const TPreviewHost& host, QObject* parent) : QObject(pa
 
 QString TPreviewRun::MissingText()
 {
-    return tr("Ce fichier n'est pas accessible !\nIl a été supprimé ou déplace...");
+    return tr("Ce fichier n'est pas accessible !\nIl a été supprimé ou déplacé...");
 }
 
 QString TPreviewRun::NotImageQuestion()

@@ -31,7 +31,7 @@ public:
     // Every member of `host` must be set.
     explicit TPreviewRun(const TPreviewHost& host, QObject* parent = nullptr);
 
-    // "Ce fichier n'est pas accessible !\nIl a été supprimé ou déplace..." (shown 2 seconds).
+    // "Ce fichier n'est pas accessible !\nIl a été supprimé ou déplacé..." (shown 2 seconds).
     static QString MissingText();
     // "Le fichier sélectionné n'est pas une image...\nVoulez-vous continuer et l'ouvrir ?"
     static QString NotImageQuestion();

@@ -3,6 +3,7 @@
 #include "ui_QueFaire_Frm.h"
 
 #include "DialogTools.h"
+#include "FileOpe.h"
 #include "FormatText.h"
 #include "WinTools.h"
 
@@ -60,6 +61,20 @@ TFrm_QueFaire::~TFrm_QueFaire()
     delete ui;
 }
 
+QString TFrm_QueFaire::CopyHint(const QString& fileName)
+{
+    // The name the copy gets, as the file operation makes it: the suffix before the extension.
+    // A long base name is cut short in the example (the status panel gives the hint one or two lines).
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    QString base = dot > 0 ? fileName.left(dot) : fileName;
+    constexpr int LongestBase = 24;
+    if (base.size() > LongestBase) base = base.left(LongestBase - 1) + QChar(0x2026);
+    const QString example = ExtCase(base + CopySuffix() + (dot > 0 ? fileName.mid(dot) : QString()));
+    return FormatText(tr("Garde les deux fichiers : le nouveau fichier est renommé automatiquement en ajoutant "
+                         "\"§0\" à son nom ( \" §1 \" )"),
+                      QVariantList{CopySuffix(), example});
+}
+
 void TFrm_QueFaire::RetranslateTexts()
 {
     ui->retranslateUi(this);
@@ -72,7 +87,7 @@ void TFrm_QueFaire::RetranslateTexts()
         QWidget* Control;
         QString Hint;
     } hints[] = {
-        {ui->Nbt_Rename, tr("Renomme automatiquement le nouveau fichier à l'aide du suffixe \"Copie de\"")},
+        {ui->Nbt_Rename, CopyHint(FFileName)},
         {ui->Nbt_Replace,
          tr("Mettre le fichier existant à la corbeille et le remplacer par le nouveau fichier")},
         {ui->Nbt_Sauter,

@@ -32,6 +32,9 @@ public:
     void SetChoice(int choice);
     // 1, 2 or 3 after a choice button, plus 10 when "apply to all" is checked; 0 when abandoned.
     int Answer() const;
+    // The hint of the copy choice: it names the copy as the file operation will make it from `fileName`
+    // (a name without folder), "IMG_0002 - Copie.jpg" for "IMG_0002.JPG".
+    static QString CopyHint(const QString& fileName);
     // Fixes the size: the width its buttons need (470 at least) and the height its content takes at
     // that width, a long file name wrapping on as many lines as it needs.
     void FitToText();

@@ -175,7 +175,7 @@ void TFrm_Rename::TintColours()
 void TFrm_Rename::RetranslateTexts()
 {
     FDesignedNomCaption = tr("Nouveau nom (sans extension)");
-    setWindowTitle(FSingle ? tr(" Renommer le fichier sélectionnée...") : tr("Renommer des fichiers..."));
+    setWindowTitle(FSingle ? tr(" Renommer le fichier sélectionné...") : tr("Renommer des fichiers..."));
     // Whatever the controls need (the list of prefixes may be empty), the title is never cut.
     setMinimumWidth(WholeTitleWidth(this));
     ui->Lab_Nom->setText(PrefixChecked() ? tr("Préfixe pour renommer les fichiers") : FDesignedNomCaption);

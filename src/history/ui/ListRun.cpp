@@ -49,7 +49,7 @@ TListRun::TListRun(const TListHost& host, QObject* parent) : QObject(parent), FH
 
 QString TListRun::LoadWaitText()
 {
-    return tr("Chargement du résultat de l'historique recherche\n\nCette liste est automatiquement "
+    return tr("Chargement du résultat de l'historique de recherche\n\nCette liste est automatiquement "
               "contrôlée\nafin d'en retirer les fichiers supprimés ou déplacés");
 }
 
@@ -58,6 +58,12 @@ QString TListRun::EmptyListNotice()
     return tr("Cet historique de recherche est vide...\nLes fichiers qui étaient référencés par cette "
               "liste\nont été déplacés ou supprimés...\n\n( Historique automatiquement supprimé par le "
               "programme )");
+}
+
+QString TListRun::UnreadLinesNotice()
+{
+    return tr("§0 ligne(s) de cette liste n'ont pas pu être lues et ne sont pas affichées.\nLe fichier de "
+              "la liste est conservé tel quel.\n\n§1");
 }
 
 QString TListRun::LastResultCaption()
@@ -117,7 +123,7 @@ TListRun::TLoaded TListRun::LoadList(const QString& file, const QString& caption
 {
     TResultTable* table = FHost.Memd_F;
     int rows = 0;
-    bool read = false;
+    TResultListReadResult read;
     {
         TWaitCursor cursor;
         {
@@ -141,7 +147,7 @@ TListRun::TLoaded TListRun::LoadList(const QString& file, const QString& caption
                            waitShown = true;
                            ShowWait(FHost.Window, LoadWaitText());
                        }
-                   }).Read.Opened;
+                   }).Read;
             table->EnableControls();
 
             rows = table->RecordCount();
@@ -155,15 +161,21 @@ TListRun::TLoaded TListRun::LoadList(const QString& file, const QString& caption
         if (FHost.Nbt_Rech) FHost.Nbt_Rech->setEnabled(true);
         FocusWithRetry(FHost.Dbg_F, 10);
     }
-    if (!read) {
+    // A file that is not a result list (anything but an empty one) is not an empty list either.
+    const bool notAList = !read.IsResultList && QFileInfo(file).size() > 0;
+    if (!read.Opened || (rows == 0 && read.LinesSkipped == 0 && notAList)) {
         // A list that could not be read is not an empty one: it stays on disk.
         ShowInfo(FHost.Window, FormatText(tr("Cette liste de fichiers n'a pas pu être lue...\n\n§0"), file));
+    } else if (read.LinesSkipped > 0) {
+        // Lines that could not be read may still name files: the list is kept as it is on disk.
+        ShowInfo(FHost.Window, FormatText(UnreadLinesNotice(), QVariantList{QString::number(read.LinesSkipped), file}));
     } else if (rows == 0) {
-        // The list lies in the program's find folder: it is removed for good.
+        // Every row named a file that is gone: the list lies in the program's find folder and is removed
+        // for good.
         DeleteFileSafe(file, false, true);
         ShowInfo(FHost.Window, EmptyListNotice(), 4);
     }
-    return {read, rows};
+    return {read.Opened, rows};
 }
 
 void TListRun::Dxb_LastClick()

@@ -51,6 +51,8 @@ public:
     // The texts of the commands.
     static QString LoadWaitText();
     static QString EmptyListNotice();
+    // "§0 ligne(s) de cette liste n'ont pas pu être lues..." with the count and the file.
+    static QString UnreadLinesNotice();
     static QString LastResultCaption(); // "Résultat de la recherche précédente"
     static QString SaveCaption();       // "Enregistrer la liste des fichiers..."
     // Whether a caption of the file-name column is that of a search result (" Fichiers trouvés", also

@@ -585,7 +585,7 @@ void TestLanguage::HelpCommandOpensTheMainTopic()
     Action("Dxb_Help")->trigger();
     QCOMPARE(HelpWindow(), help);
     QVERIFY(browser->toPlainText().contains(QStringLiteral("The main window")));
-    QCOMPARE(help->windowTitle(), QStringLiteral("Help manual"));
+    QCOMPARE(help->windowTitle(), QStringLiteral("User manual"));
 
     // Without a manual the user is told so.
     delete help;

@@ -207,10 +207,14 @@ private slots:
         QTest::addColumn<bool>("move");
         QTest::addColumn<bool>("rename");
         QTest::addColumn<QString>("why"); // the reason the items that are off give as their tip
-        QTest::newRow("drive root") << "/" << false << false << "n'accepte pas de modifications";
-        QTest::newRow("read-only folder") << "READONLY" << false << false << "n'accepte pas de modifications";
-        QTest::newRow("documents folder (protected)") << "DOCUMENTS" << false << true << "est protégé";
-        QTest::newRow("ordinary folder") << "SRC" << true << true << "";
+        QTest::addColumn<QString>("keys"); // the keys that act all the same, named by that tip
+        QTest::newRow("drive root") << "/" << false << false << "n'accepte pas de modifications"
+                                    << "Suppr, CTRL + D et CTRL + N agissent quand même";
+        QTest::newRow("read-only folder") << "READONLY" << false << false << "n'accepte pas de modifications"
+                                          << "Suppr, CTRL + D et CTRL + N agissent quand même";
+        QTest::newRow("documents folder (protected)")
+            << "DOCUMENTS" << false << true << "est protégé" << "Suppr et CTRL + D agissent quand même";
+        QTest::newRow("ordinary folder") << "SRC" << true << true << "" << "";
     }
     void MenuEnablingFollowsFolderState()
     {
@@ -218,6 +222,7 @@ private slots:
         QFETCH(bool, move);
         QFETCH(bool, rename);
         QFETCH(QString, why);
+        QFETCH(QString, keys);
         QString mounted;
         if (folder == "READONLY") {
             mounted = Root + "user/ro/";
@@ -256,6 +261,8 @@ private slots:
             } else {
                 QVERIFY(!why.isEmpty());
                 QVERIFY2(a->toolTip().contains(why), qPrintable(a->objectName() + ": " + a->toolTip()));
+                QVERIFY2(a->toolTip().contains(keys), qPrintable(a->objectName() + ": " + a->toolTip()));
+                QVERIFY(!a->toolTip().contains(QStringLiteral("sous-dossiers")));
             }
         }
         QCOMPARE(h.Run->Dxb_Delete2->toolTip().contains(QStringLiteral("corbeille")), move);
@@ -374,6 +381,14 @@ private slots:
         QCOMPARE(h.Memd_F->RecordCount(), 0);
         QCOMPARE(h.Run->LastResult().Count(ioMissing), 1);
         QCOMPARE(CurrentDialogKind(), -1);
+    }
+
+    void DeleteQuestionCountsTheFiles()
+    {
+        QCOMPARE(TFileOpsRun::DeleteQuestion(1).section(u'\n', 0, 0),
+                 QString("Confirmez la suppression du fichier sélectionné"));
+        QCOMPARE(TFileOpsRun::DeleteQuestion(3).section(u'\n', 0, 0),
+                 QString("Confirmez la suppression des \" 3 \" fichiers sélectionnés"));
     }
 
     void DeleteAnsweredNonDoesNothing()

@@ -275,7 +275,7 @@ private slots:
             run.Dxb_ExecClick();
         }
         QCOMPARE(notices,
-                 QStringList({"Ce fichier n'est pas accessible !\nIl a été supprimé ou déplace..."}));
+                 QStringList({"Ce fichier n'est pas accessible !\nIl a été supprimé ou déplacé..."}));
         QCOMPARE(offered, QStringList({Orphan}));
         QCOMPARE(WaitForLine(Marker), Doc);
     }

@@ -96,7 +96,7 @@ private slots:
         clock.start();
         FRun->Dxb_PreviewClick();
         QCOMPARE(kind, int(dkNotice));
-        QCOMPARE(text, QString("Ce fichier n'est pas accessible !\nIl a été supprimé ou déplace..."));
+        QCOMPARE(text, QString("Ce fichier n'est pas accessible !\nIl a été supprimé ou déplacé..."));
         QVERIFY(clock.elapsed() >= 1500 && clock.elapsed() < 6000);
         QCOMPARE(FExecRuns, 0);
     }

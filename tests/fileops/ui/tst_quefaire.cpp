@@ -114,6 +114,21 @@ private slots:
         QCOMPARE(bar->currentMessage(), dlg.windowTitle());
         QVERIFY(!Child<QCheckBox>(&dlg, "Chp_Tous")->toolTip().isEmpty());
     }
+
+    // The copy choice names the copy as it will be written: the suffix before the extension, whose case
+    // follows the settings.
+    void CopyHintNamesTheCopyMade()
+    {
+        TFrm_QueFaire dlg;
+        dlg.SetFileName("/photos/IMG_0002.JPG");
+        const QString hint = Child<QPushButton>(&dlg, "Nbt_Rename")->statusTip();
+        QVERIFY2(hint.contains(QString("\" IMG_0002 - Copie.jpg \"")), qPrintable(hint));
+        QVERIFY(!hint.contains(QString("Copie de")));
+        QVERIFY(TFrm_QueFaire::CopyHint("notes").contains(QString("\" notes - Copie \"")));
+        // A long name is cut short before the suffix, which stays whole.
+        const QString longHint = TFrm_QueFaire::CopyHint(QString(60, u'v') + ".JPG");
+        QVERIFY2(longHint.contains(QString(23, u'v') + QChar(0x2026) + " - Copie.jpg \""), qPrintable(longHint));
+    }
 };
 
 QTEST_MAIN(TestQueFaire)

@@ -251,7 +251,7 @@ private slots:
         const int result = Run(
             file,
             [&](TFrm_Rename* d) {
-                QCOMPARE(d->windowTitle(), QString(" Renommer le fichier sélectionnée..."));
+                QCOMPARE(d->windowTitle(), QString(" Renommer le fichier sélectionné..."));
                 QCOMPARE(Text(d, "Chp_Nom"), QString("Vacances"));
                 QVERIFY(Ctl(d, "Chp_OkIndice")->isVisible());
                 QVERIFY(!Ctl(d, "Lab_Prefix")->isVisible());

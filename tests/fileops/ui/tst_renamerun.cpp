@@ -228,7 +228,7 @@ private slots:
             const auto collect = CollectNotices(&notices);
             FRun->Dxb_RenameClick();
         }
-        QCOMPARE(notices, QStringList{"Ce fichier n'est pas accessible !\nIl a été supprimé ou déplace..."});
+        QCOMPARE(notices, QStringList{"Ce fichier n'est pas accessible !\nIl a été supprimé ou déplacé..."});
         QCOMPARE(FAsked, 0);
         QCOMPARE(Rows(), (QStringList{"gone.jpg", "other.jpg"}));
         QVERIFY(FDone.isEmpty());

@@ -250,8 +250,7 @@ private slots:
         QTest::addColumn<QByteArray>("content"); // empty: a list whose files are all gone
         QTest::newRow("all files gone") << QByteArray();
         QTest::newRow("empty file") << QByteArray("");
-        QTest::newRow("garbage lines only")
-            << QByteArray("Path;File;Size;Created;Modified\r\nno;t;x;y;z\r\n");
+        QTest::newRow("header only") << QByteArray("Path;File;Size;Created;Modified\r\n");
     }
 
     void ListLeftEmptyIsDeletedWithANotice()
@@ -282,6 +281,70 @@ private slots:
         QVERIFY(h.Nbt_Rech->isEnabled());
     }
 
+    // A row stands on its folder and name: sizes and days written in another pattern (a list saved under
+    // another language or locale) are read again from the disk, and lines that cannot be read at all are
+    // said while the file stays as it was.
+    void RowsStandOnTheirFolderAndName_data()
+    {
+        QTest::addColumn<QByteArray>("lines");   // after the header; "§" stands for the files' folder
+        QTest::addColumn<QStringList>("shown");  // names of the rows shown
+        QTest::addColumn<qint64>("unreadLines"); // lines said as unreadable (0: no notice)
+        QTest::newRow("days year first") << QByteArray("§;a.txt;1;2024-01-02;2024-01-03\r\n"
+                                                       "§;b.txt;1;2024-12-31;2024-12-31\r\n")
+                                         << QStringList{"a.txt", "b.txt"} << qint64(0);
+        QTest::newRow("days month first, size with a comma")
+            << QByteArray("§;a.txt;0,5;12/31/2024;12/31/2024\r\n") << QStringList{"a.txt"} << qint64(0);
+        QTest::newRow("garbage beside a row") << QByteArray("no;t;x;y;z\r\n§;b.txt;1;;\r\n")
+                                              << QStringList{"b.txt"} << qint64(1);
+        QTest::newRow("garbage only") << QByteArray("no;t;x;y;z\r\n;;;;\r\n") << QStringList{} << qint64(2);
+    }
+
+    void RowsStandOnTheirFolderAndName()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QStringList, shown);
+        QFETCH(qint64, unreadLines);
+        const QString folder = FFiles + "other/";
+        QVERIFY(QDir().mkpath(folder));
+        for (const char* name : {"a.txt", "b.txt"}) {
+            QFile f(folder + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(2048, 'x'));
+        }
+        const QByteArray content =
+            "Path;File;Size;Created;Modified\r\n" + QByteArray(lines).replace("§", folder.toUtf8());
+        const QString list = FindDir + "other.Txf";
+        {
+            QFile f(list);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        Harness h;
+        TNoticeSeen notice;
+        if (unreadLines > 0) CloseNextNotice(&notice);
+        QCOMPARE(h.Run->LoadResultList(list, QStringLiteral("other")), !shown.isEmpty());
+        QStringList names;
+        for (int i = 0; i < h.Memd_F->RecordCount(); ++i) {
+            names << h.Memd_F->File(i);
+            // Size and days as the files are now.
+            QCOMPARE(h.Memd_F->Path(i), folder);
+            QCOMPARE(h.Memd_F->Size(i), 2.0);
+            QCOMPARE(h.Memd_F->Modified(i), QDate::currentDate());
+        }
+        QCOMPARE(names, shown);
+        QCOMPARE(notice.Shown, unreadLines > 0);
+        if (unreadLines > 0) {
+            QVERIFY2(notice.Text.startsWith(QString::number(unreadLines) + u' '), qPrintable(notice.Text));
+            QVERIFY(notice.Text.contains(list));
+        }
+        // The file stays, untouched.
+        QFile f(list);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+        QCOMPARE(CurrentDialogKind(), -1);
+        f.remove();
+    }
+
     void UnreadableListStaysOnDisk()
     {
         // A folder in place of the list file: it cannot be read, and nothing is deleted.
@@ -297,6 +360,20 @@ private slots:
         QVERIFY(!h.Busy);
         QCOMPARE(CurrentDialogKind(), -1);
         QDir(list).removeRecursively();
+
+        // A file that is not a result list is not an empty list: it is said and kept.
+        {
+            QFile f(list);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Notes of the trip\r\nnothing;to;see\r\n");
+        }
+        TNoticeSeen other;
+        CloseNextNotice(&other);
+        QVERIFY(!h.Run->LoadResultList(list, QStringLiteral("odd")));
+        QVERIFY(QFileInfo(list).isFile());
+        QVERIFY(other.Shown);
+        QVERIFY(other.Text.startsWith(QStringLiteral("Cette liste de fichiers n'a pas pu être lue")));
+        QFile::remove(list);
     }
 
     void LastResultIsReloadedUnderItsCaption()
