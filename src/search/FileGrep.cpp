@@ -271,7 +271,7 @@ bool TGrepWalker::Run()
         TFileHandle folder;
         folder.Fd = open(EncodeFileName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         FPathIds.clear();
-        FGuard.StartFolder(folder.Fd);
+        FGuard.StartFolder(dir, folder.Fd);
         if (folder.Fd >= 0) {
             struct stat st;
             if (fstat(folder.Fd, &st) == 0) FPathIds.emplace_back(st.st_dev, st.st_ino);

@@ -3,9 +3,12 @@
 #include "FileNames.h"
 
 #include <QFile>
+#include <QStandardPaths>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/statfs.h>
@@ -68,7 +71,95 @@ QByteArray RealPath(const QByteArray& path)
     return r;
 }
 
+std::vector<std::pair<dev_t, ino_t>> GMoreMountTops;
+
+// A user id as a folder name: decimal digits only.
+bool IsUserIdName(const char* name)
+{
+    if (!*name) return false;
+    for (; *name; ++name)
+        if (*name < '0' || *name > '9') return false;
+    return true;
+}
+
+// ".Trash-<uid>"
+bool IsUserTrashName(const char* name)
+{
+    return std::strncmp(name, ".Trash-", 7) == 0 && IsUserIdName(name + 7);
+}
+
+bool IsMountTopPath(const QByteArray& path)
+{
+    const int fd = open(path.isEmpty() ? "/" : path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool top = IsMountTop(fd);
+    close(fd);
+    return top;
+}
+
+// The last name of a real path, and the path of its folder ("" for the root folder).
+QByteArray LastName(const QByteArray& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+QByteArray FolderOf(const QByteArray& path)
+{
+    return path.left(std::max<qsizetype>(path.lastIndexOf('/'), 0));
+}
+
+// Whether the real folder path is a trash folder at the top of a mount (".Trash-<uid>", ".Trash/<uid>").
+bool IsMountTrash(const QByteArray& path)
+{
+    const QByteArray name = LastName(path);
+    if (IsUserTrashName(name.constData())) return IsMountTopPath(FolderOf(path));
+    if (IsUserIdName(name.constData())) {
+        const QByteArray holder = FolderOf(path);
+        return LastName(holder) == ".Trash" && IsMountTopPath(FolderOf(holder));
+    }
+    return false;
+}
+
 } // namespace
+
+bool IsMountTop(int fd)
+{
+    struct statx sx;
+    if (fd < 0 || statx(fd, "", AT_EMPTY_PATH | AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, STATX_INO, &sx) != 0)
+        return false;
+    const dev_t dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    if (std::find(GMoreMountTops.begin(), GMoreMountTops.end(), std::pair<dev_t, ino_t>(dev, sx.stx_ino)) !=
+        GMoreMountTops.end())
+        return true;
+    if (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+        return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    // A kernel that does not say: the top of a mount has its parent on another device, or is its own
+    // parent (the root folder).
+    struct stat up;
+    if (fstatat(fd, "..", &up, 0) != 0) return false;
+    return up.st_dev != dev || up.st_ino == sx.stx_ino;
+}
+
+void TWalkGuard::SetMoreMountTops(std::vector<std::pair<dev_t, ino_t>> folders)
+{
+    GMoreMountTops = std::move(folders);
+}
+
+bool TWalkGuard::IsTrashHolder(const QByteArray& realPath)
+{
+    return LastName(realPath) == ".Trash" && IsMountTopPath(FolderOf(realPath));
+}
+
+bool TWalkGuard::InTrash(const QByteArray& realPath) const
+{
+    if (FHomeTrashKnown && (realPath == FHomeTrashReal || (realPath.startsWith(FHomeTrashReal) &&
+                                                           realPath.at(FHomeTrashReal.size()) == '/')))
+        return true;
+    // The path itself or one of the folders it lies in.
+    for (qsizetype end = realPath.size(); end > 0; end = realPath.lastIndexOf('/', end - 1)) {
+        if (IsMountTrash(realPath.left(end))) return true;
+    }
+    return false;
+}
 
 void TWalkGuard::Begin(const QStringList& startDirs)
 {
@@ -83,6 +174,16 @@ void TWalkGuard::Begin(const QStringList& startDirs)
         FStartReal.push_back(real);
         struct stat st;
         if (stat(real.constData(), &st) == 0) FStartIds.insert({st.st_dev, st.st_ino});
+    }
+    // The home trash, where the program's own deletions go.
+    FHomeTrashKnown = false;
+    FHomeTrashReal = RealPath(EncodeFileName(
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash")));
+    struct stat trash;
+    if (!FHomeTrashReal.isEmpty() && stat(FHomeTrashReal.constData(), &trash) == 0 &&
+        S_ISDIR(trash.st_mode)) {
+        FHomeTrashKnown = true;
+        FHomeTrash = {trash.st_dev, trash.st_ino};
     }
     // Every mount has its own device number, given by the mount table beside its type.
     FPseudoDevices.clear();
@@ -123,13 +224,18 @@ bool TWalkGuard::InsideStart(const QByteArray& realPath) const
     return false;
 }
 
-void TWalkGuard::StartFolder(int fd)
+void TWalkGuard::StartFolder(const QString& dir, int fd)
 {
     FLinkDepth = 0;
     FStartInPseudo = false;
+    FStartInTrash = false;
+    FTrashHolders.assign(1, false);
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0) return;
     FStartInPseudo = IsPseudo(fd, st.st_dev);
+    const QByteArray real = RealPath(EncodeFileName(dir));
+    FStartInTrash = InTrash(real);
+    FTrashHolders.back() = !FStartInTrash && IsTrashHolder(real);
 }
 
 TWalkGuard::TStep TWalkGuard::Step(int dirFd, const QString& parentPath, const char* name, unsigned char type,
@@ -144,14 +250,27 @@ TWalkGuard::TStep TWalkGuard::Step(int dirFd, const QString& parentPath, const c
     }
     const std::pair<dev_t, ino_t> id(st.st_dev, st.st_ino);
     const bool walked = FStartIds.count(id) != 0 || FLinked.count(id) != 0;
+    const bool trashRule = !FStartInTrash;
+    if (trashRule && FHomeTrashKnown && id == FHomeTrash) return step;
     if (isLink) {
         const QByteArray real = RealPath(EncodeFileName(parentPath) + name);
         if (real.isEmpty() || InsideStart(real) || walked) return step;
+        if (trashRule && InTrash(real)) return step;
         step.ViaLink = true;
-    } else if (FLinkDepth > 0 && walked) {
+        step.TrashHolder = trashRule && IsTrashHolder(real);
+    } else {
         // Below a link, a plain subfolder may still be one walked already (a starting folder, or a
         // folder another link led to).
-        return step;
+        if (FLinkDepth > 0 && walked) return step;
+        // The names are looked at first: the top of a mount is asked only of a trash folder's parent.
+        if (trashRule) {
+            if (name[0] == '.') {
+                if (IsUserTrashName(name) && IsMountTop(dirFd)) return step;
+                step.TrashHolder = std::strcmp(name, ".Trash") == 0 && IsMountTop(dirFd);
+            } else if (!FTrashHolders.empty() && FTrashHolders.back() && IsUserIdName(name)) {
+                return step;
+            }
+        }
     }
     step.Enter = true;
     return step;
@@ -161,9 +280,11 @@ void TWalkGuard::Enter(const TStep& step, const struct stat& st)
 {
     if (step.ViaLink) ++FLinkDepth;
     if (FLinkDepth > 0) FLinked.insert({st.st_dev, st.st_ino});
+    FTrashHolders.push_back(step.TrashHolder);
 }
 
 void TWalkGuard::Leave(const TStep& step)
 {
     if (step.ViaLink) --FLinkDepth;
+    if (FTrashHolders.size() > 1) FTrashHolders.pop_back();
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End to end: the real program on a virtual screen, from a fresh program folder.
-# - a second start exits 0 and brings the first window back from minimised, raised and active;
+# - the first start listens in the private runtime folder; a second start exits 0 and brings the first
+#   window back from minimised, raised and active;
 # - ESC then "Oui" closes the program;
 # - the settings file then holds the closing values.
 # Argument 1: the build folder. Runs inside tests/isolated.sh (fresh HOME and temporary folder).
@@ -13,6 +14,9 @@ run_session() {
     e2e_start_program
     local first=$prog
     sleep 1
+    # The instance listens in the user's private runtime folder, not in the shared temporary folder.
+    [ -S "$XDG_RUNTIME_DIR/VoskFind.sock" ] || fail "no socket in the runtime folder"
+    [ -z "$(find "${TMPDIR:-/tmp}" -maxdepth 1 -name 'VoskFind*' -print -quit)" ] || fail "socket in the temporary folder"
 
     # Type a mask, choose "include subfolders", leave the mask field with Tab.
     xdotool windowactivate --sync "$wid"

@@ -578,11 +578,163 @@ TEST(FileGrep, PseudoFileSystemsAreWalkedOnlyWhenTheSearchStartsInOne)
         TWalkGuard guard;
         guard.Begin({t.Root()});
         guard.SetPseudoDevices({st.st_dev});
-        guard.StartFolder(startInPseudo ? root : -1); // -1: a start elsewhere
+        guard.StartFolder(t.Root(), startInPseudo ? root : -1); // -1: a start elsewhere
         EXPECT_EQ(guard.Step(root, t.Root() + "/", "mnt", DT_DIR, mnt, st).Enter, startInPseudo);
     }
     close(mnt);
     close(root);
+}
+
+namespace {
+// The found files (folder and name) of a synchronous search of "*.jpg" from these starting folders.
+QStringList FoundJpegs(const TTree& t, const QString& dirs)
+{
+    TFileGrep g;
+    Prepare(g, t, QStringLiteral("*.jpg"));
+    g.SetDirs(dirs);
+    g.SetReturnValues({rvDir, rvFilename});
+    g.Start();
+    return QStringList(g.FoundList()).replaceInStrings(t.Root(), QStringLiteral("<root>"));
+}
+
+// Sets an environment variable for the life of the object.
+struct TEnvSet
+{
+    TEnvSet(const char* name, const QByteArray& value)
+        : Name(name), Old(qgetenv(name)), Had(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~TEnvSet()
+    {
+        if (Had)
+            qputenv(Name, Old);
+        else
+            qunsetenv(Name);
+    }
+    const char* Name;
+    QByteArray Old;
+    bool Had;
+};
+} // namespace
+
+TEST(FileGrep, HomeTrashIsWalkedOnlyWhenTheSearchStartsInIt)
+{
+    TTree t;
+    t.File(QStringLiteral("home/Documents/IMG_0001.jpg"));
+    t.File(QStringLiteral("home/.local/share/Trash/files/IMG_0001.jpg"));
+    t.File(QStringLiteral("home/.local/share/Trash/files/old/IMG_0002.jpg"));
+    t.File(QStringLiteral("home/.local/share/Trash/info/IMG_0001.jpg.trashinfo"));
+    t.File(QStringLiteral("home/.local/share/other/IMG_0003.jpg"));
+    t.File(QStringLiteral("elsewhere/IMG_0004.jpg"));
+    t.Dir(QStringLiteral("data"));
+    ASSERT_EQ(
+        symlink("../home/.local/share/Trash/files", (t.Root() + "/elsewhere/deleted").toUtf8().constData()),
+        0);
+    const QString home = t.Root() + "/home";
+    const QString trash = home + "/.local/share/Trash";
+    struct Case
+    {
+        const char* dataHome; // below the root
+        QString dirs;
+        QStringList found;
+    };
+    const Case cases[] = {
+        // The home: everything but the trash.
+        {"home/.local/share",
+         home,
+         {"<root>/home/.local/share/other/;IMG_0003.jpg;", "<root>/home/Documents/;IMG_0001.jpg;"}},
+        // A start in the trash, or below it, walks it.
+        {"home/.local/share",
+         trash,
+         {"<root>/home/.local/share/Trash/files/;IMG_0001.jpg;",
+          "<root>/home/.local/share/Trash/files/old/;IMG_0002.jpg;"}},
+        {"home/.local/share",
+         trash + "/files/old",
+         {"<root>/home/.local/share/Trash/files/old/;IMG_0002.jpg;"}},
+        // A link into the trash is not entered; a start through it is a start in the trash.
+        {"home/.local/share", t.Root() + "/elsewhere", {"<root>/elsewhere/;IMG_0004.jpg;"}},
+        {"home/.local/share",
+         t.Root() + "/elsewhere/deleted",
+         {"<root>/elsewhere/deleted/;IMG_0001.jpg;", "<root>/elsewhere/deleted/old/;IMG_0002.jpg;"}},
+        // With the data folder elsewhere, that folder is an ordinary one.
+        {"data",
+         home,
+         {"<root>/home/.local/share/other/;IMG_0003.jpg;",
+          "<root>/home/.local/share/Trash/files/;IMG_0001.jpg;",
+          "<root>/home/.local/share/Trash/files/old/;IMG_0002.jpg;", "<root>/home/Documents/;IMG_0001.jpg;"}},
+    };
+    for (const Case& c : cases) {
+        const TEnvSet dataHome("XDG_DATA_HOME", (t.Root() + "/" + c.dataHome).toUtf8());
+        EXPECT_EQ(FoundJpegs(t, c.dirs), c.found) << c.dataHome << " " << c.dirs.toStdString();
+    }
+}
+
+TEST(FileGrep, TrashFoldersAtTheTopOfAMountAreWalkedOnlyWhenTheSearchStartsInOne)
+{
+    TTree t;
+    t.File(QStringLiteral("disk/.Trash-1000/files/a.jpg"));
+    t.File(QStringLiteral("disk/.Trash/1000/files/b.jpg"));
+    t.File(QStringLiteral("disk/.Trash/notes/c.jpg"));       // not a user's trash
+    t.File(QStringLiteral("disk/.Trash-abc/d.jpg"));         // not a user id
+    t.File(QStringLiteral("disk/2024/e.jpg"));               // digits, but not in ".Trash"
+    t.File(QStringLiteral("disk/photos/.Trash-1000/f.jpg")); // not at the top of the mount
+    t.File(QStringLiteral("other/g.jpg"));
+    ASSERT_EQ(symlink("../disk/.Trash-1000", (t.Root() + "/other/bin").toUtf8().constData()), 0);
+    ASSERT_EQ(symlink("../disk/.Trash", (t.Root() + "/other/shared").toUtf8().constData()), 0);
+    struct stat disk;
+    ASSERT_EQ(stat((t.Root() + "/disk").toUtf8().constData(), &disk), 0);
+    const QString d = t.Root() + "/disk";
+    const QStringList plain = {"<root>/disk/.Trash/notes/;c.jpg;", "<root>/disk/.Trash-abc/;d.jpg;",
+                               "<root>/disk/2024/;e.jpg;", "<root>/disk/photos/.Trash-1000/;f.jpg;"};
+    struct Case
+    {
+        bool mountTop; // "disk" is taken as the top of a mount
+        QString dirs;
+        QStringList found;
+    };
+    const Case cases[] = {
+        {true, d, plain},
+        {true, d + "/.Trash-1000", {"<root>/disk/.Trash-1000/files/;a.jpg;"}},
+        {true, d + "/.Trash-1000/files", {"<root>/disk/.Trash-1000/files/;a.jpg;"}},
+        {true, d + "/.Trash/1000", {"<root>/disk/.Trash/1000/files/;b.jpg;"}},
+        // ".Trash" holds the users' trash folders: they are not entered from it.
+        {true, d + "/.Trash", {"<root>/disk/.Trash/notes/;c.jpg;"}},
+        // Links to a trash folder, or to a ".Trash", lead to the same decisions.
+        {true, t.Root() + "/other", {"<root>/other/;g.jpg;", "<root>/other/shared/notes/;c.jpg;"}},
+        {true, t.Root() + "/other/bin", {"<root>/other/bin/files/;a.jpg;"}},
+        // Not the top of a mount: every folder is an ordinary one.
+        {false,
+         d,
+         {"<root>/disk/.Trash/1000/files/;b.jpg;", "<root>/disk/.Trash/notes/;c.jpg;",
+          "<root>/disk/.Trash-1000/files/;a.jpg;", "<root>/disk/.Trash-abc/;d.jpg;",
+          "<root>/disk/2024/;e.jpg;", "<root>/disk/photos/.Trash-1000/;f.jpg;"}},
+    };
+    for (const Case& c : cases) {
+        TWalkGuard::SetMoreMountTops(c.mountTop
+                                         ? std::vector<std::pair<dev_t, ino_t>>{{disk.st_dev, disk.st_ino}}
+                                         : std::vector<std::pair<dev_t, ino_t>>{});
+        EXPECT_EQ(FoundJpegs(t, c.dirs), c.found) << c.mountTop << " " << c.dirs.toStdString();
+    }
+    TWalkGuard::SetMoreMountTops({});
+}
+
+TEST(FileGrep, TopsOfMountsAreRecognised)
+{
+    TTree t;
+    t.Dir(QStringLiteral("sub"));
+    const struct
+    {
+        QString path;
+        bool top;
+    } cases[] = {{"/", true}, {"/proc", true}, {t.Root(), false}, {t.Root() + "/sub", false}};
+    for (const auto& c : cases) {
+        const int fd = open(c.path.toUtf8().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << c.path.toStdString();
+        EXPECT_EQ(IsMountTop(fd), c.top) << c.path.toStdString();
+        close(fd);
+    }
+    EXPECT_FALSE(IsMountTop(-1));
 }
 
 TEST(FileGrep, CreationTimeIsTheBirthTimeOnlyWhenOneIsReported)

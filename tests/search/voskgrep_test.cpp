@@ -1,6 +1,8 @@
 // The command-line front end, run as a program.
 #include "search_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -353,4 +355,27 @@ TEST(VoskGrep, PathsPrintsFullPathsOnly)
         EXPECT_EQ(res.Code, 0) << c.args.join(' ').toStdString() << res.Err.constData();
         EXPECT_EQ(res.Out, c.out) << c.args.join(' ').toStdString();
     }
+}
+
+TEST(VoskGrep, HomeTrashIsSearchedOnlyFromInside)
+{
+    // The home of the test run (tests/isolated.sh): its trash holds a deleted photo.
+    const QString data = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
+    ASSERT_FALSE(data.isEmpty());
+    const QString home = QDir::homePath();
+    ASSERT_TRUE(data.startsWith(home + u'/')) << data.toStdString();
+    const QString trash = data + QStringLiteral("/Trash");
+    QDir().mkpath(trash + QStringLiteral("/files"));
+    QDir().mkpath(home + QStringLiteral("/Pictures"));
+    for (const QString& f :
+         {trash + QStringLiteral("/files/IMG_0001.jpg"), home + QStringLiteral("/Pictures/IMG_0001.jpg")}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << f.toStdString();
+    }
+    const TResult fromHome = RunVoskGrep({"--paths", home, "IMG_*.jpg"});
+    EXPECT_EQ(fromHome.Code, 0) << fromHome.Err.constData();
+    EXPECT_EQ(fromHome.Out, (home + QStringLiteral("/Pictures/IMG_0001.jpg\n")).toUtf8());
+    const TResult fromTrash = RunVoskGrep({"--paths", trash, "IMG_*.jpg"});
+    EXPECT_EQ(fromTrash.Code, 0) << fromTrash.Err.constData();
+    EXPECT_EQ(fromTrash.Out, (trash + QStringLiteral("/files/IMG_0001.jpg\n")).toUtf8());
 }

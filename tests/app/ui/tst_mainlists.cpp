@@ -113,20 +113,28 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(grid->SelectedCount(), 0);
         bool asked = false;
+        // The driver that looks for no dialog must have let go before the next dialog opens: its time
+        // counts in polls, which a loaded machine makes late, and left running it would take that dialog
+        // and close it unconfirmed.
         const auto looked = DriveModal<TFrm_New>([](TFrm_New*) {}, &asked, 200);
         PressKey(FWindow.get(), Qt::Key_S, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(*looked, 20000);
         QVERIFY(!asked);
 
         FWindow->Nbt_SelallClick();
+        // Flags of its own: a dialog closed by another driver does not pass for one this driver confirmed.
+        bool saveAsked = false;
+        bool confirmed = false;
         DriveModal<TFrm_New>(
-            [](TFrm_New* d) {
+            [&confirmed](TFrm_New* d) {
                 QTest::keyClicks(Child<QLineEdit>(d, "Chp_Nom"), QStringLiteral("kept"));
                 PressKey(d, Qt::Key_F12);
+                confirmed = !d->isVisible() && d->result() == QDialog::Accepted;
             },
-            &asked);
+            &saveAsked);
         PressKey(FWindow.get(), Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
-        QVERIFY(asked);
+        QVERIFY(saveAsked);
+        QVERIFY(confirmed);
         QVERIFY(QFileInfo(FindDir + "kept.Txf").isFile());
     }
 
