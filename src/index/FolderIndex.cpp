@@ -25,9 +25,7 @@ qint64 WallClockNs()
     return qint64(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
 }
 
-namespace {
-// File systems whose listings change without their folders' stamps moving (process and kernel views).
-bool IsVirtualMagic(unsigned long magic)
+bool IsVirtualFileSystem(unsigned long magic)
 {
     static const unsigned long Magics[] = {
         0x9fa0,     0x62656572, 0x1cd1,     0x27e0eb,   0x63677270, 0x64626720, 0x74726163, 0x73636673,
@@ -35,7 +33,6 @@ bool IsVirtualMagic(unsigned long magic)
     };
     return std::find(std::begin(Magics), std::end(Magics), magic) != std::end(Magics);
 }
-} // namespace
 
 TFolderIndex::TFolderIndex(TClock clock) : FClock(std::move(clock)) {}
 
@@ -45,7 +42,7 @@ bool TFolderIndex::Recordable(int fd, quint64 dev)
     if (it != FDevices.end()) return it->second;
     struct statfs sf;
     if (fstatfs(fd, &sf) != 0) return false; // asked again next time
-    const bool ok = !IsVirtualMagic((unsigned long)(unsigned int)sf.f_type);
+    const bool ok = !IsVirtualFileSystem((unsigned long)(unsigned int)sf.f_type);
     FDevices.emplace(dev, ok);
     return ok;
 }
@@ -185,6 +182,13 @@ bool TFolderIndex::VouchedByWatch(quint64 dev, quint64 ino) const
     const TKey key{dev, ino};
     const auto it = FRows.find(key);
     return it != FRows.end() && Vouched(key, it->second);
+}
+
+void TFolderIndex::DistrustWatches()
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    for (auto& [key, seq] : FWatched)
+        seq = ++FSeq;
 }
 
 void TFolderIndex::SetWatchesTrusted(bool trusted)

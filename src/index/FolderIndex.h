@@ -38,6 +38,10 @@ struct TFolderStamp
 // The stamp of the open folder fd; false when it cannot be read.
 bool ReadFolderStamp(int fd, TFolderStamp& stamp);
 
+// Whether a file system of this type (statfs magic) shows listings that change without any stamp moving
+// (process and kernel views): never recorded.
+bool IsVirtualFileSystem(unsigned long magic);
+
 // The wall clock in ns since the epoch (the clock file times are taken from).
 qint64 WallClockNs();
 
@@ -117,7 +121,10 @@ public:
     bool Watched(quint64 dev, quint64 ino) const;
     // Whether a watched folder's listing is current by its watch alone.
     bool VouchedByWatch(quint64 dev, quint64 ino) const;
-    // When false, no watch vouches for anything (an overflow, or the watcher stopped): stamps only.
+    // No watch vouches for a listing read before now (events may have been lost): those listings are
+    // checked by their stamps until read again.
+    void DistrustWatches();
+    // When false, no watch vouches for anything (the watcher stopped): stamps only.
     void SetWatchesTrusted(bool trusted);
     bool WatchesTrusted() const;
 

@@ -63,7 +63,7 @@ TEST(FolderIndex, ListingIsGivenBackOnlyWhenKnownCurrent)
         const char* What;
         qint64 ReadAfterStamp; // the read's time minus the stamp
         qint64 StampMoved;     // the folder's stamp now minus the recorded one
-        bool WatchBefore, ChangeAfter, WatchAfter, Overflow;
+        bool WatchBefore, ChangeAfter, WatchAfter, Overflow, Distrust = false;
         bool Taken;
     } cases[] = {
         {"old stamp", age, 0, false, false, false, false, true},
@@ -77,6 +77,8 @@ TEST(FolderIndex, ListingIsGivenBackOnlyWhenKnownCurrent)
         {"watched, but events overflowed", 0, 0, true, false, false, true, false},
         {"watched, but the stamp moved", 0, 1, true, false, false, false, false},
         {"old stamp, change reported", age, 0, true, true, false, false, false},
+        {"watched, but events were lost", 0, 0, true, false, false, false, false, true},
+        {"old stamp, events lost", age, 0, true, false, false, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -93,6 +95,7 @@ TEST(FolderIndex, ListingIsGivenBackOnlyWhenKnownCurrent)
         if (c.ChangeAfter) index.Changed(stamp.Dev, stamp.Ino);
         if (c.WatchAfter) index.Watch(stamp.Dev, stamp.Ino);
         if (c.Overflow) index.SetWatchesTrusted(false);
+        if (c.Distrust) index.DistrustWatches();
         TFolderStamp later = stamp;
         later.ChangeNs += c.StampMoved;
         now += 100 * age;

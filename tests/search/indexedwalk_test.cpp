@@ -1,6 +1,7 @@
 #include "FileGrep.h"
 #include "FileNames.h"
 #include "FolderIndex.h"
+#include "FolderWatch.h"
 #include "search_fixture.h"
 
 #include <gtest/gtest.h>
@@ -232,4 +233,56 @@ TEST(IndexedWalk, UnreadableFoldersAreNotRecorded)
     EXPECT_EQ(Search(t.Root(), all, &index), Search(t.Root(), all, nullptr));
     EXPECT_EQ(index.Stats().Folders, 2u); // the root and "open"
     chmod(EncodeFileName(shut).constData(), 0755);
+}
+
+// With the tree watched, listings read seconds after their folders changed come from memory, and every
+// change reported before a search is applied: the search is the live walk's, with no wait between
+// changes and searches.
+TEST(IndexedWalk, WatchedTreeStaysExactWithoutWaiting)
+{
+    TTree t;
+    const QString root = t.Dir(QStringLiteral("tree"));
+    TChanger changer(fs::path(EncodeFileName(root).constData()), 99u);
+    for (int i = 0; i < 40; ++i)
+        changer.Change();
+    t.Dir(QStringLiteral("tree/d/e"));
+    t.File(QStringLiteral("tree/F/g.txt"));
+    TFolderIndex index; // the real clock: the young stamps alone vouch for nothing
+    TFolderWatch watch(index);
+    EXPECT_EQ(watch.State(EncodeFileName(root)), TFolderWatch::wsNone);
+    watch.Keep(EncodeFileName(root));
+    watch.WaitIdle();
+    EXPECT_EQ(watch.State(EncodeFileName(root) + "/"), TFolderWatch::wsCurrent);
+    EXPECT_GE(watch.Counts().Watches, 4u);
+    // A reported change takes the watch's word back at once, whatever the stamps say.
+    struct stat e;
+    ASSERT_EQ(stat(EncodeFileName(root + QStringLiteral("/d/e")).constData(), &e), 0);
+    EXPECT_TRUE(index.VouchedByWatch(e.st_dev, e.st_ino));
+    t.File(QStringLiteral("tree/d/e/new.txt"));
+    watch.Drain();
+    EXPECT_FALSE(index.VouchedByWatch(e.st_dev, e.st_ino));
+    quint64 taken = 0;
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(round);
+        for (const TRequest& r : KRequests) {
+            watch.Drain();
+            const QStringList live = Search(root, r, nullptr);
+            ASSERT_EQ(Search(root, r, &index), live) << r.Masks;
+        }
+        taken += index.Stats().Taken;
+        index.ResetCounters();
+        for (int i = 0, n = 1 + round % 4; i < n; ++i)
+            changer.Change();
+    }
+    EXPECT_GT(taken, 0u);
+    // New folders are watched as they come: once the watcher is idle, the whole tree is from memory.
+    watch.WaitIdle();
+    watch.Drain();
+    const TRequest all{"*", 0, "", true};
+    Search(root, all, &index);
+    index.ResetCounters();
+    watch.Drain();
+    EXPECT_EQ(Search(root, all, &index), Search(root, all, nullptr));
+    EXPECT_EQ(index.Stats().Read, 0u);
+    EXPECT_GT(index.Stats().Taken, 1u);
 }
