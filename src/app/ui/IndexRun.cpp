@@ -46,14 +46,15 @@ TIndexRun::TIndexRun(const TIndexHost& host, QObject* parent)
 
     Dxb_Forget = new QAction(this);
     Dxb_Forget->setObjectName(QStringLiteral("Dxb_Forget"));
-    const QList<QAction*> items = FHost.Tools->actions();
-    // Before the last group of the menu (the exit).
+    // A group of its own after the file commands: the items below it (and the closing command, last)
+    // keep their places.
     QAction* before = nullptr;
-    for (int i = int(items.size()) - 1; i >= 0; --i)
-        if (items.at(i)->isSeparator()) {
-            before = items.at(i);
+    for (QAction* item : FHost.Tools->actions())
+        if (item->isSeparator()) {
+            before = item;
             break;
         }
+    FHost.Tools->insertSeparator(before);
     FHost.Tools->insertAction(before, Dxb_Forget);
     connect(Dxb_Forget, &QAction::triggered, this, &TIndexRun::Dxb_ForgetClick);
 

@@ -113,7 +113,11 @@ void TestIndexRun::ForgettingDropsTreesAndTheCacheFile()
             if (a->objectName() == QLatin1String("Dxb_Forget")) forget = a;
     QVERIFY(forget);
     QCOMPARE(forget->text(), QStringLiteral("Oublier les dossiers indexés"));
-    QVERIFY(h.Tools.actions().indexOf(forget) < h.Tools.actions().size() - 2); // before the exit group
+    // Its own group after the first one: the items from the next group on keep their places from the end.
+    const QList<QAction*> items = h.Tools.actions();
+    QCOMPARE(items.indexOf(forget), 2);
+    QVERIFY(items.at(1)->isSeparator() && items.at(3)->isSeparator());
+    QCOMPARE(items.last()->text(), QStringLiteral("Quitter"));
     h.Folder = dir.path();
     h.Run->Watch()->Keep(QFile::encodeName(dir.path()));
     h.Run->Watch()->WaitIdle();
