@@ -63,8 +63,9 @@ TEST(FolderIndex, ListingIsGivenBackOnlyWhenKnownCurrent)
         const char* What;
         qint64 ReadAfterStamp; // the read's time minus the stamp
         qint64 StampMoved;     // the folder's stamp now minus the recorded one
-        bool WatchBefore, ChangeAfter, WatchAfter, Overflow, Distrust = false;
+        bool WatchBefore, ChangeAfter, WatchAfter, Overflow;
         bool Taken;
+        bool Distrust = false; // events lost after the read
     } cases[] = {
         {"old stamp", age, 0, false, false, false, false, true},
         {"stamp just too young", age - 1, 0, false, false, false, false, false},
