@@ -1014,6 +1014,29 @@ already exists in the destination folder...</translation>
     </message>
 </context>
 <context>
+    <name>TIndexRun</name>
+    <message>
+        <source>Oublier les dossiers indexés</source>
+        <translation>Forget the indexed folders</translation>
+    </message>
+    <message>
+        <source>indexé : la liste du dossier choisi est à jour en mémoire, la recherche suit la saisie du masque</source>
+        <translation>indexed: the listing of the chosen folder is current in memory, the search follows the mask as you type</translation>
+    </message>
+    <message>
+        <source>indexé</source>
+        <translation>indexed</translation>
+    </message>
+    <message>
+        <source>en cours</source>
+        <translation>in progress</translation>
+    </message>
+    <message>
+        <source>non indexé</source>
+        <translation>not indexed</translation>
+    </message>
+</context>
+<context>
     <name>TLanguageRun</name>
     <message>
         <source>Limite la recherche aux fichiers créés avant ou après une date choisie dans une fenêtre de dialogue.</source>

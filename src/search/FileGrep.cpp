@@ -288,7 +288,8 @@ bool TGrepWalker::Run()
                     [this](const char* name, const TEntryInfo& info) { return PassesFacts(name, info); });
             FReadAhead = std::make_unique<TFolderReadAhead>(
                 folder.Fd, size_t(GReadAheadFolders.load()), size_t(GReadAheadFolders.load()) * 4096,
-                ReadAheadThreads(), [this](const TEntry& e) { return Want(e); }, FPool.get());
+                ReadAheadThreads(), [this](const TEntry& e) { return Want(e); }, FPool.get(),
+                FGrep->FFolderIndex);
             top = FReadAhead->Root();
             if (!top) FReadAhead.reset();
         }
@@ -339,7 +340,7 @@ bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderReadAhead::T
     TFolderListing own;
     TFolderListing* listing = node ? &node->Listing : nullptr;
     if (!listing) {
-        own.Read(dirFd, FDirBuffer, [this](const TEntry& e) { return Want(e); });
+        own.Read(dirFd, FDirBuffer, [this](const TEntry& e) { return Want(e); }, true, FGrep->FFolderIndex);
         listing = &own;
     }
     const std::vector<const TEntry*>& order = listing->Order;

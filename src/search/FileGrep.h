@@ -151,6 +151,7 @@ private:
 };
 
 class TFileGrep;
+class TFolderIndex;
 
 // The facts of the entry a found string reports, as the search read them (before any text was made of
 // them). A handler that needs values rather than text reads them here instead of parsing the string.
@@ -243,6 +244,11 @@ public:
     void SetThreadPriority(TThreadPriority v); // also applied to a running search thread
     int Tag() const { return FTag; }
     void SetTag(int v) { FTag = v; }
+    // The index the search takes folder listings from where they are known to be current, and records
+    // the listings it reads in; null (the default): every folder is read from the disk. Not owned; it
+    // must outlive the runs that use it. The found strings and events are the same either way.
+    class TFolderIndex* FolderIndex() const { return FFolderIndex; }
+    void SetFolderIndex(class TFolderIndex* v) { FFolderIndex = v; }
 
     // --- events (each optional) ---
     TGrepFoundEvent OnFound;
@@ -298,6 +304,7 @@ private:
     bool FThreadedSearch = true;
     TThreadPriority FThreadPriority = tpIdle;
     int FTag = 0;
+    class TFolderIndex* FFolderIndex = nullptr;
 
     QStringList FFoundList;
     const TFoundFacts* FFoundFacts = nullptr;

@@ -2,6 +2,7 @@
 
 #include "ContentScan.h"
 #include "FileNames.h"
+#include "FolderIndex.h"
 #include "WalkGuard.h"
 
 #include <algorithm>
@@ -174,7 +175,8 @@ void TFolderListing::Clear()
     Names.clear();
 }
 
-void TFolderListing::Read(int fd, std::vector<char>& buffer, const TEntryFilter& want, bool facts)
+void TFolderListing::Read(int fd, std::vector<char>& buffer, const TEntryFilter& want, bool facts,
+                          TFolderIndex* index)
 {
     Clear();
     // With a filter, what the search does with each entry is decided as the entry is read, and only the
@@ -182,53 +184,80 @@ void TFolderListing::Read(int fd, std::vector<char>& buffer, const TEntryFilter&
     // be folders.
     const bool filtered = fd >= 0 && bool(want);
     if (fd >= 0) {
-        // Read straight from the folder's own handle, in large batches. The names and keys go to one
-        // store each and the entries' places in them are fixed once every entry is in (the stores may
-        // move while they grow).
+        // Read straight from the folder's own handle, in large batches (or taken from the index). The
+        // names and keys go to one store each and the entries' places in them are fixed once every entry
+        // is in (the stores may move while they grow).
         thread_local std::vector<qsizetype> keyAt;
         keyAt.clear();
-        for (;;) {
-            const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
-            if (got <= 0) break;
-            if (!filtered) {
-                // Room for the batch, growing by at least half again so that a large folder read in many
-                // batches is not copied at each one.
-                size_t count = 0, bytes = 0;
-                for (ssize_t at = 0; at < got; ++count) {
+        const auto add = [&](const char* name, size_t len, unsigned char type) {
+            TEntry e;
+            e.Len = qsizetype(len);
+            e.Type = type;
+            e.Dot = IsDotName(name);
+            e.Raw = name;
+            const qsizetype key = qsizetype(Keys.size());
+            AppendFoldedKey(Keys, e);
+            if (filtered && !e.Dot) {
+                e.Key = QStringView(Keys.data() + key, qsizetype(Keys.size()) - key);
+                e.Want = want(e);
+                if (e.Want == wNone && e.Type != DT_DIR && e.Type != DT_LNK && e.Type != DT_UNKNOWN) {
+                    Keys.resize(size_t(key));
+                    return;
+                }
+            }
+            e.Raw = reinterpret_cast<const char*>(Names.size()); // its offset, for now
+            Names.append(name, size_t(e.Len) + 1);
+            keyAt.push_back(key);
+            Entries.push_back(std::move(e));
+        };
+        // The index gives the listing when it knows it to be current; otherwise the folder is read in
+        // full (every entry, whatever the filter) and recorded when it was read to its end.
+        TFolderStamp stamp;
+        TFolderIndex::TTicket ticket;
+        thread_local TListingBlock block;
+        const bool indexed = index && ReadFolderStamp(fd, stamp);
+        if (indexed && index->Take(fd, stamp, block, ticket)) {
+            block.ForEach([&add](unsigned char type, const char* name, size_t len) { add(name, len, type); });
+        } else if (indexed) {
+            block.Clear();
+            ssize_t got;
+            while ((got = getdents64(fd, buffer.data(), buffer.size())) > 0) {
+                for (ssize_t at = 0; at < got;) {
                     const auto* de = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
                     at += de->d_reclen;
-                    bytes += de->d_reclen;
+                    block.Add(de->d_type, de->d_name, std::strlen(de->d_name));
                 }
-                if (Entries.size() + count > Entries.capacity())
-                    Entries.reserve(
-                        std::max(Entries.size() + count, Entries.capacity() + Entries.capacity() / 2));
-                if (Names.size() + bytes > Names.capacity())
-                    Names.reserve(std::max(Names.size() + bytes, Names.capacity() + Names.capacity() / 2));
             }
-            for (ssize_t at = 0; at < got;) {
-                const auto* de = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
-                at += de->d_reclen;
-                TEntry e;
-                e.Len = qsizetype(std::strlen(de->d_name));
-                e.Type = de->d_type;
-                e.Dot = IsDotName(de->d_name);
-                e.Raw = de->d_name;
-                const qsizetype key = qsizetype(Keys.size());
-                AppendFoldedKey(Keys, e);
-                if (filtered && !e.Dot) {
-                    e.Key = QStringView(Keys.data() + key, qsizetype(Keys.size()) - key);
-                    e.Want = want(e);
-                    if (e.Want == wNone && e.Type != DT_DIR && e.Type != DT_LNK && e.Type != DT_UNKNOWN) {
-                        Keys.resize(size_t(key));
-                        continue;
+            // A folder that could not be read to its end is never recorded.
+            if (got == 0) index->Record(stamp, ticket, block);
+            block.ForEach([&add](unsigned char type, const char* name, size_t len) { add(name, len, type); });
+        } else {
+            for (;;) {
+                const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
+                if (got <= 0) break;
+                if (!filtered) {
+                    // Room for the batch, growing by at least half again so that a large folder read in
+                    // many batches is not copied at each one.
+                    size_t count = 0, bytes = 0;
+                    for (ssize_t at = 0; at < got; ++count) {
+                        const auto* de = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
+                        at += de->d_reclen;
+                        bytes += de->d_reclen;
                     }
+                    if (Entries.size() + count > Entries.capacity())
+                        Entries.reserve(
+                            std::max(Entries.size() + count, Entries.capacity() + Entries.capacity() / 2));
+                    if (Names.size() + bytes > Names.capacity())
+                        Names.reserve(std::max(Names.size() + bytes, Names.capacity() + Names.capacity() / 2));
                 }
-                e.Raw = reinterpret_cast<const char*>(Names.size()); // its offset, for now
-                Names.append(de->d_name, size_t(e.Len) + 1);
-                keyAt.push_back(key);
-                Entries.push_back(std::move(e));
+                for (ssize_t at = 0; at < got;) {
+                    const auto* de = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
+                    at += de->d_reclen;
+                    add(de->d_name, std::strlen(de->d_name), de->d_type);
+                }
             }
         }
+        if (block.Bytes().capacity() > 256 * 1024) TListingBlock().Bytes().swap(block.Bytes());
         for (size_t i = 0; i < Entries.size(); ++i) {
             TEntry& e = Entries[i];
             e.Raw = Names.data() + reinterpret_cast<std::uintptr_t>(e.Raw);
@@ -377,9 +406,9 @@ std::string TFolderReadAhead::ChildKey(const std::string& parent, size_t positio
 }
 
 TFolderReadAhead::TFolderReadAhead(int rootFd, std::size_t maxFolders, std::size_t maxEntries, int threads,
-                                   TEntryFilter want, TScanPool* pool)
+                                   TEntryFilter want, TScanPool* pool, TFolderIndex* index)
     : FMaxFolders(std::max<std::size_t>(maxFolders, 1)), FMaxEntries(std::max<std::size_t>(maxEntries, 1)),
-      FWant(std::move(want)), FPool(pool)
+      FWant(std::move(want)), FPool(pool), FIndex(index)
 {
     // The starting folder is listed from a fresh handle of its own, so that the walk's handle keeps its
     // read position.
@@ -507,7 +536,7 @@ void TFolderReadAhead::ReadNode(const TNodeRef& node, std::vector<char>& buffer,
     TFolderListing& listing = node->Listing;
     if (fd >= 0) {
         dir = std::make_shared<TDirHandle>(fd);
-        listing.Read(fd, buffer, FWant, false);
+        listing.Read(fd, buffer, FWant, false, FIndex);
         ReadSharedFacts(listing, fd);
         children.reserve(size_t(std::count_if(listing.Entries.begin(), listing.Entries.end(),
                                               [](const TEntry& e) { return !e.Dot && e.Type == DT_DIR; })));

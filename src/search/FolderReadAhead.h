@@ -183,7 +183,11 @@ struct TFolderListing
     // sorts them and reads the facts of those marked wFacts.
     // A folder that cannot be read has no entries.
     // Without `facts`, the facts are left to ReadFacts (the store for them is ready).
-    void Read(int fd, std::vector<char>& buffer, const TEntryFilter& want = {}, bool facts = true);
+    // With an index, the names and types come from it when it knows the folder's listing to be current;
+    // otherwise the folder is read in full and its listing recorded there. Either way the listing is the
+    // same as one read from the disk now.
+    void Read(int fd, std::vector<char>& buffer, const TEntryFilter& want = {}, bool facts = true,
+              class TFolderIndex* index = nullptr);
     // Empties the listing; its stores keep their room.
     void Clear();
     // Reads the facts of the entries marked wFacts among Entries[from, to).
@@ -227,9 +231,10 @@ public:
     // Starts reading below the open folder rootFd (not taken over: a copy of the handle is used) on
     // `threads` helpers, at most maxFolders listings and about maxEntries entries ahead of the walk. Each
     // listing is read with `want` (TFolderListing::Read); with a pool, its entries marked wTest get their
-    // test queued there, and a helper with no folder to read runs the queued tests.
+    // test queued there, and a helper with no folder to read runs the queued tests. With an index, the
+    // listings are read through it (TFolderListing::Read).
     TFolderReadAhead(int rootFd, std::size_t maxFolders, std::size_t maxEntries, int threads,
-                     TEntryFilter want = {}, TScanPool* pool = nullptr);
+                     TEntryFilter want = {}, TScanPool* pool = nullptr, class TFolderIndex* index = nullptr);
     // Stops the reading and waits for the helpers; every handle is closed once its last user lets go.
     ~TFolderReadAhead();
     TFolderReadAhead(const TFolderReadAhead&) = delete;
@@ -262,6 +267,7 @@ private:
     std::size_t FMaxFolders, FMaxEntries;
     TEntryFilter FWant;
     TScanPool* FPool;
+    class TFolderIndex* FIndex;
     std::mutex FLock;
     std::condition_variable FWork;  // helpers: a folder to read, room, a test, or the end
     std::condition_variable FReady; // the walk: a folder it waits for is read

@@ -379,3 +379,38 @@ TEST(VoskGrep, HomeTrashIsSearchedOnlyFromInside)
     EXPECT_EQ(fromTrash.Code, 0) << fromTrash.Err.constData();
     EXPECT_EQ(fromTrash.Out, (trash + QStringLiteral("/files/IMG_0001.jpg\n")).toUtf8());
 }
+
+// With --index the output is the same; the cache file is made privately, used by the next run, and one
+// that is damaged is dropped and made again.
+TEST(VoskGrep, IndexGivesTheSameOutputAndRebuildsABadCache)
+{
+    TTree t;
+    t.File(QStringLiteral("a/b.txt"), "12345");
+    t.File(QStringLiteral("a/C.TXT"));
+    t.File(QStringLiteral("d/e/f.dat"), "x");
+    const QStringList args{QStringLiteral("--return"), QStringLiteral("dir,filename,size,attr"), t.Root(),
+                           QStringLiteral("*.txt;*")};
+    const TResult live = RunVoskGrep(args);
+    ASSERT_EQ(live.Code, 0);
+    ASSERT_FALSE(live.Out.isEmpty());
+    const QString cache = qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/vosk-find/index.bin");
+    QFile::remove(cache);
+    const QStringList indexed = QStringList{QStringLiteral("--index")} + args;
+    for (int run = 0; run < 2; ++run) {
+        const TResult r = RunVoskGrep(indexed);
+        EXPECT_EQ(r.Code, 0);
+        EXPECT_EQ(r.Out, live.Out) << run;
+        EXPECT_TRUE(r.Err.isEmpty()) << r.Err.constData();
+    }
+    struct stat st;
+    ASSERT_EQ(stat(QFile::encodeName(cache).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const qint64 good = st.st_size;
+    EXPECT_GT(good, 48);
+    // Damaged: cut short.
+    ASSERT_EQ(truncate(QFile::encodeName(cache).constData(), good / 2), 0);
+    const TResult again = RunVoskGrep(indexed);
+    EXPECT_EQ(again.Out, live.Out);
+    ASSERT_EQ(stat(QFile::encodeName(cache).constData(), &st), 0);
+    EXPECT_EQ(st.st_size, good);
+}

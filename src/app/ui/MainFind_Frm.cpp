@@ -21,6 +21,7 @@
 #include "ResultList.h"
 #include "ResultsGrid.h"
 #include "ResultTable.h"
+#include "IndexRun.h"
 #include "SearchRun.h"
 #include "SelDate_Frm.h"
 #include "SelDir_Frm.h"
@@ -415,6 +416,7 @@ void TFrm_MainFind::FormClose()
     SaveMaskHistory(FindDir + QStringLiteral("Criteres.txt"), ui->Chp_Crit->Items());
 
     Memd_F->Empty();
+    if (IndexCmds) IndexCmds->Save();
 
     if (Dm_Grep) Dm_Grep->ReleaseListing();
     delete Dm_Grep;
@@ -553,7 +555,10 @@ void TFrm_MainFind::Dxb_BullesClick()
 
 void TFrm_MainFind::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange) RetranslateTexts();
+    if (event->type() == QEvent::LanguageChange) {
+        RetranslateTexts();
+        if (IndexCmds) IndexCmds->RetranslateTexts();
+    }
     QMainWindow::changeEvent(event);
 }
 
@@ -682,8 +687,19 @@ void TFrm_MainFind::BuildResultsList()
     connect(Dbg_F, &TResultsGrid::ContextMenuWanted, this, &TFrm_MainFind::Dbg_FMouseUp);
     connect(Tmr_Sel, &QTimer::timeout, Dbg_F, &TResultsGrid::Tmr_SelTimer);
 
+    TIndexHost indexHost;
+    indexHost.Beside = ui->Lab_Dossier;
+    indexHost.Tools = ui->Dxb_Tool;
+    indexHost.Mask = ui->Chp_Crit;
+    indexHost.Folder = [this] { return SearchFolder(); };
+    indexHost.Idle = [this] { return Idle(); };
+    indexHost.TypedSearch = [this] { Search->TypedSearch(); };
+    IndexCmds = new TIndexRun(indexHost, this);
+
     TSearchHost host;
     host.Window = this;
+    host.Index = IndexCmds->Index();
+    host.Watch = IndexCmds->Watch();
     host.Memd_F = Memd_F;
     host.Dbg_F = Dbg_F;
     host.Nbt_Rech = ui->Nbt_Rech;

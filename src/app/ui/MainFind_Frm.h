@@ -27,6 +27,7 @@ class TListRun;
 class TLanguageRun;
 class TResultTable;
 class TResultsGrid;
+class TIndexRun;
 class TSearchRun;
 struct TSearchCriteria;
 
@@ -78,6 +79,7 @@ public:
     QTimer* Tmr_Esc = nullptr;
     TResultTable* Memd_F = nullptr;      // the found files shown by the results list
     TResultsGrid* Dbg_F = nullptr;       // the results list (grouped by folder)
+    TIndexRun* IndexCmds = nullptr;      // the search index: its state word, forgetting, typed search
     TSearchRun* Search = nullptr;        // the search from the window: Grep_1, Tmr_Esc and their handlers
     TListRun* Lists = nullptr;           // result lists and folder history: their commands and the load
     TFileOpsRun* FileOps = nullptr;      // the file commands on the selected rows and their two menus

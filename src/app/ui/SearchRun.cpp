@@ -4,6 +4,8 @@
 #include "Dlg_Frm.h"
 #include "FileGrep.h"
 #include "FileNames.h"
+#include "FolderIndex.h"
+#include "FolderWatch.h"
 #include "IniFile.h"
 #include "ListRun.h"
 #include "ResultList.h"
@@ -126,6 +128,16 @@ bool TSearchRun::KeepLastResult()
 
 void TSearchRun::Nbt_RechClick()
 {
+    RunSearch(false);
+}
+
+void TSearchRun::TypedSearch()
+{
+    RunSearch(true);
+}
+
+void TSearchRun::RunSearch(bool typed)
+{
     if (!Idle() || FRunning) return;
     TResultTable* table = FHost.Memd_F;
     TResultsGrid* grid = FHost.Dbg_F;
@@ -133,8 +145,10 @@ void TSearchRun::Nbt_RechClick()
     // 1-2. No control keeps the focus; the result on display is kept as the last result. A failed write
     // of that automatic copy must not stop the new search: the shown list is still there to save by hand
     // until the search replaces it.
-    if (FHost.DropFocus) FHost.DropFocus();
-    KeepLastResult();
+    if (!typed) {
+        if (FHost.DropFocus) FHost.DropFocus();
+        KeepLastResult();
+    }
 
     // 3.
     FRunning = true;
@@ -162,7 +176,10 @@ void TSearchRun::Nbt_RechClick()
 
     // 8. The wait window comes once the search has run a little; the grid neither repaints nor follows
     // the table while the rows come in.
-    FStarted.start();
+    if (typed)
+        FStarted.invalidate(); // never a wait window
+    else
+        FStarted.start();
     FWaitUp = false;
     FStopAsked = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -173,8 +190,12 @@ void TSearchRun::Nbt_RechClick()
     const TSearchCriteria criteria = FHost.Criteria ? FHost.Criteria() : TSearchCriteria();
     if (FHost.Dxb_Dir) FHost.Dxb_Dir->setText(SearchFolderText(criteria.Folder));
     QCoreApplication::processEvents();
-    AddFolderHistory(QStringLiteral("VOSKFINDDIR"), SearchFolderText(criteria.Folder));
+    if (!typed) AddFolderHistory(QStringLiteral("VOSKFINDDIR"), SearchFolderText(criteria.Folder));
     BuildSearchRequest(criteria, *Grep_1);
+    // Every change reported so far is applied before the walk begins: a listing the index gives is
+    // the folder's listing now.
+    if (FHost.Watch) FHost.Watch->Drain();
+    Grep_1->SetFolderIndex(FHost.Index);
 
     // 11. An ESC pressed before the search began does not count.
     WasKeyPressed(Qt::Key_Escape);
@@ -207,8 +228,10 @@ void TSearchRun::Nbt_RechClick()
     Tmr_Esc->stop();
     if (FHost.RefreshListButtons) FHost.RefreshListButtons();
     if (FHost.Nbt_Rech) FHost.Nbt_Rech->setEnabled(true);
-    FocusWithRetry(grid, 10);
+    if (!typed) FocusWithRetry(grid, 10);
     QApplication::restoreOverrideCursor();
+    if (FHost.Watch && !FAbandoned && !criteria.Folder.isEmpty())
+        FHost.Watch->Keep(EncodeFileName(criteria.Folder));
 
     FEnded.start();
 

@@ -17,6 +17,8 @@ class QLabel;
 class QTimer;
 class QWidget;
 class TFileGrep;
+class TFolderIndex;
+class TFolderWatch;
 class TResultTable;
 class TResultsGrid;
 
@@ -41,6 +43,10 @@ struct TSearchHost
     std::function<void()> CloseWindow;
     // Where the last result is written; empty: FindDir + "LastRech.Txt".
     QString LastResultFile;
+    // The search index and its watcher; null: every search reads the disk. A complete search keeps its
+    // folder's tree current in the index from then on.
+    TFolderIndex* Index = nullptr;
+    TFolderWatch* Watch = nullptr;
 };
 
 class TSearchRun : public QObject
@@ -73,6 +79,9 @@ public:
 
     // ---- Handlers
     void Nbt_RechClick();
+    // The search as the mask is typed: the same request and list, but no wait window, no last-result
+    // file, no folder history, and the focus stays where it is.
+    void TypedSearch();
     void Grep_1Found(TFileGrep* sender, const QString& found);
     void Grep_1DirChange(TFileGrep* sender, const QString& folder);
     void Tmr_EscTimer();
@@ -86,6 +95,7 @@ public:
 
 private:
     bool Idle() const;
+    void RunSearch(bool typed);
     QString LastResultFile() const;
     void ShowProgressTexts(bool now);
 

@@ -1,13 +1,17 @@
 // voskgrep: fills a search component from the command line, runs it and prints what it delivers.
 #include "DateText.h"
 #include "FileGrep.h"
+#include "FolderIndex.h"
+#include "IndexFile.h"
 #include "FileNames.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <optional>
 
@@ -38,6 +42,9 @@ const char* const HelpText =
     "                             FOUND<TAB>found string, CANCEL, FINISHED, END\n"
     "  --paths                    print the full path of each found entry only (folder and name)\n"
     "  --null                     end each printed record with NUL instead of a newline\n"
+    "  --index                    take folder listings from the index cache file where they are current\n"
+    "                             ($XDG_CACHE_HOME/vosk-find/index.bin) and save what was read there;\n"
+    "                             the output is the same as without it\n"
     "Exit status: 0 done, 1 a starting folder does not exist (the others are searched), 2 usage error.\n";
 
 struct TUsageError
@@ -128,7 +135,7 @@ int main(int argc, char** argv)
     TFileGrep grep;
     grep.SetThreadedSearch(false);
     TFormatSettings fs = FormatSettings();
-    bool events = false, nul = false, paths = false;
+    bool events = false, nul = false, paths = false, useIndex = false;
     qint64 cancelAfter = -1;
     QStringList positional;
     try {
@@ -212,6 +219,8 @@ int main(int argc, char** argv)
                 nul = true;
             else if (a == QLatin1String("--paths"))
                 paths = true;
+            else if (a == QLatin1String("--index"))
+                useIndex = true;
             else if (a.startsWith(QLatin1String("--")) && a.size() > 2)
                 Fail(QStringLiteral("unknown option %1").arg(a));
             else
@@ -258,6 +267,14 @@ int main(int argc, char** argv)
     }
     if (cancelAfter == 0) grep.Cancel(); // a cancel made before the run: it stops at its first abort test
 
+    // A damaged or foreign cache file is dropped: the search reads the disk and the file is rebuilt.
+    std::unique_ptr<TFolderIndex> index;
+    if (useIndex) {
+        index = std::make_unique<TFolderIndex>();
+        LoadIndexFile(IndexFilePath(), *index);
+        grep.SetFolderIndex(index.get());
+    }
+
     if (grep.ThreadedSearch()) {
         // The run is handed to this thread's event loop; it quits when the run has ended.
         QCoreApplication app(argc, argv);
@@ -272,5 +289,8 @@ int main(int argc, char** argv)
         grep.Start();
     }
     std::fflush(stdout);
+    if (index && !SaveIndexFile(IndexFilePath(), *index))
+        std::fprintf(stderr, "voskgrep: %s: the index could not be saved\n",
+                     QFile::encodeName(IndexFilePath()).constData());
     return status;
 }

@@ -1,0 +1,248 @@
+#include "FolderIndex.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+
+bool ReadFolderStamp(int fd, TFolderStamp& stamp)
+{
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) return false;
+    const qint64 c = qint64(st.st_ctim.tv_sec) * 1'000'000'000LL + st.st_ctim.tv_nsec;
+    const qint64 m = qint64(st.st_mtim.tv_sec) * 1'000'000'000LL + st.st_mtim.tv_nsec;
+    stamp.Dev = quint64(st.st_dev);
+    stamp.Ino = quint64(st.st_ino);
+    stamp.ChangeNs = std::max(c, m);
+    return true;
+}
+
+qint64 WallClockNs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
+}
+
+bool IsVirtualFileSystem(unsigned long magic)
+{
+    static const unsigned long Magics[] = {
+        0x9fa0,     0x62656572, 0x1cd1,     0x27e0eb,   0x63677270, 0x64626720, 0x74726163, 0x73636673,
+        0x6165676c, 0xcafe4a11, 0x62656570, 0x65735543, 0x19800202, 0x958458f6, 0x42494e4d, 0x0187,
+    };
+    return std::find(std::begin(Magics), std::end(Magics), magic) != std::end(Magics);
+}
+
+TFolderIndex::TFolderIndex(TClock clock) : FClock(std::move(clock)) {}
+
+bool TFolderIndex::Recordable(int fd, quint64 dev)
+{
+    const auto it = FDevices.find(dev);
+    if (it != FDevices.end()) return it->second;
+    struct statfs sf;
+    if (fstatfs(fd, &sf) != 0) return false; // asked again next time
+    const bool ok = !IsVirtualFileSystem((unsigned long)(unsigned int)sf.f_type);
+    FDevices.emplace(dev, ok);
+    return ok;
+}
+
+bool TFolderIndex::Vouched(const TKey& key, const TRow& row) const
+{
+    if (!FWatchesTrusted) return false;
+    const auto it = FWatched.find(key);
+    return it != FWatched.end() && it->second < row.Seq;
+}
+
+bool TFolderIndex::Take(int fd, const TFolderStamp& stamp, TListingBlock& block, TTicket& ticket)
+{
+    ticket = TTicket();
+    const TKey key{stamp.Dev, stamp.Ino};
+    {
+        const std::lock_guard<std::mutex> lock(FLock);
+        const auto it = FRows.find(key);
+        if (it != FRows.end()) {
+            const TRow& row = it->second;
+            // The stamp must be the recorded one, and either old enough at the read or watched since.
+            if (row.ChangeNs == stamp.ChangeNs &&
+                (row.ReadNs - row.ChangeNs >= KStampAgeNs || Vouched(key, row))) {
+                block.Bytes().assign(FArena.data() + row.At, row.Bytes);
+                ++FTaken;
+                return true;
+            }
+        }
+        ++FRead;
+        ticket.Recordable = Recordable(fd, stamp.Dev);
+        ticket.Seq = ++FSeq;
+    }
+    ticket.ReadNs = Now();
+    return false;
+}
+
+qint64 TFolderIndex::Now() const
+{
+    return FClock ? FClock() : WallClockNs();
+}
+
+void TFolderIndex::Drop(TRow& row)
+{
+    FGarbage += row.Bytes;
+    FEntries -= row.Count;
+    row.Bytes = 0;
+    row.Count = 0;
+}
+
+void TFolderIndex::Record(const TFolderStamp& stamp, const TTicket& ticket, const TListingBlock& block)
+{
+    if (!ticket.Recordable) return;
+    const std::string& bytes = block.Bytes();
+    if (bytes.size() > 0xFFFFFFFFu) return;
+    quint32 count = 0;
+    block.ForEach([&count](unsigned char, const char*, size_t) { ++count; });
+    const std::lock_guard<std::mutex> lock(FLock);
+    TRow& row = FRows[TKey{stamp.Dev, stamp.Ino}];
+    // A read that began before the one recorded already is older: it does not replace it.
+    if (row.Seq > ticket.Seq) return;
+    Drop(row);
+    if (FGarbage > 64 * 1024 && FGarbage > FArena.size() / 2) Compact();
+    row.ChangeNs = stamp.ChangeNs;
+    row.ReadNs = ticket.ReadNs;
+    row.Seq = ticket.Seq;
+    row.At = FArena.size();
+    row.Bytes = quint32(bytes.size());
+    row.Count = count;
+    FArena.insert(FArena.end(), bytes.begin(), bytes.end());
+    FEntries += count;
+}
+
+void TFolderIndex::Compact()
+{
+    std::vector<char> arena;
+    arena.reserve(FArena.size() - FGarbage + FArena.size() / 4);
+    for (auto& [key, row] : FRows) {
+        const quint64 at = arena.size();
+        arena.insert(arena.end(), FArena.begin() + qint64(row.At), FArena.begin() + qint64(row.At + row.Bytes));
+        row.At = at;
+    }
+    FArena.swap(arena);
+    FGarbage = 0;
+}
+
+void TFolderIndex::Clear()
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    FRows.clear();
+    std::vector<char>().swap(FArena);
+    FGarbage = 0;
+    FEntries = 0;
+}
+
+void TFolderIndex::Forget(quint64 dev, quint64 ino)
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    const auto it = FRows.find(TKey{dev, ino});
+    if (it == FRows.end()) return;
+    Drop(it->second);
+    FRows.erase(it);
+}
+
+void TFolderIndex::Watch(quint64 dev, quint64 ino)
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    FWatched[TKey{dev, ino}] = ++FSeq;
+}
+
+void TFolderIndex::Unwatch(quint64 dev, quint64 ino)
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    FWatched.erase(TKey{dev, ino});
+}
+
+void TFolderIndex::Changed(quint64 dev, quint64 ino)
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    const TKey key{dev, ino};
+    const auto w = FWatched.find(key);
+    if (w != FWatched.end()) w->second = ++FSeq;
+    const auto it = FRows.find(key);
+    if (it == FRows.end()) return;
+    Drop(it->second);
+    FRows.erase(it);
+}
+
+bool TFolderIndex::Watched(quint64 dev, quint64 ino) const
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    return FWatched.count(TKey{dev, ino}) != 0;
+}
+
+bool TFolderIndex::VouchedByWatch(quint64 dev, quint64 ino) const
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    const TKey key{dev, ino};
+    const auto it = FRows.find(key);
+    return it != FRows.end() && Vouched(key, it->second);
+}
+
+void TFolderIndex::DistrustWatches()
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    for (auto& [key, seq] : FWatched)
+        seq = ++FSeq;
+}
+
+void TFolderIndex::SetWatchesTrusted(bool trusted)
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    FWatchesTrusted = trusted;
+}
+
+bool TFolderIndex::WatchesTrusted() const
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    return FWatchesTrusted;
+}
+
+TFolderIndex::TStats TFolderIndex::Stats() const
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    TStats s;
+    s.Folders = FRows.size();
+    s.Entries = FEntries;
+    // A hash table row: the node (key, value, next pointer, cached hash) and its bucket pointer.
+    const quint64 rowBytes = sizeof(TKey) + sizeof(TRow) + 2 * sizeof(void*);
+    const quint64 watchBytes = sizeof(TKey) + sizeof(quint64) + 2 * sizeof(void*) + sizeof(void*);
+    s.MemoryBytes = FArena.capacity() + FRows.size() * rowBytes + FRows.bucket_count() * sizeof(void*) +
+                    FWatched.size() * watchBytes + sizeof(*this);
+    s.Taken = FTaken;
+    s.Read = FRead;
+    return s;
+}
+
+void TFolderIndex::ResetCounters()
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    FTaken = FRead = 0;
+}
+
+void TFolderIndex::ForEachRecord(const std::function<void(const TRecord&)>& f) const
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    TRecord r;
+    for (const auto& [key, row] : FRows) {
+        r.Stamp = TFolderStamp{key.Dev, key.Ino, row.ChangeNs};
+        r.ReadNs = row.ReadNs;
+        r.Count = row.Count;
+        r.Block.Bytes().assign(FArena.data() + row.At, row.Bytes);
+        f(r);
+    }
+}
+
+void TFolderIndex::AddRecord(const TRecord& record)
+{
+    TTicket ticket;
+    ticket.Recordable = true;
+    ticket.ReadNs = record.ReadNs;
+    ticket.Seq = 0; // never vouched for by a watch: by its stamp only
+    Record(record.Stamp, ticket, record.Block);
+}

@@ -1,0 +1,186 @@
+// The search index: the listings of the folders the walk has read, kept in memory and handed back to the
+// walk only while they are known to be current.
+//
+// A listing is every entry of one folder (".", ".." included) as its type and name bytes, exactly as one
+// read of the folder returned them. It is recorded under the folder's identity (device and inode) with
+// the folder's change stamp (the larger of its status-change and modification times, in nanoseconds)
+// taken before the read, and the time of the read. It is given back for an open folder only when:
+//   - the folder's stamp now is the recorded one, and
+//   - either the recorded stamp was at least three seconds older than the read (a change made in the same
+//     timestamp tick as the read, or on a file system with coarse times, cannot hide behind an unchanged
+//     stamp), or the folder is watched for changes and every change reported before the lookup has been
+//     applied (see TFolderWatch).
+// Anything else is read from the disk again. A folder that could not be read to its end is never
+// recorded, nor is one on a pseudo file system (whose listings change without any stamp moving).
+//
+// Memory: the names of all listings live in one arena ([type][name][NUL] per entry); each folder costs one
+// table row. Thread-safe: the walk's helper threads look up and record concurrently.
+#pragma once
+
+#include <QtGlobal>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// The identity and change stamp of a folder.
+struct TFolderStamp
+{
+    quint64 Dev = 0, Ino = 0;
+    qint64 ChangeNs = 0; // max(ctime, mtime), ns since the epoch
+    bool operator==(const TFolderStamp&) const = default;
+};
+
+// The stamp of the open folder fd; false when it cannot be read.
+bool ReadFolderStamp(int fd, TFolderStamp& stamp);
+
+// Whether a file system of this type (statfs magic) shows listings that change without any stamp moving
+// (process and kernel views): never recorded.
+bool IsVirtualFileSystem(unsigned long magic);
+
+// The wall clock in ns since the epoch (the clock file times are taken from).
+qint64 WallClockNs();
+
+// A listing block: for each entry, its d_type byte, its name bytes and a NUL.
+class TListingBlock
+{
+public:
+    void Clear() { FBytes.clear(); }
+    void Add(unsigned char type, const char* name, size_t len)
+    {
+        FBytes.push_back(char(type));
+        FBytes.append(name, len);
+        FBytes.push_back('\0');
+    }
+    const std::string& Bytes() const { return FBytes; }
+    std::string& Bytes() { return FBytes; }
+    // Calls f(type, name, len) for each entry, in recorded order.
+    template <typename F> void ForEach(F&& f) const
+    {
+        const char* p = FBytes.data();
+        const char* end = p + FBytes.size();
+        while (p < end) {
+            const unsigned char type = (unsigned char)*p++;
+            const size_t len = std::char_traits<char>::length(p);
+            f(type, p, len);
+            p += len + 1;
+        }
+    }
+
+private:
+    std::string FBytes;
+};
+
+class TFolderIndex
+{
+public:
+    // How much older than its read a stamp must be for the stamp alone to vouch for a listing.
+    static constexpr qint64 KStampAgeNs = 3'000'000'000LL;
+
+    using TClock = std::function<qint64()>;
+    // `clock`: the time of a read (WallClockNs when empty; tests give a shifted clock).
+    explicit TFolderIndex(TClock clock = {});
+    TFolderIndex(const TFolderIndex&) = delete;
+    TFolderIndex& operator=(const TFolderIndex&) = delete;
+
+    // What a read of a folder that Take sent to the disk brings to Record.
+    struct TTicket
+    {
+        bool Recordable = false; // false: not to be recorded (pseudo file system, no stamp)
+        qint64 ReadNs = 0;       // when the read began
+        quint64 Seq = 0;         // the change sequence when the read began
+    };
+    // What a search asks for each folder it reads. With a current listing for the open folder fd (its
+    // stamp `stamp`, read by the caller before anything else), fills `block` with it and returns true.
+    // Otherwise returns false and fills `ticket` for the read the caller then makes.
+    bool Take(int fd, const TFolderStamp& stamp, TListingBlock& block, TTicket& ticket);
+    // Records the listing of a folder read completely after Take gave `ticket` (recordable). Replaces what
+    // was recorded for that folder.
+    void Record(const TFolderStamp& stamp, const TTicket& ticket, const TListingBlock& block);
+
+    // The time of a read about to begin.
+    qint64 Now() const;
+
+    // Forgets every listing.
+    void Clear();
+    // Forgets the listing of one folder.
+    void Forget(quint64 dev, quint64 ino);
+
+    // The watch side. A watched folder's listing is vouched for by its watch when the listing was read
+    // after the watch was in place and no change was reported for the folder since that read began; the
+    // watcher applies every reported change before each search. Watch: the watch of the folder is in place
+    // (call before the folder is read). Unwatch: it is gone. Changed: a change to the folder's listing was
+    // reported (its listing is forgotten).
+    void Watch(quint64 dev, quint64 ino);
+    void Unwatch(quint64 dev, quint64 ino);
+    void Changed(quint64 dev, quint64 ino);
+    bool Watched(quint64 dev, quint64 ino) const;
+    // Whether a watched folder's listing is current by its watch alone.
+    bool VouchedByWatch(quint64 dev, quint64 ino) const;
+    // No watch vouches for a listing read before now (events may have been lost): those listings are
+    // checked by their stamps until read again.
+    void DistrustWatches();
+    // When false, no watch vouches for anything (the watcher stopped): stamps only.
+    void SetWatchesTrusted(bool trusted);
+    bool WatchesTrusted() const;
+
+    struct TStats
+    {
+        quint64 Folders = 0;     // listings recorded
+        quint64 Entries = 0;     // their entries
+        quint64 MemoryBytes = 0; // arena, tables and their overhead, as allocated
+        quint64 Taken = 0;       // lookups answered from memory since the last ResetCounters
+        quint64 Read = 0;        // lookups sent to the disk since the last ResetCounters
+    };
+    TStats Stats() const;
+    void ResetCounters();
+
+    // A copy of every recorded listing with its stamp and read time (for saving); and the way back.
+    struct TRecord
+    {
+        TFolderStamp Stamp;
+        qint64 ReadNs = 0;
+        TListingBlock Block;
+        quint32 Count = 0;
+    };
+    void ForEachRecord(const std::function<void(const TRecord&)>& f) const;
+    void AddRecord(const TRecord& record);
+
+private:
+    struct TKey
+    {
+        quint64 Dev, Ino;
+        bool operator==(const TKey&) const = default;
+    };
+    struct TKeyHash
+    {
+        size_t operator()(const TKey& k) const { return size_t(k.Ino * 0x9E3779B97F4A7C15ULL ^ k.Dev); }
+    };
+    struct TRow
+    {
+        qint64 ChangeNs = 0, ReadNs = 0;
+        quint64 At = 0;    // in the arena
+        quint32 Bytes = 0; // of its block
+        quint32 Count = 0; // entries
+        quint64 Seq = 0;   // the change sequence when it was read
+    };
+    bool Recordable(int fd, quint64 dev); // lock held
+    bool Vouched(const TKey& key, const TRow& row) const; // lock held
+    void Compact();                       // lock held
+    void Drop(TRow& row);                 // lock held: its bytes become garbage
+
+    TClock FClock;
+    mutable std::mutex FLock;
+    std::unordered_map<TKey, TRow, TKeyHash> FRows;
+    std::unordered_map<TKey, quint64, TKeyHash> FWatched; // the sequence of its last watch or change
+    std::unordered_map<quint64, bool> FDevices;           // recordable, by device
+    quint64 FSeq = 1;
+    std::vector<char> FArena;
+    quint64 FGarbage = 0, FEntries = 0;
+    quint64 FTaken = 0, FRead = 0;
+    bool FWatchesTrusted = true;
+};

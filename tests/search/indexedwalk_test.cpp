@@ -1,0 +1,288 @@
+#include "FileGrep.h"
+#include "FileNames.h"
+#include "FolderIndex.h"
+#include "FolderWatch.h"
+#include "search_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The clock of an index that takes every listing as read well after its folder's last change: only the
+// stamps decide. The tests then wait for the file system's clock to move on before changing anything
+// (a change in the same tick as a read is what the age rule guards against).
+qint64 LaterClock()
+{
+    return WallClockNs() + 2 * TFolderIndex::KStampAgeNs;
+}
+
+// Waits until a file changed now gets a later change time than one changed before the wait.
+void WaitForTheNextTick(const QString& scratch)
+{
+    const QByteArray path = EncodeFileName(scratch);
+    auto changeTime = [&path] {
+        FILE* f = fopen(path.constData(), "w");
+        if (f) fclose(f);
+        struct stat st;
+        stat(path.constData(), &st);
+        return qint64(st.st_ctim.tv_sec) * 1'000'000'000LL + st.st_ctim.tv_nsec;
+    };
+    const qint64 first = changeTime();
+    while (changeTime() <= first)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+struct TRequest
+{
+    const char* Masks;
+    qint64 MinSize;
+    const char* Content;
+    bool Recurse;
+};
+
+QStringList Search(const QString& root, const TRequest& r, TFolderIndex* index)
+{
+    TFileGrep g;
+    g.SetThreadedSearch(false);
+    g.SetDirs(root);
+    g.SetFileMasks(QString::fromUtf8(r.Masks));
+    g.SetMinSize(r.MinSize);
+    g.SetContent(QString::fromUtf8(r.Content));
+    g.SetRecurseSubDirs(r.Recurse);
+    g.SetReturnValues({rvDir, rvFilename, rvSize, rvAttr, rvLastModifiedDate});
+    g.SetFolderIndex(index);
+    TRecorder rec(g, root);
+    g.Start();
+    return rec.Events;
+}
+
+const TRequest KRequests[] = {
+    {"*", 0, "", true},
+    {"*.txt;a*;*.TXT", 3, "", true},
+    {"?b*", 0, "", false},
+    {"*", 0, "x", true},
+};
+
+// Random changes to a small tree: files and folders made, removed, renamed and moved, files grown and
+// shrunk, dates moved, links to folders and files (some leading nowhere).
+class TChanger
+{
+public:
+    TChanger(const fs::path& root, unsigned seed) : FRoot(root), FRandom(seed) {}
+
+    void Change()
+    {
+        const std::vector<fs::path> dirs = Folders();
+        const std::vector<fs::path> files = Files();
+        const fs::path dir = Pick(dirs);
+        std::error_code ec;
+        switch (FRandom() % 10) {
+        case 0:
+        case 1:
+            Write(dir / Name(), FRandom() % 8);
+            break;
+        case 2:
+            if (!files.empty()) fs::remove(Pick(files), ec);
+            break;
+        case 3:
+            if (!files.empty()) fs::rename(Pick(files), Pick(dirs) / Name(), ec);
+            break;
+        case 4:
+            fs::create_directory(dir / Name(), ec);
+            break;
+        case 5:
+            if (dirs.size() > 1) {
+                const fs::path d = dirs[1 + FRandom() % (dirs.size() - 1)];
+                if (FRandom() % 2)
+                    fs::remove_all(d, ec);
+                else
+                    fs::rename(d, FRoot / Name(), ec); // moved to the top (never into itself)
+            }
+            break;
+        case 6:
+            if (!files.empty()) fs::resize_file(Pick(files), FRandom() % 9, ec);
+            break;
+        case 7:
+            if (!files.empty()) {
+                const fs::path f = Pick(files);
+                fs::last_write_time(f, fs::last_write_time(f, ec) - std::chrono::hours(FRandom() % 5000), ec);
+            }
+            break;
+        case 8:
+            fs::create_directory_symlink(Pick(dirs), dir / Name(), ec);
+            break;
+        default:
+            fs::create_symlink(FRandom() % 2 && !files.empty() ? Pick(files) : dir / "nowhere", dir / Name(), ec);
+            break;
+        }
+    }
+
+private:
+    std::vector<fs::path> Folders()
+    {
+        std::vector<fs::path> out{FRoot};
+        for (auto it = fs::recursive_directory_iterator(FRoot); it != fs::recursive_directory_iterator(); ++it)
+            if (it->is_directory() && !it->is_symlink()) out.push_back(it->path());
+        return out;
+    }
+    std::vector<fs::path> Files()
+    {
+        std::vector<fs::path> out;
+        for (auto it = fs::recursive_directory_iterator(FRoot); it != fs::recursive_directory_iterator(); ++it)
+            if (it->is_regular_file() && !it->is_symlink()) out.push_back(it->path());
+        return out;
+    }
+    const fs::path& Pick(const std::vector<fs::path>& v) { return v[FRandom() % v.size()]; }
+    std::string Name()
+    {
+        static const char* const Stems[] = {"a", "A", "ab", "Ab", "b", "bb", "\xc3\xa9t\xc3\xa9", "x_y", "xy"};
+        static const char* const Ends[] = {"", ".txt", ".TXT", ".dat"};
+        return Stems[FRandom() % 9] + std::to_string(FRandom() % 6) + Ends[FRandom() % 4];
+    }
+    void Write(const fs::path& p, unsigned size)
+    {
+        FILE* f = fopen(p.c_str(), "w");
+        if (!f) return;
+        for (unsigned i = 0; i < size; ++i)
+            fputc(i % 3 ? 'x' : 'y', f);
+        fclose(f);
+    }
+
+    fs::path FRoot;
+    std::mt19937 FRandom;
+};
+
+} // namespace
+
+// Across random changes, a search through the index gives exactly the events of the walk without it,
+// whether the listings come from the index (unchanged folders) or from the disk (changed ones).
+TEST(IndexedWalk, SameEventsAsTheLiveWalkAcrossRandomChanges)
+{
+    const int readAhead = TFileGrep::ReadAheadFolders();
+    for (int ahead : {readAhead, 0}) {
+        SCOPED_TRACE(ahead);
+        TFileGrep::SetReadAheadFolders(ahead);
+        TTree t;
+        const QString scratch = t.File(QStringLiteral("scratch/tick"));
+        const QString root = t.Dir(QStringLiteral("tree"));
+        TChanger changer(fs::path(EncodeFileName(root).constData()), 1234u + unsigned(ahead));
+        for (int i = 0; i < 60; ++i)
+            changer.Change();
+        TFolderIndex index(LaterClock);
+        quint64 taken = 0;
+        for (int round = 0; round < 25; ++round) {
+            SCOPED_TRACE(round);
+            for (const TRequest& r : KRequests) {
+                const QStringList live = Search(root, r, nullptr);
+                ASSERT_EQ(Search(root, r, &index), live) << r.Masks;
+            }
+            taken += index.Stats().Taken;
+            index.ResetCounters();
+            WaitForTheNextTick(scratch);
+            for (int i = 0, n = 1 + round % 4; i < n; ++i)
+                changer.Change();
+        }
+        // The comparisons above were made with listings from memory.
+        EXPECT_GT(taken, 0u);
+    }
+    TFileGrep::SetReadAheadFolders(readAhead);
+}
+
+// A listing read less than the age rule after its folder's last change is read again from the disk.
+TEST(IndexedWalk, YoungListingsAreReadAgain)
+{
+    TTree t;
+    t.File(QStringLiteral("a/b/c.txt"));
+    t.File(QStringLiteral("d.txt"));
+    TFolderIndex realClock;
+    const TRequest all{"*", 0, "", true};
+    Search(t.Root(), all, &realClock);
+    EXPECT_EQ(realClock.Stats().Folders, 3u);
+    realClock.ResetCounters();
+    EXPECT_EQ(Search(t.Root(), all, &realClock), Search(t.Root(), all, nullptr));
+    EXPECT_EQ(realClock.Stats().Taken, 0u);
+    EXPECT_EQ(realClock.Stats().Read, 3u);
+
+    TFolderIndex later(LaterClock);
+    Search(t.Root(), all, &later);
+    later.ResetCounters();
+    EXPECT_EQ(Search(t.Root(), all, &later), Search(t.Root(), all, nullptr));
+    EXPECT_EQ(later.Stats().Taken, 3u);
+    EXPECT_EQ(later.Stats().Read, 0u);
+}
+
+// A folder the user cannot read is never recorded, and is still walked as today (no entries).
+TEST(IndexedWalk, UnreadableFoldersAreNotRecorded)
+{
+    if (RunningAsRoot()) GTEST_SKIP() << "root reads every folder";
+    TTree t;
+    t.File(QStringLiteral("open/a.txt"));
+    const QString shut = t.Dir(QStringLiteral("shut"));
+    t.File(QStringLiteral("shut/b.txt"));
+    chmod(EncodeFileName(shut).constData(), 0);
+    TFolderIndex index(LaterClock);
+    const TRequest all{"*", 0, "", true};
+    EXPECT_EQ(Search(t.Root(), all, &index), Search(t.Root(), all, nullptr));
+    EXPECT_EQ(index.Stats().Folders, 2u); // the root and "open"
+    chmod(EncodeFileName(shut).constData(), 0755);
+}
+
+// With the tree watched, listings read seconds after their folders changed come from memory, and every
+// change reported before a search is applied: the search is the live walk's, with no wait between
+// changes and searches.
+TEST(IndexedWalk, WatchedTreeStaysExactWithoutWaiting)
+{
+    TTree t;
+    const QString root = t.Dir(QStringLiteral("tree"));
+    TChanger changer(fs::path(EncodeFileName(root).constData()), 99u);
+    for (int i = 0; i < 40; ++i)
+        changer.Change();
+    t.Dir(QStringLiteral("tree/d/e"));
+    t.File(QStringLiteral("tree/F/g.txt"));
+    TFolderIndex index; // the real clock: the young stamps alone vouch for nothing
+    TFolderWatch watch(index);
+    EXPECT_EQ(watch.State(EncodeFileName(root)), TFolderWatch::wsNone);
+    watch.Keep(EncodeFileName(root));
+    watch.WaitIdle();
+    EXPECT_EQ(watch.State(EncodeFileName(root) + "/"), TFolderWatch::wsCurrent);
+    EXPECT_GE(watch.Counts().Watches, 4u);
+    // A reported change takes the watch's word back at once, whatever the stamps say.
+    struct stat e;
+    ASSERT_EQ(stat(EncodeFileName(root + QStringLiteral("/d/e")).constData(), &e), 0);
+    EXPECT_TRUE(index.VouchedByWatch(e.st_dev, e.st_ino));
+    t.File(QStringLiteral("tree/d/e/new.txt"));
+    watch.Drain();
+    EXPECT_FALSE(index.VouchedByWatch(e.st_dev, e.st_ino));
+    quint64 taken = 0;
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(round);
+        for (const TRequest& r : KRequests) {
+            watch.Drain();
+            const QStringList live = Search(root, r, nullptr);
+            ASSERT_EQ(Search(root, r, &index), live) << r.Masks;
+        }
+        taken += index.Stats().Taken;
+        index.ResetCounters();
+        for (int i = 0, n = 1 + round % 4; i < n; ++i)
+            changer.Change();
+    }
+    EXPECT_GT(taken, 0u);
+    // New folders are watched as they come: once the watcher is idle, the whole tree is from memory.
+    watch.WaitIdle();
+    watch.Drain();
+    const TRequest all{"*", 0, "", true};
+    Search(root, all, &index);
+    index.ResetCounters();
+    watch.Drain();
+    EXPECT_EQ(Search(root, all, &index), Search(root, all, nullptr));
+    EXPECT_EQ(index.Stats().Read, 0u);
+    EXPECT_GT(index.Stats().Taken, 1u);
+}
