@@ -259,8 +259,9 @@ int modeOf(const QString& path)
 // the user's files go to the XDG folders, each program folder still absolute and ending with "/".
 TEST_F(AppFoldersTest, ProgramFolderNotWritableGivesTheInstalledLayout)
 {
-    const QString prefix = ReadOnlyArea({QStringLiteral("bin/"), QStringLiteral("share/vosk-find/Datas/Prefix.txt"),
-                                         QStringLiteral("share/vosk-find/Help/Vosk.html")});
+    const QString prefix =
+        ReadOnlyArea({QStringLiteral("bin/"), QStringLiteral("share/vosk-find/Datas/Prefix.txt"),
+                      QStringLiteral("share/vosk-find/Help/Vosk.html")});
     if (prefix.isEmpty()) GTEST_SKIP() << "no read-only folder can be set up here";
     BuildAppFolders(prefix + "bin");
     const QString config = xdgConfig() + "vosk-find/", data = xdgData() + "vosk-find/";
@@ -303,9 +304,10 @@ TEST_F(AppFoldersTest, UnwritableFolderWithoutPrefixReadsItsOwnFiles)
 // changed; files the program writes there are 0600; two users' folders never meet.
 TEST_F(AppFoldersTest, FirstStartCopiesDefaultsAndKeepsFilesPrivate)
 {
-    const QString prefix = ReadOnlyArea({QStringLiteral("bin/"), QStringLiteral("share/vosk-find/Datas/Prefix.txt"),
-                                         QStringLiteral("share/vosk-find/Datas/sub/Deep.txt"),
-                                         QStringLiteral("share/vosk-find/Help/Vosk.html")});
+    const QString prefix =
+        ReadOnlyArea({QStringLiteral("bin/"), QStringLiteral("share/vosk-find/Datas/Prefix.txt"),
+                      QStringLiteral("share/vosk-find/Datas/sub/Deep.txt"),
+                      QStringLiteral("share/vosk-find/Help/Vosk.html")});
     if (prefix.isEmpty()) GTEST_SKIP() << "no read-only folder can be set up here";
     BuildAppFolders(prefix + "bin");
     ASSERT_TRUE(PrepareAppFolders());
@@ -326,7 +328,8 @@ TEST_F(AppFoldersTest, FirstStartCopiesDefaultsAndKeepsFilesPrivate)
     ASSERT_TRUE(IniWriteString(QStringLiteral("FIND"), QStringLiteral("PATH"), User));
     AddFolderHistory(QStringLiteral("VOSKFINDDIR"), User);
     ASSERT_TRUE(WriteTextLines(FindDir + "LastRech.Txt", {User}));
-    for (const QString& file : {SettingsDir + "Vosk.Ini", DatasDir + "VOSKFINDDIR.Txt", FindDir + "LastRech.Txt"}) {
+    for (const QString& file :
+         {SettingsDir + "Vosk.Ini", DatasDir + "VOSKFINDDIR.Txt", FindDir + "LastRech.Txt"}) {
         EXPECT_TRUE(IsPrivateUserFile(file)) << file.toStdString();
         EXPECT_EQ(modeOf(file), 0600) << file.toStdString();
     }
