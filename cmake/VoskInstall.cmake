@@ -28,6 +28,10 @@ add_custom_target(vosk_install_files ALL DEPENDS ${gz})
 add_dependencies(vosk_install_files voskgrep_docfiles)
 
 install(PROGRAMS $<TARGET_FILE:VoskFind> DESTINATION bin RENAME vosk-find)
+# A renamed program is no install target: it is stripped here when the installation strips (the package).
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/vosk-find\")
+endif()")
 install(TARGETS voskgrep RUNTIME DESTINATION bin)
 install(FILES ${VOSK_APP_DIR}/VoskFind.Eng.lng ${VOSK_APP_DIR}/VoskFind.ntv.lng
               ${CMAKE_SOURCE_DIR}/src/app/ui/icons/VoskFind.svg
@@ -54,11 +58,11 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "The Vosk Find developers <maintainers@voskfind.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "find files by name, date, size and content")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Vosk Find searches a folder and its subfolders for the files whose names match\n"
-    "masks, optionally bounded by dates, size and a text they must contain, and lists\n"
-    "them folder by folder. Found files can be opened, previewed, copied, moved,\n"
-    "renamed or sent to the trash. The command voskgrep runs the same search from a\n"
-    "terminal.")
+    "Vosk Find searches a folder and its subfolders for the files whose names\n"
+    "match masks, optionally bounded by dates, size and a text they must contain,\n"
+    "and lists them folder by folder. Found files can be opened, previewed,\n"
+    "copied, moved, renamed or sent to the trash. The command voskgrep runs the\n"
+    "same search from a terminal.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
