@@ -12,7 +12,11 @@ SAN_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test test-normal test-san build-san fuzz run bench clean
+# `make install` lays the program out in PREFIX (below DESTDIR when given); `make deb` builds the
+# Debian package and puts it here, ready for `apt install ./vosk-find_*.deb`.
+PREFIX ?= /usr/local
+
+.PHONY: all deps configure build test test-normal test-san build-san fuzz run bench clean install deb
 
 all: build
 
@@ -55,6 +59,14 @@ run: build
 
 bench: build
 	@bash bench/run.sh $(BUILD)
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+deb: build
+	cd $(BUILD) && cpack -G DEB
+	rm -f vosk-find_*.deb
+	cp $(BUILD)/vosk-find_*.deb .
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

@@ -13,6 +13,8 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick x11-utils openbox
   fonts-liberation2 xdg-utils desktop-file-utils
   findutils grep ripgrep fd-find
+  lintian appstream man-db dpkg-dev fakeroot
+  at-spi2-core python3-pyatspi dbus
 )
 
 missing=()

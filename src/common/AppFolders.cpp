@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -21,6 +23,9 @@ QString g_AppDir, g_DatasDir, g_FindDir, g_HelpDir, g_RtfDir, g_SkinsMiniDir, g_
 QString g_ConfigImpressionsDir, g_SkinsDir, g_ClipartsDir, g_TexturesDir, g_BrushesDir, g_MasquesDir,
     g_CadresDir;
 QString g_TmpDir, g_ScfFile;
+QString g_ShareDir, g_SettingsDir, g_ProgramFile;
+// The user's own folders of the installed layout; both empty in the portable layout.
+QString g_UserConfigDir, g_UserDataDir;
 QString g_DesktopDir, g_CommonDesktopDir, g_DocumentsDir, g_PicturesDir, g_MusicDir, g_VideosDir, g_CdBurnDir,
     g_FavoritesDir, g_NetHoodDir, g_LocalAppDataDir, g_AppDataDir, g_ProgramsDir, g_StartMenuDir,
     g_StartupDir, g_CommonProgramsDir, g_CommonStartMenuDir, g_CommonStartupDir, g_QuickLaunchDir,
@@ -92,6 +97,54 @@ bool findMount(const QString& path, TMount& mount)
     return best >= 0;
 }
 
+// The installed layout's read-only folder: <prefix>/share/vosk-find/ when AppDir is a prefix's "bin/"
+// folder holding it, else empty.
+QString prefixShareDir(const QString& appDir)
+{
+    QDir bin(appDir);
+    if (bin.dirName() != QLatin1String("bin") || !bin.cdUp()) return {};
+    const QString share = AddBackslash(bin.absolutePath()) + QStringLiteral("share/vosk-find/");
+    return QFileInfo(share).isDir() ? share : QString();
+}
+
+// A program folder that cannot be written is installed. So is a prefix's "bin/" shipping
+// share/vosk-find/ even where this user could write it (root running /usr/bin/vosk-find): its settings
+// must not land among the system's programs.
+bool isInstalledLayout(const QString& appDir, const QString& shareDir)
+{
+    if (!shareDir.isEmpty()) return true;
+    return ::access(QFile::encodeName(appDir).constData(), W_OK) != 0;
+}
+
+bool insideFolder(const QString& folder, const QString& path)
+{
+    return !folder.isEmpty() && AddBackslash(path).startsWith(folder);
+}
+
+bool makePrivateDir(const QString& dir)
+{
+    if (!QDir().mkpath(dir)) return false;
+    return QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+constexpr QFileDevice::Permissions PrivateFileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Copies the files of `from` (subfolders included) into `to` where they are missing, or, with
+// `refresh`, older than the shipped one.
+void copyDefaults(const QString& from, const QString& to, bool refresh)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        const QFileInfo have(target);
+        if (have.exists() && !(refresh && have.lastModified() < it.fileInfo().lastModified())) continue;
+        makePrivateDir(have.absolutePath());
+        QFile::remove(target);
+        if (QFile::copy(source, target)) QFile::setPermissions(target, PrivateFileMode);
+    }
+}
+
 QString readSmallFile(const QString& name)
 {
     QFile f(name);
@@ -101,6 +154,9 @@ QString readSmallFile(const QString& name)
 } // namespace
 
 const QString& AppDir = g_AppDir;
+const QString& ShareDir = g_ShareDir;
+const QString& SettingsDir = g_SettingsDir;
+const QString& ProgramFile = g_ProgramFile;
 const QString& DatasDir = g_DatasDir;
 const QString& FindDir = g_FindDir;
 const QString& HelpDir = g_HelpDir;
@@ -242,11 +298,30 @@ void BuildAppFolders(const QString& appDirForTests, const QString& prefix)
     auto sub = [](const char* name) { return g_AppDir + QLatin1String(name) + QLatin1Char('/'); };
     g_DatasDir = sub("Datas");
     g_HelpDir = sub("Help");
+    const QString prefixShare = prefixShareDir(g_AppDir);
+    g_UserConfigDir.clear();
+    g_UserDataDir.clear();
+    if (isInstalledLayout(g_AppDir, prefixShare)) {
+        g_ShareDir = prefixShare.isEmpty() ? g_AppDir : prefixShare;
+        g_UserConfigDir = standardDir(QStandardPaths::GenericConfigLocation, QStringLiteral("vosk-find"));
+        g_UserDataDir = standardDir(QStandardPaths::GenericDataLocation, QStringLiteral("vosk-find"));
+        g_SettingsDir = g_UserConfigDir;
+        g_ProgramFile = g_AppDir + QStringLiteral("vosk-find");
+    } else {
+        g_ShareDir = g_AppDir;
+        g_SettingsDir = g_AppDir;
+        g_ProgramFile = g_AppDir + QStringLiteral("VoskFind");
+    }
     g_ConfigImpressionsDir = sub("ConfigImpressions");
     g_SkinsDir = sub("Skins");
     g_SkinsMiniDir = sub("SkinsMini");
     g_RtfDir = sub("Rtf");
     g_FindDir = sub("Find");
+    if (!g_UserConfigDir.isEmpty()) {
+        g_DatasDir = g_UserConfigDir + QStringLiteral("Datas/");
+        g_FindDir = g_UserDataDir + QStringLiteral("Find/");
+        g_HelpDir = g_UserDataDir + QStringLiteral("Help/");
+    }
     g_ClipartsDir = sub("Cliparts");
     g_TexturesDir = sub("Textures");
     g_BrushesDir = sub("Brushes");
@@ -308,6 +383,26 @@ void BuildAppFolders(const QString& appDirForTests, const QString& prefix)
     g_ScfFile = QFileInfo(scf).isFile() ? scf : QString();
 }
 
+bool PrepareAppFolders()
+{
+    if (g_UserConfigDir.isEmpty()) return QFileInfo(g_FindDir).isDir() || QDir().mkpath(g_FindDir);
+    bool made = true;
+    for (const QString& dir : {g_UserConfigDir, g_UserDataDir, g_DatasDir, g_FindDir, g_HelpDir})
+        made = makePrivateDir(dir) && made;
+    copyDefaults(g_ShareDir + QStringLiteral("Datas/"), g_DatasDir, false);
+    // The shown manual is a copy the program rewrites, so the manuals move to a folder it may write;
+    // a newer package brings newer manuals.
+    copyDefaults(g_ShareDir + QStringLiteral("Help/"), g_HelpDir, true);
+    return made;
+}
+
+bool IsPrivateUserFile(const QString& file)
+{
+    if (g_UserConfigDir.isEmpty() || file.trimmed().isEmpty()) return false;
+    const QString full = QFileInfo(file).absoluteFilePath();
+    return insideFolder(g_UserConfigDir, full) || insideFolder(g_UserDataDir, full);
+}
+
 const QStringList& ProtectedFolders()
 {
     return g_Protected;
@@ -364,6 +459,7 @@ bool IsInsideAppDir(const QString& path)
 {
     if (g_AppDir.isEmpty() || path.trimmed().isEmpty()) return false;
     const QString f = AddBackslash(path);
+    if (insideFolder(g_UserConfigDir, f) || insideFolder(g_UserDataDir, f)) return true;
     return SameFolder(f.left(g_AppDir.size()), g_AppDir) && !SameFolder(f, g_AppDesktopDir);
 }
 

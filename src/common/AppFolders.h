@@ -35,7 +35,17 @@ enum TSpecialFolder : int
 void BuildAppFolders(const QString& appDirForTests = {}, const QString& prefix = {});
 
 // Program folders (read-only views of the values computed by BuildAppFolders).
+//
+// Two layouts. Portable (the program folder can be written: a build folder, a copy on a USB stick):
+// everything lies beside the executable, as the comments below say. Installed (the program folder cannot
+// be written, or it is the "bin/" folder of a prefix that ships "share/vosk-find/"): the read-only files
+// come from <prefix>/share/vosk-find/ (ShareDir), the settings file and Datas/ live in
+// $XDG_CONFIG_HOME/vosk-find/, Find/ and the shown manual (Help/) in $XDG_DATA_HOME/vosk-find/, so that
+// every user of the machine has their own. Only this module knows which layout is in use.
 extern const QString& AppDir;        // folder of the executable
+extern const QString& ShareDir;      // read-only files (language files, icon, default Datas/): AppDir
+extern const QString& SettingsDir;   // folder of the settings file: AppDir
+extern const QString& ProgramFile;   // the program's executable as a launcher starts it: AppDir + "VoskFind"
 extern const QString& DatasDir;      // AppDir + "Datas/"
 extern const QString& FindDir;       // AppDir + "Find/"
 extern const QString& HelpDir;       // AppDir + "Help/"
@@ -77,6 +87,15 @@ extern const QString& WindowsDir;     // "/usr/"
 extern const QString& SystemDrive;    // root of the system drive: "/"
 extern const QString& SystemUsersDir; // the system drive's users folder: "/home/"
 extern const QString& ComputerName;   // host name, "Inconnu" when unknown (no trailing "/")
+
+// Makes the folders the program writes in: FindDir when missing; in the installed layout also the
+// per-user folders (mode 0700), with the default contents of Datas/ and the manuals copied from ShareDir
+// when missing there (a manual also when the shipped one is newer), each copy mode 0600. Returns false
+// when a folder could not be made; a file that cannot be copied is left out.
+bool PrepareAppFolders();
+// True when `file` belongs to one user's private folders of the installed layout: it must be written
+// with mode 0600 (settings, lists and histories hold file names). Always false in the portable layout.
+bool IsPrivateUserFile(const QString& file);
 
 // The protected folders (each ending with "/", empty entries for folders the system lacks).
 const QStringList& ProtectedFolders();
@@ -120,6 +139,8 @@ QString ExtractDir(const QString& path);
 bool SameName(const QString& a, const QString& b, bool caseSensitive = false);
 bool SameFolder(const QString& a, const QString& b);
 bool IsSubFolderOf(const QString& parent, const QString& child);
+// True inside AppDir (except AppDesktopDir) and, in the installed layout, inside the user's own
+// folders of the program.
 bool IsInsideAppDir(const QString& path);
 bool IsLocalFixedFolder(const QString& path);
 QString GetSpecialFolder(int csidl);

@@ -16,7 +16,7 @@ QString defaultIniFileName()
 {
     const QString exe = ExecutableFile();
     const QString base = exe.isEmpty() ? QStringLiteral("VoskFind") : QFileInfo(exe).completeBaseName();
-    return ExecutableDir() + base + QStringLiteral(".Ini");
+    return (SettingsDir.isEmpty() ? ExecutableDir() : SettingsDir) + base + QStringLiteral(".Ini");
 }
 
 // One line of a profile file: its bytes as read (line end included) and what it means.

@@ -1,5 +1,7 @@
 #include "TextFile.h"
 
+#include "AppFolders.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -82,6 +84,7 @@ bool WriteFileAtomic(const QString& file, const QByteArray& bytes)
 
 bool CommitSaveFile(QSaveFile& out)
 {
+    if (IsPrivateUserFile(out.fileName())) out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!out.flush() || out.error() != QFileDevice::NoError) {
         out.cancelWriting();
         return false;

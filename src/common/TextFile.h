@@ -27,5 +27,6 @@ bool WriteFileAtomic(const QString& file, const QByteArray& bytes);
 // Ends a write through a QSaveFile: the buffered bytes are flushed first and the target is replaced only
 // when every byte reached the temporary file; otherwise the temporary file is dropped and the target
 // stays as it was. (A bare commit() can report success after its own flush failed on a full disk,
-// replacing the target with a short or empty file.) False when the target was not replaced.
+// replacing the target with a short or empty file.) False when the target was not replaced. A file of
+// the user's private folders (IsPrivateUserFile) gets mode 0600.
 bool CommitSaveFile(QSaveFile& out);

@@ -14,6 +14,9 @@ void AppDirTest::SetUp()
         << "run the tests through tests/isolated.sh";
     ASSERT_TRUE(Root.isValid());
     FResetHandlers = AppFoldersResetHandlerCount();
+    // The user's folders of the installed layout start empty in every test.
+    for (const auto location : {QStandardPaths::GenericConfigLocation, QStandardPaths::GenericDataLocation})
+        QDir(QStandardPaths::writableLocation(location) + QStringLiteral("/vosk-find")).removeRecursively();
     App = MakeDir(QStringLiteral("app/"));
     User = MakeDir(QStringLiteral("user/"));
     for (const char* sub : {"Datas/", "Find/", "Help/", "Desktop/"})

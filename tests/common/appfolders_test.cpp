@@ -1,7 +1,11 @@
 #include "appdir_fixture.h"
 
+#include "TextFile.h"
+
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace {
 QString home()
@@ -231,4 +235,132 @@ TEST_F(AppFoldersTest, DriveRoots)
     EXPECT_TRUE(IsDriveRoot(QStringLiteral("/proc/"))); // a mounted file system
     EXPECT_FALSE(IsDriveRoot(User));
     EXPECT_FALSE(IsDriveRoot(QString()));
+}
+
+namespace {
+QString xdgConfig()
+{
+    return AddBackslash(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+}
+QString xdgData()
+{
+    return AddBackslash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+}
+int modeOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+} // namespace
+
+// A program folder that cannot be written: the read-only files come from the prefix's share folder and
+// the user's files go to the XDG folders, each program folder still absolute and ending with "/".
+TEST_F(AppFoldersTest, ProgramFolderNotWritableGivesTheInstalledLayout)
+{
+    const QString prefix =
+        ReadOnlyArea({QStringLiteral("bin/"), QStringLiteral("share/vosk-find/Datas/Prefix.txt"),
+                      QStringLiteral("share/vosk-find/Help/Vosk.html")});
+    if (prefix.isEmpty()) GTEST_SKIP() << "no read-only folder can be set up here";
+    BuildAppFolders(prefix + "bin");
+    const QString config = xdgConfig() + "vosk-find/", data = xdgData() + "vosk-find/";
+    const struct
+    {
+        const QString& value;
+        QString expected;
+    } cases[] = {
+        {AppDir, prefix + "bin/"},
+        {ShareDir, prefix + "share/vosk-find/"},
+        {SettingsDir, config},
+        {DatasDir, config + "Datas/"},
+        {FindDir, data + "Find/"},
+        {HelpDir, data + "Help/"},
+        {ProgramFile, prefix + "bin/vosk-find"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, c.expected);
+    EXPECT_FALSE(QFileInfo::exists(config)) << "the builder alone creates nothing";
+
+    // The user's folders are the program's own, like the program folder itself.
+    EXPECT_TRUE(IsInsideAppDir(FindDir + "x.Txf"));
+    EXPECT_TRUE(IsInsideAppDir(DatasDir));
+    EXPECT_FALSE(IsInsideAppDir(User));
+    EXPECT_TRUE(IsProtectedFolder(DatasDir));
+}
+
+// Without a share folder beside it, an unwritable program folder holds its read-only files itself.
+TEST_F(AppFoldersTest, UnwritableFolderWithoutPrefixReadsItsOwnFiles)
+{
+    const QString area = ReadOnlyArea({QStringLiteral("VoskFind.Eng.lng")});
+    if (area.isEmpty()) GTEST_SKIP() << "no read-only folder can be set up here";
+    BuildAppFolders(area);
+    EXPECT_EQ(ShareDir, area);
+    EXPECT_EQ(SettingsDir, xdgConfig() + "vosk-find/");
+    EXPECT_EQ(ProgramFile, area + "vosk-find");
+}
+
+// The first start makes the user's folders (0700), copies the defaults (0600) and keeps what the user
+// changed; files the program writes there are 0600; two users' folders never meet.
+TEST_F(AppFoldersTest, FirstStartCopiesDefaultsAndKeepsFilesPrivate)
+{
+    const QString prefix =
+        ReadOnlyArea({QStringLiteral("bin/"), QStringLiteral("share/vosk-find/Datas/Prefix.txt"),
+                      QStringLiteral("share/vosk-find/Datas/sub/Deep.txt"),
+                      QStringLiteral("share/vosk-find/Help/Vosk.html")});
+    if (prefix.isEmpty()) GTEST_SKIP() << "no read-only folder can be set up here";
+    BuildAppFolders(prefix + "bin");
+    ASSERT_TRUE(PrepareAppFolders());
+    for (const QString& dir : {SettingsDir, xdgData() + "vosk-find/", DatasDir, FindDir, HelpDir})
+        EXPECT_EQ(modeOf(dir), 0700) << dir.toStdString();
+    for (const QString& file : {DatasDir + "Prefix.txt", DatasDir + "sub/Deep.txt", HelpDir + "Vosk.html"}) {
+        EXPECT_EQ(ReadAll(file), QByteArray("[FIND]\r\nA=1\r\n")) << file.toStdString();
+        EXPECT_EQ(modeOf(file), 0600) << file.toStdString();
+    }
+
+    // A later start keeps the user's version of a default.
+    ASSERT_TRUE(WriteTextLines(DatasDir + "Prefix.txt", {QStringLiteral("mine")}));
+    ASSERT_TRUE(PrepareAppFolders());
+    EXPECT_EQ(ReadAll(DatasDir + "Prefix.txt"), QByteArray("mine\r\n"));
+
+    // Settings, histories and lists written by the program.
+    SetIniFileName(SettingsDir + "Vosk.Ini");
+    ASSERT_TRUE(IniWriteString(QStringLiteral("FIND"), QStringLiteral("PATH"), User));
+    AddFolderHistory(QStringLiteral("VOSKFINDDIR"), User);
+    ASSERT_TRUE(WriteTextLines(FindDir + "LastRech.Txt", {User}));
+    for (const QString& file :
+         {SettingsDir + "Vosk.Ini", DatasDir + "VOSKFINDDIR.Txt", FindDir + "LastRech.Txt"}) {
+        EXPECT_TRUE(IsPrivateUserFile(file)) << file.toStdString();
+        EXPECT_EQ(modeOf(file), 0600) << file.toStdString();
+    }
+    EXPECT_FALSE(IsPrivateUserFile(User + "x.txt"));
+
+    // Another user (another XDG configuration and data folder) starts with the defaults only.
+    const QString other = MakeDir(QStringLiteral("other/"));
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME"), data = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(other + "config"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(other + "data"));
+    BuildAppFolders(prefix + "bin");
+    qputenv("XDG_CONFIG_HOME", config);
+    qputenv("XDG_DATA_HOME", data);
+    ASSERT_TRUE(PrepareAppFolders());
+    EXPECT_EQ(SettingsDir, other + "config/vosk-find/");
+    EXPECT_EQ(ReadAll(DatasDir + "Prefix.txt"), QByteArray("[FIND]\r\nA=1\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(DatasDir + "VOSKFINDDIR.Txt"));
+    EXPECT_FALSE(QFileInfo::exists(FindDir + "LastRech.Txt"));
+}
+
+// The portable layout keeps everything beside the executable and leaves file modes to the system.
+TEST_F(AppFoldersTest, WritableProgramFolderStaysPortable)
+{
+    BuildAppFolders(App);
+    EXPECT_EQ(ShareDir, App);
+    EXPECT_EQ(SettingsDir, App);
+    EXPECT_EQ(ProgramFile, App + "VoskFind");
+    EXPECT_EQ(FindDir, App + "Find/");
+    QDir(FindDir).removeRecursively();
+    ASSERT_TRUE(PrepareAppFolders());
+    EXPECT_TRUE(QFileInfo(FindDir).isDir());
+    EXPECT_FALSE(QFileInfo::exists(xdgConfig() + "vosk-find"));
+    EXPECT_FALSE(IsPrivateUserFile(FindDir + "LastRech.Txt"));
 }

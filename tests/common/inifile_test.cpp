@@ -283,6 +283,13 @@ TEST_F(IniFileTest, SettingsAndHistoryOnAReadOnlyMediumAreLeftUntouched)
     EXPECT_FALSE(IniWriteInteger("FIND", "POIDS", 3));
     EXPECT_EQ(IniReadString("FIND", "A", {}), QStringLiteral("1"));
     EXPECT_EQ(ReadAll(AppDir + "Vosk.Ini"), before);
+    // A program folder that cannot be written keeps its histories in the user's own folder, which
+    // only the start makes: until then nothing is written, and the medium's copy never.
     EXPECT_FALSE(AddFolderHistory(QStringLiteral("VOSKFINDDIR"), User));
-    EXPECT_EQ(ReadAll(DatasDir + "VOSKFINDDIR.Txt"), before);
+    EXPECT_EQ(ReadAll(area + "app/Datas/VOSKFINDDIR.Txt"), before);
+    ASSERT_TRUE(PrepareAppFolders());
+    EXPECT_EQ(ReadAll(DatasDir + "VOSKFINDDIR.Txt"), before); // the default, copied
+    EXPECT_TRUE(AddFolderHistory(QStringLiteral("VOSKFINDDIR"), User));
+    EXPECT_EQ(ReadAll(area + "app/Datas/VOSKFINDDIR.Txt"), before);
+    EXPECT_TRUE(ReadAll(DatasDir + "VOSKFINDDIR.Txt").startsWith(User.toUtf8()));
 }

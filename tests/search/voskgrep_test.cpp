@@ -414,3 +414,59 @@ TEST(VoskGrep, IndexGivesTheSameOutputAndRebuildsABadCache)
     ASSERT_EQ(stat(QFile::encodeName(cache).constData(), &st), 0);
     EXPECT_EQ(st.st_size, good);
 }
+
+TEST(VoskGrep, SizesWithUnitsAndDatesBeforeNowSelectFiles)
+{
+    TTree t;
+    t.File(QStringLiteral("big.bin"), QByteArray(3 * 1024, 'x'));
+    t.File(QStringLiteral("small.bin"), QByteArray(1000, 'x'));
+    t.Touch(QStringLiteral("small.bin"), QDateTime::currentDateTime().addDays(-10));
+    struct Case
+    {
+        QStringList args;
+        QByteArray out;
+    };
+    const Case cases[] = {
+        {{"--min-size", "1K"}, "big.bin;\n"},
+        {{"--max-size", "1K"}, "small.bin;\n"},
+        {{"--min-size", "1000"}, "big.bin;\nsmall.bin;\n"}, // a plain number stays bytes
+        {{"--max-size", "0.5K"}, ""},
+        {{"--modified-after", "7d"}, "big.bin;\n"},
+        {{"--modified-before", "1w"}, "small.bin;\n"},
+        {{"--modified-after", "2w"}, "big.bin;\nsmall.bin;\n"},
+    };
+    for (const Case& c : cases) {
+        const TResult r = RunVoskGrep(c.args + QStringList{"--return", "filename", t.Root(), "*.bin"});
+        EXPECT_EQ(r.Code, 0) << c.args.join(' ').toStdString() << r.Err.constData();
+        EXPECT_EQ(r.Out, c.out) << c.args.join(' ').toStdString();
+    }
+}
+
+TEST(VoskGrep, ErrorsSayWhatIsAcceptedAndVersionIsShown)
+{
+    const struct
+    {
+        QStringList Args;
+        const char* Says;
+    } cases[] = {
+        {{"--min-size", "ten", "/", "*"},
+         "--min-size: \"ten\" is not a size; give a number of bytes (500) or"},
+        {{"--created-before", "yesterday", "/", "*"}, "\"yesterday\" is not a date; give YYYY-MM-DD"},
+        {{"--return", "dir,colour", "/", "*"},
+         "accepted: dir, filename, attr, size, created, accessed, modified"},
+        {{"/", "*", "--content"}, "--content: missing argument (--content TEXT)"},
+        {{"--bogus", "/", "*"}, "voskgrep --help lists the options"},
+        {{"/"}, "expected FOLDERS and MASKS, got 1 argument(s)"},
+    };
+    for (const auto& c : cases) {
+        const TResult r = RunVoskGrep(c.Args);
+        EXPECT_EQ(r.Code, 2);
+        EXPECT_TRUE(r.Err.startsWith("voskgrep: ")) << r.Err.constData();
+        EXPECT_TRUE(r.Err.contains(c.Says)) << r.Err.constData();
+    }
+    const TResult version = RunVoskGrep({"--version", "/", "*"});
+    EXPECT_EQ(version.Code, 0);
+    EXPECT_TRUE(QString::fromUtf8(version.Out)
+                    .contains(QRegularExpression(QStringLiteral("^voskgrep \\d+\\.\\d+\n$"))))
+        << version.Out.constData();
+}

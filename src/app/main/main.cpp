@@ -1,4 +1,5 @@
 // Vosk Find: one instance per user; a second start brings the running window back and ends.
+#include "AccessNames.h"
 #include "FolderReadAhead.h"
 #include "Language.h"
 #include "MainFind_Frm.h"
@@ -19,6 +20,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Vosk Find"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vosk Find"));
     InstallSystemQtTexts();
+    InstallAccessibleNames();
 
     TSingleInstance instance;
     if (instance.FindInstance()) return 0;

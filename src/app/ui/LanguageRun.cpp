@@ -162,10 +162,10 @@ void TLanguageRun::StartLanguage()
     // The marker counts only in the start that installed its update: it never outlives that start.
     if (QFileInfo::exists(MarkerFile())) DeleteFileSafe(MarkerFile(), false, true);
 
-    FHost.Dxb_Eng->setEnabled(LanguageFilesPresent(AppDir));
+    FHost.Dxb_Eng->setEnabled(LanguageFilesPresent(ShareDir));
     const bool english = InterfaceLanguage == QStringLiteral("ENG") && FHost.Dxb_Eng->isEnabled();
     if (english) {
-        InitTranslator(AppDir);
+        InitTranslator(ShareDir);
         FHost.Dxb_Eng->setChecked(true);
         FHost.Dxb_NTV->setChecked(false);
         if (!SwitchLanguage(QStringLiteral("ENG"))) {
@@ -245,7 +245,7 @@ void TLanguageRun::SwitchLanguageClick(const QString& code, QAction* clicked)
         QWidget* wait = CurrentDialog();
         SuspendRedraw(wait);
 
-        if (!TranslatorReady) InitTranslator(AppDir);
+        if (!TranslatorReady) InitTranslator(ShareDir);
         if (SwitchLanguage(code)) {
             CopyHelpFile(code);
             InterfaceLanguage = code;
@@ -296,8 +296,8 @@ void TLanguageRun::Dxb_RakClick()
     QCoreApplication::processEvents();
     if (FHost.Dxb_Rak->isChecked()) {
         // A launcher that cannot be written leaves the toggle pressed: nothing else to do about it.
-        CreateDesktopShortcuts(ShortcutName(), AppDir + QStringLiteral("VoskFind"), ShortcutDescription(),
-                               AppDir + ProgramIconFileName, true, false);
+        CreateDesktopShortcuts(ShortcutName(), ProgramFile, ShortcutDescription(), ShareDir + ProgramIconFileName,
+                               true, false);
     } else {
         const QString file = UserDesktopShortcut(ShortcutName());
         if (!file.isEmpty() && QFileInfo::exists(file)) DeleteFileSafe(file);

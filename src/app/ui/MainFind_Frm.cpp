@@ -234,8 +234,8 @@ void TFrm_MainFind::FormCreate(const QString& appDirForTests)
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     }
 
-    SetIniFileName(AppDir + QStringLiteral("Vosk.Ini"));
-    if (!QFileInfo(FindDir).isDir()) QDir().mkpath(FindDir);
+    SetIniFileName(SettingsDir + QStringLiteral("Vosk.Ini"));
+    PrepareAppFolders();
 
     ApplyUpdateFolder();
     Language->StartLanguage();

@@ -4,6 +4,7 @@
 #include "FolderIndex.h"
 #include "IndexFile.h"
 #include "FileNames.h"
+#include "GrepCommandLine.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -16,36 +17,6 @@
 #include <optional>
 
 namespace {
-
-const char* const HelpText =
-    "voskgrep [OPTIONS] FOLDERS MASKS\n"
-    "  FOLDERS                    Dirs: folders separated by \";\"\n"
-    "  MASKS                      FileMasks: masks separated by \";\"\n"
-    "  --no-recurse               RecurseSubDirs off (on by default)\n"
-    "  --attributes LIST          comma list of readonly,archive,anyfile,system,hidden (\"\" = the empty "
-    "set)\n"
-    "  --min-size N / --max-size N            bytes\n"
-    "  --created-after T / --created-before T / --accessed-after T / --accessed-before T /\n"
-    "  --modified-after T / --modified-before T\n"
-    "                             local date-time \"YYYY-MM-DD\" or \"YYYY-MM-DD HH:MM:SS[.zzz]\": sets the\n"
-    "                             bound and adds its LookForDates member\n"
-    "  --content TEXT             Content\n"
-    "  --ignore-case              CaseSensitiveContent off\n"
-    "  --return LIST              comma list of dir,filename,attr,size,created,accessed,modified\n"
-    "  --delimiter C              ReturnDelimiter\n"
-    "  --short-dates              ShortDates on\n"
-    "  --short-date-format P / --long-date-format P / --short-time-format P / --long-time-format P\n"
-    "                             replace the locale's pattern (the tokens of the date text)\n"
-    "  --threaded                 ThreadedSearch on\n"
-    "  --cancel-after N           call Cancel from the OnFound handler once N strings were delivered\n"
-    "  --events                   print every event, one per line: DIR<TAB>path, FILE<TAB>name,\n"
-    "                             FOUND<TAB>found string, CANCEL, FINISHED, END\n"
-    "  --paths                    print the full path of each found entry only (folder and name)\n"
-    "  --null                     end each printed record with NUL instead of a newline\n"
-    "  --index                    take folder listings from the index cache file where they are current\n"
-    "                             ($XDG_CACHE_HOME/vosk-find/index.bin) and save what was read there;\n"
-    "                             the output is the same as without it\n"
-    "Exit status: 0 done, 1 a starting folder does not exist (the others are searched), 2 usage error.\n";
 
 struct TUsageError
 {
@@ -61,20 +32,23 @@ qint64 ParseNumber(const QString& option, const QString& text)
 {
     bool ok = false;
     const qint64 v = text.toLongLong(&ok);
-    if (!ok || v < 0) Fail(QStringLiteral("%1: not a number of bytes: \"%2\"").arg(option, text));
+    if (!ok || v < 0) Fail(QStringLiteral("%1: \"%2\" is not a whole number (0 or more)").arg(option, text));
     return v;
+}
+
+qint64 ParseSize(const QString& option, const QString& text)
+{
+    const std::optional<qint64> size = ParseGrepSize(text);
+    if (!size) Fail(GrepSizeError(option, text));
+    return *size;
 }
 
 QDateTime ParseDate(const QString& option, const QString& text)
 {
-    QDateTime dt;
-    for (const char* f : {"yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz"}) {
-        dt = QDateTime::fromString(text, QLatin1String(f));
-        if (dt.isValid()) break;
-    }
-    if (!dt.isValid())
-        Fail(QStringLiteral("%1: not a date \"YYYY-MM-DD[ HH:MM:SS[.zzz]]\": \"%2\"").arg(option, text));
-    return dt;
+    static const QDateTime now = QDateTime::currentDateTime(); // one "now" for every bound of the run
+    const std::optional<QDateTime> dt = ParseGrepDate(text, now);
+    if (!dt) Fail(GrepDateError(option, text));
+    return *dt;
 }
 
 template <typename Set, typename E>
@@ -90,7 +64,13 @@ Set ParseList(const QString& option, const QString& text,
                 set.insert(member);
                 known = true;
             }
-        if (!known) Fail(QStringLiteral("%1: unknown member \"%2\"").arg(option, item));
+        if (!known) {
+            QStringList accepted;
+            for (const auto& name : names)
+                accepted << QLatin1String(name.first);
+            Fail(QStringLiteral("%1: unknown member \"%2\"; accepted: %3")
+                     .arg(option, item, accepted.join(u", ")));
+        }
     }
     return set;
 }
@@ -142,7 +122,13 @@ int main(int argc, char** argv)
         for (qsizetype i = 0; i < args.size(); ++i) {
             const QString& a = args.at(i);
             auto value = [&]() -> QString {
-                if (i + 1 >= args.size()) Fail(QStringLiteral("%1: missing argument").arg(a));
+                if (i + 1 >= args.size()) {
+                    QString form = a;
+                    for (const TGrepOption& o : GrepOptions())
+                        if (a == QLatin1String(o.Name) && o.Arg)
+                            form += QLatin1Char(' ') + QLatin1String(o.Arg);
+                    Fail(QStringLiteral("%1: missing argument (%2)").arg(a, form));
+                }
                 return args.at(++i);
             };
             auto bound = [&](TGrepLookFor member, TGrepDateTime& target) {
@@ -150,7 +136,10 @@ int main(int argc, char** argv)
                 grep.SetLookForDates(grep.LookForDates() | member);
             };
             if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-                std::fputs(HelpText, stdout);
+                std::fputs(GrepHelpText().toLocal8Bit().constData(), stdout);
+                return 0;
+            } else if (a == QLatin1String("--version")) {
+                std::puts(GrepVersionText().toLocal8Bit().constData());
                 return 0;
             } else if (a == QLatin1String("--")) {
                 positional << args.mid(i + 1);
@@ -166,9 +155,9 @@ int main(int argc, char** argv)
                                                                         {"system", fmSystem},
                                                                         {"hidden", fmHidden}}));
             else if (a == QLatin1String("--min-size"))
-                grep.SetMinSize(ParseNumber(a, value()));
+                grep.SetMinSize(ParseSize(a, value()));
             else if (a == QLatin1String("--max-size"))
-                grep.SetMaxSize(ParseNumber(a, value()));
+                grep.SetMaxSize(ParseSize(a, value()));
             else if (a == QLatin1String("--created-after"))
                 bound(lfCreateAfter, grep.CreatedAfter());
             else if (a == QLatin1String("--created-before"))
@@ -197,7 +186,7 @@ int main(int argc, char** argv)
                                                                     {"modified", rvLastModifiedDate}}));
             else if (a == QLatin1String("--delimiter")) {
                 const QString d = value();
-                if (d.size() != 1) Fail(QStringLiteral("--delimiter: one character expected: \"%1\"").arg(d));
+                if (d.size() != 1) Fail(QStringLiteral("--delimiter: \"%1\" is not one character").arg(d));
                 grep.SetReturnDelimiter(d.at(0));
             } else if (a == QLatin1String("--short-dates"))
                 grep.SetShortDates(true);
@@ -222,11 +211,13 @@ int main(int argc, char** argv)
             else if (a == QLatin1String("--index"))
                 useIndex = true;
             else if (a.startsWith(QLatin1String("--")) && a.size() > 2)
-                Fail(QStringLiteral("unknown option %1").arg(a));
+                Fail(QStringLiteral("unknown option %1 (voskgrep --help lists the options)").arg(a));
             else
                 positional << a;
         }
-        if (positional.size() != 2) Fail(QStringLiteral("expected FOLDERS and MASKS (try --help)"));
+        if (positional.size() != 2)
+            Fail(QStringLiteral("expected FOLDERS and MASKS, got %1 argument(s) (voskgrep --help shows how)")
+                     .arg(positional.size()));
     } catch (const TUsageError& e) {
         std::fprintf(stderr, "voskgrep: %s\n", e.Message.toLocal8Bit().constData());
         return 2;

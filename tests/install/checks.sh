@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The installed documents pass the checkers of their conventions, and voskgrep's help, manual page and
+# bash completion offer the same options.
+set -euo pipefail
+build=$1
+docs=$build/docs
+id=$(basename "$docs"/*.desktop .desktop)
+fail=0
+check() { # name, command...
+  local name=$1
+  shift
+  local out
+  if ! out=$("$@" 2>&1); then
+    echo "FAIL $name:"; echo "$out"; fail=1
+  fi
+}
+check desktop-file-validate desktop-file-validate "$docs/$id.desktop"
+check appstreamcli appstreamcli validate --no-net "$docs/$id.metainfo.xml"
+for page in vosk-find.1 voskgrep.1; do
+  # Any warning of the formatter counts (-Tutf8 makes it format, so that they surface).
+  warnings=$(LC_ALL=C.UTF-8 man --warnings -l -Tutf8 "$docs/$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || { echo "FAIL man $page:"; echo "$warnings"; fail=1; }
+  LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$docs/$page" 2>/dev/null | grep -q 'SEE ALSO' \
+    || { echo "FAIL man $page: no formatted text"; fail=1; }
+done
+check "bash -n" bash -n "$docs/voskgrep.bash"
+
+# One table: the options of --help, of the manual page and of the completion are the same.
+help_opts=$("$build/voskgrep" --help | grep -oE '^  --[a-z-]+' | tr -d ' ' | sort)
+man_opts=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$docs/voskgrep.1" 2>/dev/null | grep -oE '^ +--[a-z-]+' | tr -d ' ' | sort)
+comp_opts=$(bash -c 'source "$1"; COMP_WORDS=(voskgrep --); COMP_CWORD=1; _voskgrep; printf "%s\n" "${COMPREPLY[@]}"' _ "$docs/voskgrep.bash" | sort)
+[ -n "$help_opts" ] && [ "$help_opts" = "$man_opts" ] && [ "$help_opts" = "$comp_opts" ] \
+  || { echo "FAIL options differ:"; diff <(echo "$help_opts") <(echo "$man_opts") || true
+       diff <(echo "$help_opts") <(echo "$comp_opts") || true; fail=1; }
+
+# The completion narrows what was typed, and lists the members of a fixed list.
+complete_words() { # words... (the last one is being typed)
+  bash -c 'source "$1"; shift; COMP_WORDS=(voskgrep "$@"); COMP_CWORD=$#; _voskgrep; echo "${COMPREPLY[*]}"' \
+    _ "$docs/voskgrep.bash" "$@"
+}
+[ "$(complete_words --max-s)" = "--max-size" ] || { echo "FAIL completion of --max-s"; fail=1; }
+[ "$(complete_words --attributes h)" = "hidden" ] || { echo "FAIL completion of --attributes h"; fail=1; }
+[ -z "$(complete_words --content --m)" ] || { echo "FAIL completion after --content"; fail=1; }
+exit $fail
