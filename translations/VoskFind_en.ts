@@ -825,6 +825,22 @@ already exists in the destination folder...</translation>
         <source>Si vous cochez cette option le programme ne vous posera plus de question et appliquera automatiquement le même choix au prochain conflit rencontré</source>
         <translation>When you check this option the program asks no more questions and applies the same choice to the next conflicts automatically</translation>
     </message>
+    <message>
+        <source>Fichier existant :</source>
+        <translation>Existing file:</translation>
+    </message>
+    <message>
+        <source>Nouveau fichier :</source>
+        <translation>New file:</translation>
+    </message>
+    <message>
+        <source>§0 Ko</source>
+        <translation>§0 KB</translation>
+    </message>
+    <message>
+        <source>modifié le §0</source>
+        <translation>modified on §0</translation>
+    </message>
 </context>
 <context>
     <name>TFrm_Rename</name>
