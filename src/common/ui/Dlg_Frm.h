@@ -92,7 +92,7 @@ private:
     int FLineCount = 1;
     bool FForceClose = false;
     bool FModalRunning = false;
-    bool FCentreOk = false; // the notice's "Ok" is centred
+    bool FCentreOk = false;              // the notice's "Ok" is centred
     class TElidedLabel* FItem = nullptr; // the progress window's item line (Lab_Item)
 };
 

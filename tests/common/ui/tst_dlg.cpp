@@ -425,7 +425,8 @@ private slots:
         QVERIFY(SetProgressItem("b.txt"));
         QCOMPARE(d->height(), 15 + 46 + 18 + 20);
         QCOMPARE(Ctl<TElidedLabel>(d, "Lab_Item")->ShownText(), QString("b.txt"));
-        QVERIFY(Ctl<QProgressBar>(d, "gge_1")->geometry().top() > Ctl<TElidedLabel>(d, "Lab_Item")->geometry().bottom());
+        QVERIFY(Ctl<QProgressBar>(d, "gge_1")->geometry().top() >
+                Ctl<TElidedLabel>(d, "Lab_Item")->geometry().bottom());
         CloseWait(Owner, 0);
         ShowWait(Owner, "Attente");
         QVERIFY(!SetProgressItem("c.txt")); // a wait window names no item

@@ -359,7 +359,8 @@ private slots:
         TBatchFrame::SetPumpEveryMs(0);
         ProgressWatch watch;
         // Slow once the first file is done: the window opens after it.
-        TSlowDown slow([&] { return kind == bkCopy ? QFile::exists(Dst + "f00.txt") : !QFile::exists(files[0]); });
+        TSlowDown slow(
+            [&] { return kind == bkCopy ? QFile::exists(Dst + "f00.txt") : !QFile::exists(files[0]); });
         if (kind == bkDelete) AnswerNextQuestion(true);
         if (kind == bkCopy) h.Run->Dxb_CopyClick();
         if (kind == bkMove) h.Run->Dxb_MoveClick();
@@ -592,7 +593,9 @@ private slots:
         QDir(Dst).removeRecursively(); // removed after being chosen: made again
         QDir().mkpath(Dst);
         QFile::copy(files[0], Dst + "f00.txt");
-        h.Run->AskConflictHook = [&](QWidget*, const QString&, const QString&, int& choice) { return (choice = 3), true; };
+        h.Run->AskConflictHook = [&](QWidget*, const QString&, const QString&, int& choice) {
+            return (choice = 3), true;
+        };
         h.Run->Dxb_MoveClick();
         QCOMPARE(Names(Dst), QStringList({"f00 - Copie.txt", "f00.txt", "f01.txt"}));
         QVERIFY(Names(Src).isEmpty());
@@ -724,7 +727,9 @@ private slots:
         h.List({source, target, other});
         h.Selected = {0};
         h.Destination = Dst;
-        h.Run->AskConflictHook = [](QWidget*, const QString&, const QString&, int& choice) { return (choice = 2), true; };
+        h.Run->AskConflictHook = [](QWidget*, const QString&, const QString&, int& choice) {
+            return (choice = 2), true;
+        };
         const QDate today = QFileInfo(source).lastModified().date();
         move ? h.Run->Dxb_MoveClick() : h.Run->Dxb_CopyClick();
         QCOMPARE(QFileInfo(target).size(), 5120);
