@@ -829,6 +829,22 @@ already exists in the destination folder...</translation>
         <source>Garde les deux fichiers : le nouveau fichier est renommé automatiquement en ajoutant &quot;§0&quot; à son nom ( &quot; §1 &quot; )</source>
         <translation>Keeps both files: the new file is renamed automatically by adding &quot;§0&quot; to its name ( &quot; §1 &quot; )</translation>
     </message>
+    <message>
+        <source>Fichier existant :</source>
+        <translation>Existing file:</translation>
+    </message>
+    <message>
+        <source>Nouveau fichier :</source>
+        <translation>New file:</translation>
+    </message>
+    <message>
+        <source>§0 Ko</source>
+        <translation>§0 KB</translation>
+    </message>
+    <message>
+        <source>modifié le §0</source>
+        <translation>modified on §0</translation>
+    </message>
 </context>
 <context>
     <name>TFrm_Rename</name>

@@ -1,4 +1,5 @@
 #include "ResultsModel.h"
+#include "TextTools.h"
 
 #include "ResultTable.h"
 
@@ -629,6 +630,23 @@ std::vector<int> TResultsModel::DisplayOrder() const
     return rows;
 }
 
+int TResultsModel::NeighbourRow(int tableRow, int step) const
+{
+    if (step == 0 || tableRow < 0 || tableRow >= int(FRowGroup.size())) return -1;
+    const int id = FRowGroup[size_t(tableRow)];
+    if (id < 0 || !FGroups[size_t(id)].Alive) return -1;
+    const int dir = step > 0 ? 1 : -1;
+    int group = FGroups[size_t(id)].Pos;
+    qsizetype pos = FRowPos[size_t(tableRow)] + dir;
+    for (;;) {
+        const std::vector<int>& rows = FGroups[size_t(FOrder[size_t(group)])].Rows;
+        if (pos >= 0 && pos < qsizetype(rows.size())) return rows[size_t(pos)];
+        group += dir;
+        if (group < 0 || group >= GroupCount()) return -1;
+        pos = dir > 0 ? 0 : qsizetype(FGroups[size_t(FOrder[size_t(group)])].Rows.size()) - 1;
+    }
+}
+
 void TResultsModel::SetFileCaption(const QString& caption)
 {
     if (caption == FFileCaption) return;
@@ -673,12 +691,7 @@ Qt::ItemFlags TResultsModel::flags(const QModelIndex& index) const
 
 QString TResultsModel::SizeText(double kilobytes)
 {
-    QString text = QString::number(kilobytes, 'f', 2);
-    const bool negative = text.startsWith(u'-');
-    const qsizetype dot = text.indexOf(u'.');
-    for (qsizetype i = dot - 3; i > (negative ? 1 : 0); i -= 3)
-        text.insert(i, u' ');
-    return text;
+    return GroupedNumber(kilobytes, 2);
 }
 
 QString TResultsModel::DateText(int tableRow, int column) const

@@ -78,6 +78,10 @@ public:
     int GroupOf(const QModelIndex& index) const;
     // The table rows in display order (groups in order, files in their order within each group).
     std::vector<int> DisplayOrder() const;
+    // The table row shown next to `tableRow` in display order among the file rows, across folders: the
+    // one after it for a positive `step`, the one before it for a negative one; -1 past either end, for
+    // a step of 0 and for a row that is not shown.
+    int NeighbourRow(int tableRow, int step) const;
 
     // ---- The caption of the file-name column (" Fichiers trouvés" after a search)
     QString FileCaption() const { return FFileCaption; }

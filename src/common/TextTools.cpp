@@ -1,5 +1,6 @@
 #include "TextTools.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -59,6 +60,17 @@ QString ZeroPad(qint64 value, int width)
 QString RepeatChar(QChar c, int count)
 {
     return count > 0 ? QString(count, c) : QString();
+}
+
+QString GroupedNumber(double value, int decimals)
+{
+    QString text = QString::number(value, 'f', std::max(decimals, 0));
+    const bool negative = text.startsWith(u'-');
+    qsizetype end = text.indexOf(u'.');
+    if (end < 0) end = text.size();
+    for (qsizetype i = end - 3; i > (negative ? 1 : 0); i -= 3)
+        text.insert(i, u' ');
+    return text;
 }
 
 double RoundDecimals(int decimals, double value)

@@ -26,12 +26,13 @@ bool Writable(const QString& folder)
     return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
 }
 
-// The target name is taken: the name itself or the name the extension case would give it.
-bool TargetTaken(const QString& target)
+// The file that takes the target name: the name itself or the name the extension case would give it;
+// empty when neither exists.
+QString TakenName(const QString& target)
 {
-    if (FileServiceExistingFile(target)) return true;
+    if (FileServiceExistingFile(target)) return target;
     const QString cased = ExtCase(target);
-    return cased != target && FileServiceExistingFile(cased);
+    return cased != target && FileServiceExistingFile(cased) ? cased : QString();
 }
 
 // The copy or move would write the file onto itself: the target (or the name the extension case gives
@@ -100,6 +101,7 @@ TBatchResult RunFileBatch(const TBatchRequest& request, const TBatchHooks& hooks
         TBatchItem& item = result.Items[i];
         const QString& source = item.Source;
         bool step = true;
+        if (hooks.Starting) hooks.Starting(source);
         // The checks below and those of the single-file operation share their look-ups.
         TFileLookupScope lookups;
         if (!FileServiceExistingFile(source)) {
@@ -114,9 +116,10 @@ TBatchResult RunFileBatch(const TBatchRequest& request, const TBatchHooks& hooks
         } else {
             const QString target = folder + NameOf(source);
             TConflictAnswer answer = caKeepBoth;
-            if (TargetTaken(target)) {
+            const QString taken = TakenName(target);
+            if (!taken.isEmpty()) {
                 lookups.End(); // the files may change while the question is up
-                answer = hooks.Conflict ? hooks.Conflict(source, target) : caSkip;
+                answer = hooks.Conflict ? hooks.Conflict(source, taken) : caSkip;
                 if (answer == caStop) {
                     result.Stopped = true;
                     return result;

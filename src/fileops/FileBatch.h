@@ -73,8 +73,12 @@ struct TBatchHooks
     // Called after each item that counts as a step (see RunFileBatch), with the number of items
     // finished so far. Returning false stops the batch before the next item. May be empty.
     std::function<bool(int done, int total, const QString& source)> Progress;
-    // Called when the target name of a copy or move is taken. May be empty (the file is skipped).
-    std::function<TConflictAnswer(const QString& source, const QString& target)> Conflict;
+    // Called before each item is worked on, with its full name (a missing file included). May be empty.
+    std::function<void(const QString& source)> Starting;
+    // Called when the target name of a copy or move is taken, with the full name of the file in place
+    // there: the target, or the name its extension case gives it when only that one exists. May be
+    // empty (the file is skipped).
+    std::function<TConflictAnswer(const QString& source, const QString& existing)> Conflict;
 };
 
 // Runs the batch, one item at a time; a file is never stopped half-way (copies go through a temporary

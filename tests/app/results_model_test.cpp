@@ -79,6 +79,33 @@ TEST(ResultsModel, GroupsFoldersInAscendingOrderWithFilesInTableOrderAndFooters)
     EXPECT_EQ(m.DisplayOrder(), std::vector<int>({1, 3, 0, 2}));
 }
 
+// Neighbours go through the file rows as the list shows them: across folders, in the sorted order,
+// stopping at both ends.
+TEST(ResultsModel, NeighbourRowsFollowTheDisplayOrder)
+{
+    TResultTable t;
+    Fill(t, {{"/b/", "z.txt", 1}, {"/a/", "y.txt", 2}, {"/b/", "a.txt", 3}, {"/a/sub/", "x.txt", 4}});
+    TResultsModel m(&t);
+    auto walk = [&m](int from, int step) {
+        std::vector<int> rows;
+        for (int r = m.NeighbourRow(from, step); r >= 0; r = m.NeighbourRow(r, step))
+            rows.push_back(r);
+        return rows;
+    };
+    // Shown: /a/ y(1), /a/sub/ x(3), /b/ z(0) a(2).
+    EXPECT_EQ(walk(1, 1), std::vector<int>({3, 0, 2}));
+    EXPECT_EQ(walk(2, -1), std::vector<int>({0, 3, 1}));
+    EXPECT_EQ(m.NeighbourRow(2, 1), -1);
+    EXPECT_EQ(m.NeighbourRow(1, -1), -1);
+    EXPECT_EQ(m.NeighbourRow(0, 0), -1);
+    EXPECT_EQ(m.NeighbourRow(4, 1), -1);
+    EXPECT_EQ(m.NeighbourRow(-1, 1), -1);
+    // Sorted by name, /b/ shows a then z.
+    m.sort(TResultsModel::ColFile, Qt::AscendingOrder);
+    EXPECT_EQ(walk(1, 1), std::vector<int>({3, 2, 0}));
+    EXPECT_EQ(walk(0, -1), std::vector<int>({2, 3, 1}));
+}
+
 TEST(ResultsModel, CellTextsAndAlternateRows)
 {
     TResultTable t;

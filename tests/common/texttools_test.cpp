@@ -79,6 +79,27 @@ TEST(TextToolsTest, RoundDecimals)
     EXPECT_EQ(RoundDecimals(2, inf), inf);
 }
 
+TEST(TextToolsTest, GroupedNumber)
+{
+    const struct
+    {
+        double value;
+        int decimals;
+        const char* out;
+    } cases[] = {
+        {0, 2, "0.00"},
+        {999.994, 2, "999.99"},
+        {1234.5, 2, "1 234.50"},
+        {1234567.891, 2, "1 234 567.89"},
+        {-1234.5, 2, "-1 234.50"},
+        {-123.5, 2, "-123.50"},
+        {123456, 0, "123 456"},
+        {1000, 1, "1 000.0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GroupedNumber(c.value, c.decimals), QString::fromLatin1(c.out)) << c.value;
+}
+
 TEST(TextToolsTest, ParseNumberLenient)
 {
     const struct

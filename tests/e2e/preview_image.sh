@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# End to end: the real program on a virtual screen finds a generated image (left half red, right half
-# blue) with F5, opens its full-screen preview from the "Outils" menu, and the screen shows the image
-# fitted; a key closes the preview, and the program is closed.
+# End to end: the real program on a virtual screen finds two generated images (left half red, right
+# half blue; left half green, right half yellow) and a text file between them with F5, opens the first
+# image's full-screen preview from the "Outils" menu: the window manager holds it full screen and the
+# screen shows the image fitted; Right shows the second image (the text file passed over), Left the first
+# again; a key closes the preview, and the program is closed.
 # Argument 1: the build folder. Runs inside tests/isolated.sh (fresh HOME and temporary folder).
 set -euo pipefail
 
@@ -52,6 +54,15 @@ run_session() {
     wait_windows -gt "$base" || fail "no preview window"
     sleep 2
     import -window root "$work/preview.png"
+    # A full-screen window in the window manager's sense.
+    local preview state
+    preview=$(xdotool search --onlyvisible --name "Prévisualisation de l'image" 2>/dev/null | head -1)
+    [ -n "$preview" ] || fail "no window named as the preview"
+    state=$(xprop -id "$preview" _NET_WM_STATE)
+    case $state in
+    *_NET_WM_STATE_FULLSCREEN*) ;;
+    *) fail "the preview is not full screen: $state" ;;
+    esac
     # 900 x 600 fitted on 1280 x 1024: 1270 x 846 in the middle of the screen.
     local left right top
     left=$(screen_colour "$work/preview.png" 300 512)
@@ -62,7 +73,21 @@ run_session() {
     near "$top" "255,0,0" && fail "the image is not fitted with its margin (red at the top)"
     near "$top" "0,0,255" && fail "the image is not fitted with its margin (blue at the top)"
 
-    # Any key closes the preview.
+    # Right: the next image of the list, fitted in turn; Left: back to the first one.
+    xdotool key Right
+    sleep 1.5
+    import -window root "$work/next.png"
+    left=$(screen_colour "$work/next.png" 300 512)
+    right=$(screen_colour "$work/next.png" 980 512)
+    near "$left" "0,255,0" || fail "after Right the left of the screen is $left, not the next image's green"
+    near "$right" "255,255,0" || fail "after Right the right of the screen is $right, not the next image's yellow"
+    xdotool key Left
+    sleep 1.5
+    import -window root "$work/back.png"
+    left=$(screen_colour "$work/back.png" 300 512)
+    near "$left" "255,0,0" || fail "after Left the left of the screen is $left, not the first image's red"
+
+    # Any other key closes the preview.
     xdotool key x
     wait_windows -le "$base" || fail "the key did not close the preview"
     sleep 0.5
@@ -77,9 +102,11 @@ e2e_fresh_program "$1"
 fx="$work/fixture"
 mkdir -p "$fx/pictures"
 convert -size 450x600 xc:red -size 450x600 xc:blue +append "$fx/pictures/photo.png"
+printf 'not an image\n' > "$fx/pictures/photo_b.txt"
+convert -size 450x600 xc:lime -size 450x600 xc:yellow +append "$fx/pictures/photo_c.png"
 mkdir -p "$app/Find"
-printf '*.png\r\n' > "$app/Find/Criteres.txt"
-printf '[FIND]\r\nCRITERE=*.png\r\nRECURSE=1\r\nPATH=%s/\r\nPOIDS=0\r\n' "$fx" > "$app/Vosk.Ini"
+printf 'photo*\r\n' > "$app/Find/Criteres.txt"
+printf '[FIND]\r\nCRITERE=photo*\r\nRECURSE=1\r\nPATH=%s/\r\nPOIDS=0\r\n' "$fx" > "$app/Vosk.Ini"
 
 e2e_run_on_screen || fail "session failed"
 echo "PASS"

@@ -142,6 +142,47 @@ TEST_F(FileBatchTest, ConflictAnswers)
     }
 }
 
+// The conflict names the file really in place: the one whose name differs from the target only by the
+// case the extension would be given.
+TEST_F(FileBatchTest, ConflictNamesTheFileInPlace)
+{
+    const QString source = Write(Src + "b.TXT", "b");
+    Write(Dst + "b.txt", "old");
+    QStringList asked;
+    TBatchHooks hooks;
+    hooks.Conflict = [&](const QString& s, const QString& existing) {
+        asked << s << existing;
+        return caSkip;
+    };
+    const TBatchResult r = RunFileBatch({bkCopy, {source}, Dst}, hooks);
+    EXPECT_EQ(asked, QStringList({source, Dst + "b.txt"}));
+    EXPECT_EQ(r.Items[0].Outcome, ioSkipped);
+}
+
+// Each item is announced before it is worked on, a missing one included, in the order of the batch.
+TEST_F(FileBatchTest, StartingAnnouncesEachItemBeforeItsWork)
+{
+    for (TBatchKind kind : {bkCopy, bkMove, bkDelete}) {
+        SCOPED_TRACE(int(kind));
+        QDir(Src).removeRecursively();
+        QDir(Dst).removeRecursively();
+        const QStringList sources = ThreeSources();
+        QFile::remove(sources[1]);
+        QStringList announced;
+        QList<bool> untouched; // the file still in its place, nothing written yet
+        TBatchHooks hooks;
+        hooks.Starting = [&](const QString& source) {
+            announced << source;
+            const bool missing = source == sources[1];
+            untouched << (QFileInfo::exists(source) == !missing &&
+                          !QFileInfo::exists(Dst + QFileInfo(source).fileName()));
+        };
+        RunFileBatch({kind, sources, Dst}, hooks);
+        EXPECT_EQ(announced, sources);
+        EXPECT_EQ(untouched, QList<bool>({true, true, true}));
+    }
+}
+
 // Three files, only the second one taken in the destination and skipped; then a stop answer ends the batch
 // at once, without a progress step for that item.
 TEST_F(FileBatchTest, SkipOneConflictThenStop)

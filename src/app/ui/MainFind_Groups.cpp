@@ -165,6 +165,11 @@ void TFrm_MainFind::BuildPreview()
         return row >= 0 ? Memd_F->FullName(row) : QString();
     };
     host.ExecFile = [this] { Dxb_ExecClick(); };
+    host.FocusNeighbourFile = [this](int step, const std::function<bool(const QString&)>& take) {
+        const int row =
+            Dbg_F->FocusNeighbourFileRow(step, [this, &take](int r) { return take(Memd_F->FullName(r)); });
+        return row >= 0 ? Memd_F->FullName(row) : QString();
+    };
     Preview = new TPreviewRun(host, this);
 }
 void TFrm_MainFind::Dxb_ToolPopup()

@@ -442,6 +442,21 @@ void TResultsGrid::FocusFirstFileRow()
     horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
 }
 
+int TResultsGrid::FocusNeighbourFileRow(int step, const std::function<bool(int tableRow)>& take)
+{
+    const int from = FocusedTableRow();
+    if (from < 0 || step == 0) return -1;
+    int row = FModel->NeighbourRow(from, step);
+    while (row >= 0 && !take(row))
+        row = FModel->NeighbourRow(row, step);
+    if (row < 0) return -1;
+    const QModelIndex idx = FModel->FileIndex(row);
+    expand(idx.parent());
+    selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(idx);
+    return row;
+}
+
 void TResultsGrid::Tmr_SelTimer()
 {
     if (!Idle() || !selectionModel()) return;

@@ -121,6 +121,11 @@ public:
     // Expands from the first group row down to the first file row, focuses and selects it, and scrolls its
     // group row to the top.
     void FocusFirstFileRow();
+    // From the focused file row, the first file row met going `step` rows on (1 down, -1 up) in the
+    // list's order, folded folders included, whose table row `take` accepts: it becomes the focused and
+    // only selected row, its folder opened and the row scrolled into view. Returns its table row; -1,
+    // with the focus unchanged, when none is found or the focus is not on a file row.
+    int FocusNeighbourFileRow(int step, const std::function<bool(int tableRow)>& take);
     // The rule of the selection timer: the focused file row is always selected, a group row never.
     void Tmr_SelTimer();
     // The text put on the clipboard for the selected rows: one line per file, its folder, name, size,

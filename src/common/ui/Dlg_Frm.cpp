@@ -1,6 +1,7 @@
 // The message dialog and its entry operations.
 #include "Dlg_Frm.h"
 
+#include "ElidedLabel.h"
 #include "TextTools.h"
 #include "ui_Dlg_Frm.h"
 #include "WinTools.h"
@@ -39,6 +40,7 @@ constexpr int ButtonStep = 118;
 constexpr int BandHeight = 32;
 constexpr int TextMargin = 6;
 constexpr int DocMargin = 2;
+constexpr int ItemLineHeight = 18; // the progress window's item line
 
 QFont ArialPx(int px, bool bold)
 {
@@ -157,7 +159,7 @@ void WaitUntilPainted(QWidget* window, int maxMs)
 
 void ShowWindowKind(QWidget* owner, const QString& text, const QString& title, int top, int left,
                     bool noCloseBox, int kind, const QString& buttonCaption = {},
-                    const std::function<void()>& onButton = {}, int percent = 0)
+                    const std::function<void()>& onButton = {}, int percent = 0, const QString& item = {})
 {
     DiscardDialog(owner);
     g_Owner = owner;
@@ -172,6 +174,7 @@ void ShowWindowKind(QWidget* owner, const QString& text, const QString& title, i
     SetHourglass(true);
     if (noCloseBox) dlg->RemoveCloseBox();
     dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (kind == dkProgress && !item.isEmpty()) dlg->SetItemText(item);
     dlg->SetupDialog(text, title, kind, -1, -1, top, left);
     if (kind == dkProgress) {
         QWidget* bar = dlg->ui->gge_1;
@@ -447,7 +450,10 @@ void TFrm_Dlg::LayoutControls()
     if (!ui->Pan_GGE->isHidden()) {
         const int gh = ui->Pan_GGE->height();
         ui->Pan_GGE->setGeometry(inner.left(), inner.bottom() + 1 - gh, inner.width(), gh);
-        ui->gge_1->move((ui->Pan_GGE->width() - ui->gge_1->width()) / 2, (gh - ui->gge_1->height()) / 2);
+        const int itemH = FItem ? ItemLineHeight : 0;
+        ui->gge_1->move((ui->Pan_GGE->width() - ui->gge_1->width()) / 2,
+                        itemH + (gh - itemH - ui->gge_1->height()) / 2);
+        if (FItem) FItem->setGeometry(TextMargin, 3, ui->Pan_GGE->width() - 2 * TextMargin, itemH);
         textBottom = ui->Pan_GGE->y();
     }
     // The wait window's own button, centred in a band under the text.
@@ -474,6 +480,30 @@ void TFrm_Dlg::LayoutControls()
     const int textH = std::min(contentH, panH);
     ui->Chp_Text->setGeometry(TextMargin, std::max(0, (panH - textH) / 2),
                               ui->Pan_Text->width() - 2 * TextMargin, textH);
+}
+
+void TFrm_Dlg::SetItemText(const QString& text)
+{
+    if (!FItem) {
+        FItem = new TElidedLabel(ui->Pan_GGE);
+        FItem->setObjectName(QStringLiteral("Lab_Item"));
+        FItem->setAlignment(Qt::AlignCenter);
+        FItem->setFont(ArialPx(12, false));
+        FItem->show();
+        ui->Pan_GGE->resize(ui->Pan_GGE->width(), ui->Pan_GGE->height() + ItemLineHeight);
+        // Laid out already: the window makes room for the line.
+        if (FKind == dkProgress && !ui->Pan_GGE->isHidden()) {
+            FBaseHeight += ItemLineHeight;
+            setFixedSize(width(), height() + ItemLineHeight);
+            LayoutControls();
+        }
+    }
+    FItem->setText(text);
+}
+
+QString TFrm_Dlg::ItemText() const
+{
+    return FItem ? FItem->text() : QString();
 }
 
 void TFrm_Dlg::SetupBand()
@@ -683,9 +713,16 @@ void ShowWaitWithButton(QWidget* owner, const QString& text, const QString& butt
 }
 
 void ShowProgress(QWidget* owner, const QString& text, const QString& title, int top, int left,
-                  bool noCloseBox, int percent)
+                  bool noCloseBox, int percent, const QString& item)
 {
-    ShowWindowKind(owner, text, title, top, left, noCloseBox, dkProgress, {}, {}, percent);
+    ShowWindowKind(owner, text, title, top, left, noCloseBox, dkProgress, {}, {}, percent, item);
+}
+
+bool SetProgressItem(const QString& item)
+{
+    if (!g_Dialog || g_Dialog->Kind() != dkProgress) return false;
+    g_Dialog->SetItemText(item);
+    return true;
 }
 
 bool SetProgress(int percent)

@@ -52,6 +52,12 @@ public:
     void ForceClose();
     // Number of text lines the layout gave room for.
     int LineCount() const { return FLineCount; }
+    // The line of a progress window naming the item being worked on (a file's name), above the bar;
+    // made on the first call. Before SetupDialog it is laid out with the window; afterwards the window
+    // grows by its height. `text` is elided in the middle when it does not fit.
+    void SetItemText(const QString& text);
+    // The item line's text; empty when the window has none.
+    QString ItemText() const;
 
     Ui::TFrm_Dlg* ui;
     QTimer* Tmr_Delai;
@@ -86,7 +92,8 @@ private:
     int FLineCount = 1;
     bool FForceClose = false;
     bool FModalRunning = false;
-    bool FCentreOk = false; // the notice's "Ok" is centred
+    bool FCentreOk = false;              // the notice's "Ok" is centred
+    class TElidedLabel* FItem = nullptr; // the progress window's item line (Lab_Item)
 };
 
 // True when the user chose "Oui". defaultButton: 0 = "Non", 1 = "Oui". top/left: screen position,
@@ -103,11 +110,15 @@ void ShowWait(QWidget* owner, const QString& text, const QString& title = QStrin
 // decides what follows (the window stays up).
 void ShowWaitWithButton(QWidget* owner, const QString& text, const QString& buttonCaption,
                         const std::function<void()>& onButton);
-// A progress window with a percentage bar at `percent`; returns at once and arms the abandon flag.
+// A progress window with a percentage bar at `percent`; returns at once and arms the abandon flag. A
+// non-empty `item` (the name of the file being worked on) is shown on a line of its own above the bar.
 void ShowProgress(QWidget* owner, const QString& text, const QString& title = QString(), int top = 0,
-                  int left = 0, bool noCloseBox = false, int percent = 0);
+                  int left = 0, bool noCloseBox = false, int percent = 0, const QString& item = QString());
 // Sets the bar of the progress window; false when no progress window is up.
 bool SetProgress(int percent);
+// Names the item being worked on in the progress window (see TFrm_Dlg::SetItemText); false when no
+// progress window is up.
+bool SetProgressItem(const QString& item);
 // Closes the current dialog, first sleeping the rest of minimumMs counted from its creation.
 void CloseWait(QWidget* owner, int minimumMs = 0);
 // How long the last CloseWait slept to give its window the minimum display time, in milliseconds.

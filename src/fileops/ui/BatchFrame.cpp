@@ -58,7 +58,7 @@ TBatchFrame::~TBatchFrame()
 
 void TBatchFrame::OpenProgress(int percent)
 {
-    ShowProgress(FHost.Window, ProgressText(), QString(), 0, 0, true, percent);
+    ShowProgress(FHost.Window, ProgressText(), QString(), 0, 0, true, percent, FItem);
     FPercent = percent;
     FShown = true;
     FDelay.Stop();
@@ -124,6 +124,13 @@ bool TBatchFrame::Step(int done, int total)
     QCoreApplication::processEvents();
     FPumped.start();
     return true;
+}
+
+void TBatchFrame::Handling(const QString& fileName)
+{
+    FItem = fileName.mid(fileName.lastIndexOf(u'/') + 1);
+    // Painted with the next round of events (at most 40 ms away, or between the blocks of a copy).
+    if (FShown && CurrentDialogKind() == dkProgress) SetProgressItem(FItem);
 }
 
 void TBatchFrame::RemoveRows(const QList<int>& tableRows)

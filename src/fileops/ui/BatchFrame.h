@@ -8,6 +8,7 @@
 // Use:
 //     TBatchFrame frame(host);                 // set-up: busy, timer stopped, list locked
 //     for (int i = 0; i < n; ++i) {
+//         frame.Handling(name);                // the name in the progress window
 //         ...work on row i...
 //         if (!frame.Step(i + 1, n)) break;    // bar, events, abandon question
 //     }
@@ -56,6 +57,11 @@ public:
     // "Abandonner le travail en cours ?...": false on "Oui" (leave the loop); on "Non" the window
     // reopens at the same percentage and the result is true.
     bool Step(int done, int total);
+    // Names the file about to be worked on in the progress window (its name without the folder), now
+    // when the window is up, as soon as it opens otherwise.
+    void Handling(const QString& fileName);
+    // The name the progress window shows or will show; empty before the first Handling.
+    QString ItemName() const { return FItem; }
     // Lets pending events run when 40 ms have passed since the last time (long single operations), and
     // opens the progress window when it is due.
     void KeepAlive();
@@ -95,6 +101,7 @@ private:
     bool FShown = false;
     TWaitDelay FDelay;         // running while the window is wanted but not yet shown
     int FPercent = -1;         // the value the bar shows
+    QString FItem;             // the name the progress window shows
     qint64 FShownMs = 0;       // time the progress window was visible before its current opening
     QElapsedTimer FShownClock; // since its current opening
     QElapsedTimer FPumped;     // since events last ran; invalid: run them at the next step

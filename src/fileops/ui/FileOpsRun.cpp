@@ -44,8 +44,8 @@ TFileOpsRun::TFileOpsRun(const TFileOpsHost& host, QObject* parent) : QObject(pa
              FHost.RefreshListButtons && FHost.SelectedCount && FHost.SelectedRows && FHost.FocusedRow &&
              FHost.RemoveRows && FHost.ShowsSearchResult && FHost.TreeFolder && FHost.StoreDirState &&
              FHost.SelectFolder);
-    AskConflictHook = [](QWidget* owner, const QString& file, int& choice) {
-        return AskConflict(owner, file, choice, QString(), 0, 0);
+    AskConflictHook = [](QWidget* owner, const QString& file, const QString& existing, int& choice) {
+        return AskConflict(owner, file, existing, choice, QString(), 0, 0);
     };
     OpenWithHook = [](QWidget* owner, const QString& file) { return AskOpenWith(owner, file); };
     BuildPopupMenu();
@@ -380,12 +380,13 @@ void TFileOpsRun::RunTransfer(TBatchKind kind)
     int choice = ccCopy;
     TBatchHooks hooks;
     hooks.Progress = [&frame](int done, int total, const QString&) { return frame.Step(done, total); };
-    hooks.Conflict = [this, &frame, &choice](const QString& source, const QString&) {
+    hooks.Starting = [&frame](const QString& source) { frame.Handling(source); };
+    hooks.Conflict = [this, &frame, &choice](const QString& source, const QString& existing) {
         if (choice < ccForAll) {
             // Each question proposes "Créer une copie de..." first.
             choice = ccCopy;
             QApplication::setOverrideCursor(Qt::ArrowCursor);
-            const bool answered = AskConflictHook(frame.DialogOwner(), source, choice);
+            const bool answered = AskConflictHook(frame.DialogOwner(), source, existing, choice);
             QApplication::restoreOverrideCursor();
             frame.AfterPrompt();
             if (!answered) return caStop;
@@ -433,6 +434,7 @@ void TFileOpsRun::Dxb_DeleteClick()
     TBatchFrame frame(FrameHost());
     TBatchHooks hooks;
     hooks.Progress = [&frame](int done, int total, const QString&) { return frame.Step(done, total); };
+    hooks.Starting = [&frame](const QString& source) { frame.Handling(source); };
     FLastResult = RunFileBatch(request, hooks);
     frame.RemoveRows(RowsToRemove(rows, FLastResult));
     frame.Finish();

@@ -88,9 +88,10 @@ public:
     // The settings of the batch frame for this window (used by every batch on the list).
     TBatchFrameHost FrameHost() const;
 
-    // Seams for tests: the conflict question (defaults to AskConflict) and the Open-with dialog
-    // (defaults to AskOpenWith).
-    std::function<bool(QWidget* owner, const QString& file, int& choice)> AskConflictHook;
+    // Seams for tests: the conflict question (defaults to AskConflict; `file` the incoming file, `existing`
+    // the one in place) and the Open-with dialog (defaults to AskOpenWith).
+    std::function<bool(QWidget* owner, const QString& file, const QString& existing, int& choice)>
+        AskConflictHook;
     std::function<bool(QWidget* owner, const QString& file)> OpenWithHook;
 
     // The result of the last copy, move or delete (for the report and for tests).

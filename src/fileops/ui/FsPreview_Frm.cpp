@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -28,6 +29,21 @@ bool IsModifierKey(int key)
 {
     return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
            key == Qt::Key_AltGr || key == Qt::Key_CapsLock || key == Qt::Key_NumLock;
+}
+
+// The keys that go through the list's images: 1 forward, -1 back, 0 for any other key.
+int NeighbourStep(int key)
+{
+    switch (key) {
+    case Qt::Key_Right:
+    case Qt::Key_PageDown:
+        return 1;
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+        return -1;
+    default:
+        return 0;
+    }
 }
 
 } // namespace
@@ -55,7 +71,14 @@ TFrm_FSPreview::TFrm_FSPreview(QWidget* owner)
 
     QScreen* screen =
         owner && owner->window()->screen() ? owner->window()->screen() : QGuiApplication::primaryScreen();
-    if (screen) setGeometry(screen->geometry());
+    if (screen) {
+        // The window manager makes a window full screen on the screen the window is placed on.
+        setGeometry(screen->geometry());
+        create();
+        if (windowHandle()) windowHandle()->setScreen(screen);
+    }
+    // A real full-screen window: the window manager keeps panels and other windows from covering it.
+    setWindowState(windowState() | Qt::WindowFullScreen);
     FCmPerPixel = ScreenCalibration(screen);
     ScreenCmPerPixel = FCmPerPixel; // the shared calibration follows the screen last measured
 
@@ -156,17 +179,57 @@ void TFrm_FSPreview::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
 }
 
-void TFrm_FSPreview::Prepare(const TImageView& source, int mode)
+void TFrm_FSPreview::TakeImage(const TImageView& source)
 {
     const double dpi = source.ImageDpi() > 0 ? source.ImageDpi() : MeasureDpi;
     FPrintZoom = PrintSizeZoom(source.ImageSize(), dpi, FCmPerPixel);
     ui->Img_1->AssignImage(source);
-    if (!source.HasImage()) ui->Img_1->SetNotice(tr("Cette image ne peut pas être lue."));
+    ui->Img_1->SetNotice(source.HasImage() ? QString() : tr("Cette image ne peut pas être lue."));
     // Lanczos3 once zooming stops, except for small images, enlarged pixel by pixel.
     ui->Img_1->SetZoomFilter(ZoomFilterFor(source.ImageSize()));
+}
+
+void TFrm_FSPreview::Prepare(const TImageView& source, int mode)
+{
+    TakeImage(source);
     if (QAbstractButton* b = FModes->button(mode < pmUser || mode > pmActual ? pmFit : mode))
         b->setChecked(true);
     Tmr_S->start();
+}
+
+void TFrm_FSPreview::SetNeighbour(const TPreviewNeighbour& neighbour)
+{
+    FNeighbour = neighbour;
+}
+
+bool TFrm_FSPreview::ShowNeighbour(int step)
+{
+    if (FBusy || FClosing || !FNeighbour) return false;
+    FBusy = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString fileName = FNeighbour(step);
+    bool shown = false;
+    if (!fileName.isEmpty() && !FClosing) {
+        // Read as the first image was: into a view of the window's size, reduced to what the fit needs.
+        TImageView source;
+        source.resize(size());
+        ResetImageView(&source);
+        LoadImage(&source, fileName, true);
+        const double userZoom = ui->Img_1->Zoom();
+        TakeImage(source);
+        if (Mode() == pmUser)
+            ui->Img_1->SetZoom(userZoom);
+        else
+            ApplyMode();
+        ShowZoom();
+        UpdateLabels();
+        ui->Img_1->UpdateMouseMode();
+        ui->Img_1->LoadFullImageInBackground();
+        shown = true;
+    }
+    QApplication::restoreOverrideCursor();
+    if (!FClosing) FBusy = false;
+    return shown;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -355,6 +418,14 @@ bool TFrm_FSPreview::FormKeyDown(QKeyEvent* event)
     if (IsModifierKey(event->key())) return false;
     // ESC always leaves; other keys type into the zoom field or move between the modes.
     if (event->key() != Qt::Key_Escape && TypingInPanel(event)) return false;
+    if (FNeighbour && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
+        const int step = NeighbourStep(event->key());
+        if (step != 0) {
+            // At either end of the list the image stays.
+            ShowNeighbour(step);
+            return true;
+        }
+    }
     close();
     return true;
 }
@@ -411,11 +482,12 @@ void TFrm_FSPreview::done(int result)
 
 // ---------------------------------------------------------------------------------------------------
 
-void ShowPreview(QWidget* owner, const TImageView& source, int mode)
+void ShowPreview(QWidget* owner, const TImageView& source, int mode, const TPreviewNeighbour& neighbour)
 {
     {
         TFrm_FSPreview form(owner);
         form.Prepare(source, mode);
+        form.SetNeighbour(neighbour);
         form.exec();
     }
     QCoreApplication::processEvents();

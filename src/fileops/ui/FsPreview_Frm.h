@@ -1,13 +1,18 @@
-// TFrm_FSPreview: the full-screen image preview. A borderless window over the whole screen of its
-// owner shows the image in the view `Img_1`, with the floating panel `Pan_Kit`: the scaling mode
-// `Rgr_Mode`, the zoom field `Chp_Zoom` and the displayed size in pixels and centimetres. Any key closes
-// it, except while typing in the zoom field or on the mode buttons (Ctrl or Alt held still closes).
+// TFrm_FSPreview: the full-screen image preview. A full-screen window (the window manager's full-screen
+// state) on the screen of its owner shows the image in the view `Img_1`, with the floating panel
+// `Pan_Kit`: the scaling mode `Rgr_Mode`, the zoom field `Chp_Zoom` and the displayed size in pixels and
+// centimetres. Right and Page Down show the next image of the list it was opened from, Left and Page Up
+// the previous one, in the same scaling mode; any other key closes it, except while typing in the zoom
+// field or on the mode buttons (Ctrl or Alt held still closes).
 #pragma once
 
 #include <QDialog>
 #include <QList>
 #include <QPoint>
 #include <QSize>
+#include <QString>
+
+#include <functional>
 
 namespace Ui {
 class TFrm_FSPreview;
@@ -26,18 +31,30 @@ enum TPreviewMode
     pmActual = 3,    // "Taille réelle de l'image ( zoom 100 % )"
 };
 
+// The neighbour images of the list the preview was opened from: the full name of the image `step` places
+// away (1 the next, -1 the previous), passing over the files that are not images; that image becomes
+// the list's current one. Empty when there is none (the preview keeps its image).
+using TPreviewNeighbour = std::function<QString(int step)>;
+
 class TFrm_FSPreview : public QDialog
 {
     Q_OBJECT
 public:
-    // Covers the screen `owner` is on (the primary screen without an owner). The window is busy until its
-    // first mode has been applied.
+    // Full screen on the screen `owner` is on (the primary screen without an owner). The window is busy
+    // until its first mode has been applied.
     explicit TFrm_FSPreview(QWidget* owner = nullptr);
     ~TFrm_FSPreview() override;
 
     // Takes the image of `source`, works out its print-size zoom and selects the mode to start with;
     // the mode is applied shortly after the window shows (Tmr_S).
     void Prepare(const TImageView& source, int mode);
+    // Where Right, Left, Page Down and Page Up find the next image; unset, they close the window as the
+    // other keys do.
+    void SetNeighbour(const TPreviewNeighbour& neighbour);
+    // Shows the image `step` places away (see TPreviewNeighbour), read as the first one was, in the
+    // present scaling mode (the user's zoom kept as it is); false, with the image unchanged, when there
+    // is none or the window is busy.
+    bool ShowNeighbour(int step);
 
     TImageView* View() const;
     int Mode() const;
@@ -65,6 +82,7 @@ private:
     void Img_1Zoom();
     void Chp_ZoomChange();
     void Chp_ZoomExit();
+    void TakeImage(const TImageView& source);
     void ApplyMode();
     void ShowZoom();
     void UpdateLabels();
@@ -84,6 +102,7 @@ private:
     double FShownZoom = -1.0; // the value last put into Chp_Zoom
     QString FPixText;
     QString FCmText;
+    TPreviewNeighbour FNeighbour;
     QList<QWidget*> FKitParts; // Pan_Kit and the parts of it that drag it
     bool FKitDragging = false;
     QPoint FKitGrab;
@@ -93,6 +112,7 @@ private:
 // physical one is unknown or absurd, 96 dots per inch without a screen).
 double ScreenCalibration(const QScreen* screen);
 
-// Shows the image held by `source` full screen, modally, starting in `mode` (a TPreviewMode); returns
-// once the preview has closed and the owner is in front again.
-void ShowPreview(QWidget* owner, const TImageView& source, int mode);
+// Shows the image held by `source` full screen, modally, starting in `mode` (a TPreviewMode), the
+// neighbour images coming from `neighbour` (none when unset); returns once the preview has closed and
+// the owner is in front again.
+void ShowPreview(QWidget* owner, const TImageView& source, int mode, const TPreviewNeighbour& neighbour = {});

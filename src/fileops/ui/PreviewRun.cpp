@@ -11,7 +11,12 @@
 TPreviewRun::TPreviewRun(const TPreviewHost& host, QObject* parent) : QObject(parent), FHost(host)
 {
     Q_ASSERT(FHost.Window && FHost.Ready && FHost.Busy && FHost.SetBusy && FHost.FocusedFile &&
-             FHost.ExecFile);
+             FHost.ExecFile && FHost.FocusNeighbourFile);
+}
+
+bool TPreviewRun::IsPreviewable(const QString& fileName)
+{
+    return IsImageFile(fileName) && QFileInfo(fileName).isFile();
 }
 
 QString TPreviewRun::MissingText()
@@ -56,5 +61,6 @@ void TPreviewRun::Dxb_PreviewClick()
     ResetImageView(&source);
     LoadImage(&source, fileName, true); // a failed reading leaves the view empty: the preview says so
     QApplication::restoreOverrideCursor();
-    ShowPreview(FHost.Window, source, pmFit);
+    ShowPreview(FHost.Window, source, pmFit,
+                [this](int step) { return FHost.FocusNeighbourFile(step, &TPreviewRun::IsPreviewable); });
 }

@@ -1,8 +1,8 @@
 // Showing the focused file of the results list as an image: `Dxb_PreviewClick` (the two menu items
 // "Afficher l'image sélectionnée ( double clic sur son nom )" and the double click on a file row). A
 // missing file gives a notice that closes by itself, a file that is not an image is offered to the
-// open/execute action instead, an image opens full screen (ShowPreview). The window hands over its state
-// and the open/execute action through TPreviewHost.
+// open/execute action instead, an image opens full screen (ShowPreview). The window hands over its state,
+// the open/execute action and the way through the list's other files through TPreviewHost.
 #pragma once
 
 #include <QObject>
@@ -22,6 +22,10 @@ struct TPreviewHost
     std::function<QString()> FocusedFile;
     // The open/execute action on the focused file (the window's `Dxb_ExecClick`).
     std::function<void()> ExecFile;
+    // Moves the list's focus from the focused file row to the first file row `step` rows on (1 down, -1
+    // up, in the list's order) whose full name `take` accepts, and returns that name; empty, with the
+    // focus unchanged, when there is none.
+    std::function<QString(int step, const std::function<bool(const QString&)>& take)> FocusNeighbourFile;
 };
 
 class TPreviewRun : public QObject
@@ -38,9 +42,12 @@ public:
 
     // Previews the focused file: nothing unless the window is ready and idle and the focus is on a file
     // row; the notice when the file is gone; the question, then the open/execute action on "Oui", when it
-    // is not an image; otherwise the full-screen preview fitted to the screen. The window stays busy
-    // while the image is read and shown.
+    // is not an image; otherwise the full-screen preview fitted to the screen, in which the arrow and
+    // page keys go through the list's other images (files that are not images or no longer exist passed
+    // over), the list's focus following. The window stays busy while the image is read and shown.
     void Dxb_PreviewClick();
+    // Whether the preview's arrow keys stop at the file: an image (IsImageFile) that still exists.
+    static bool IsPreviewable(const QString& fileName);
 
 private:
     TPreviewHost FHost;

@@ -2,12 +2,15 @@
 
 #include "ui_QueFaire_Frm.h"
 
+#include "DateText.h"
 #include "DialogTools.h"
 #include "FileOpe.h"
 #include "FormatText.h"
+#include "TextTools.h"
 #include "WinTools.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -101,7 +104,24 @@ void TFrm_QueFaire::RetranslateTexts()
         // The check box's hint is also shown as a balloon.
         if (h.Control == ui->Chp_Tous) h.Control->setToolTip(h.Hint);
     }
+    const QStringList existing = FactsOf(FExisting);
+    const QStringList incoming = FactsOf(FIncoming);
+    ui->Lab_ExistingSize->setText(existing[0]);
+    ui->Lab_ExistingDate->setText(existing[1]);
+    ui->Lab_IncomingSize->setText(incoming[0]);
+    ui->Lab_IncomingDate->setText(incoming[1]);
     ui->Stb_1->showMessage(windowTitle());
+}
+
+QStringList TFrm_QueFaire::FactsOf(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty() || !info.isFile()) return {QString(), QString()};
+    const TFormatSettings& fs = FormatSettings();
+    const QString date =
+        FormatDateTime(fs.ShortDateFormat + u' ' + fs.ShortTimeFormat, info.lastModified().toLocalTime(), fs);
+    return {FormatText(tr("§0 Ko"), GroupedNumber(double(info.size()) / 1024.0, 2)),
+            FormatText(tr("modifié le §0"), date)};
 }
 
 void TFrm_QueFaire::changeEvent(QEvent* event)
@@ -130,6 +150,13 @@ void TFrm_QueFaire::SetFileName(const QString& fileName)
 {
     FFileName = fileName.mid(fileName.lastIndexOf(u'/') + 1);
     RetranslateTexts();
+}
+
+void TFrm_QueFaire::SetFiles(const QString& incoming, const QString& existing)
+{
+    FIncoming = incoming;
+    FExisting = existing;
+    SetFileName(incoming);
 }
 
 void TFrm_QueFaire::SetChoice(int choice)
@@ -175,11 +202,11 @@ void TFrm_QueFaire::FitToText()
     setFixedSize(width, height);
 }
 
-bool AskConflict(QWidget* owner, const QString& fileName, int& choice, const QString& caption, int top,
-                 int left)
+bool AskConflict(QWidget* owner, const QString& fileName, const QString& existingName, int& choice,
+                 const QString& caption, int top, int left)
 {
     TFrm_QueFaire dialog(owner);
-    dialog.SetFileName(fileName);
+    dialog.SetFiles(fileName, existingName);
     dialog.FitToText();
     FitControlsToForm(&dialog, 4);
     CentreOnScreen(&dialog);

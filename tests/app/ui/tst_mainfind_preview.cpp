@@ -1,6 +1,7 @@
 // The image preview from the main window: a double click on a file row or the "Outils" item opens the
 // full-screen preview of an image with the window busy meanwhile; a file that is not an image gets the
-// question first; a double click on a folder row does nothing.
+// question first; a double click on a folder row does nothing; the arrow keys of the preview go through
+// the list's images, the list's focus following.
 #include "Dlg_Frm.h"
 #include "FsPreview_Frm.h"
 #include "ImageView.h"
@@ -109,6 +110,45 @@ private slots:
         DoubleClick(FWindow->Dbg_F->currentIndex());
         QTRY_COMPARE(asked, TPreviewRun::NotImageQuestion());
         QTRY_VERIFY(FWindow->Idle());
+    }
+
+    // Down the list across folders, a folded one included, passing over the text file; the list's focus
+    // and selection follow the image shown.
+    void PreviewArrowsMoveTheListsFocus()
+    {
+        Start("photo.png");
+        const QString other = FDir->path() + "/other/";
+        QDir().mkpath(other);
+        QVERIFY(TestImages::Halves(120, 90).save(other + "b.png"));
+        FWindow->Memd_F->AppendFile(FData, u"notes.txt", 1.0, QDate(2024, 1, 2), QDate(2024, 1, 2));
+        FWindow->Memd_F->AppendFile(other, u"b.png", 1.0, QDate(2024, 1, 2), QDate(2024, 1, 2));
+        TResultsGrid* grid = FWindow->Dbg_F;
+        grid->FocusFirstFileRow();
+        const QModelIndex otherFolder = grid->model()->index(1, 0);
+        QVERIFY(grid->IsGroupRow(otherFolder));
+        grid->collapse(otherFolder);
+        QCOMPARE(FWindow->Memd_F->FullName(grid->FocusedTableRow()), FData + "photo.png");
+        QList<QSize> shown;
+        QList<int> focused;
+        QList<int> selected;
+        WhenModal<TFrm_FSPreview>([&](TFrm_FSPreview* form) {
+            QVERIFY(form);
+            QVERIFY(QTest::qWaitFor([form] { return !form->Busy(); }, 3000));
+            for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_Right, Qt::Key_Left}) {
+                QTest::keyClick(form->View(), key);
+                shown << form->View()->ImageSize();
+                focused << grid->FocusedTableRow();
+                selected << grid->SelectedCount();
+            }
+            QTest::keyClick(form->View(), Qt::Key_Escape);
+        });
+        FWindow->findChild<QAction*>("Dxb_Preview")->trigger();
+        QCOMPARE(shown, QList<QSize>({{120, 90}, {120, 90}, {300, 200}}));
+        QCOMPARE(focused, QList<int>({2, 2, 0}));
+        QCOMPARE(selected, QList<int>({1, 1, 1}));
+        QVERIFY(grid->isExpanded(otherFolder));
+        QTRY_VERIFY(FWindow->Idle());
+        QCOMPARE(grid->SelectedTableRows(), QList<int>({0}));
     }
 
     void FolderRowDoesNothing()

@@ -1,6 +1,7 @@
 // The message dialog driven for real on the offscreen platform: a timer answers each modal dialog
 // through the active modal widget.
 #include "Dlg_Frm.h"
+#include "ElidedLabel.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -393,6 +394,42 @@ private slots:
         // Opened part-way, it shows the value reached from its first paint.
         ShowProgress(Owner, "Copie des fichiers...", QString(), 0, 0, false, 70);
         QCOMPARE(Ctl<QProgressBar>(CurrentDialog(), "gge_1")->value(), 70);
+        CloseWait(Owner, 0);
+    }
+
+    // The item line: laid out with the window when given at the opening, added (the window growing by
+    // it) when named later; a name too long for the window is cut in its middle.
+    void progressItemLine()
+    {
+        QVERIFY(!SetProgressItem("a.txt")); // no dialog
+        ShowProgress(Owner, "Copie des fichiers...", QString(), 0, 0, false, 0, "IMG_0001.JPG");
+        TFrm_Dlg* d = CurrentDialog();
+        QCOMPARE(d->height(), 15 + 46 + 18 + 20);
+        auto* item = Ctl<TElidedLabel>(d, "Lab_Item");
+        QVERIFY(item->isVisible());
+        QCOMPARE(item->ShownText(), QString("IMG_0001.JPG"));
+        const QRect bar = Ctl<QProgressBar>(d, "gge_1")->geometry();
+        QVERIFY(item->geometry().bottom() < bar.top());
+        QVERIFY(bar.bottom() < Ctl<QFrame>(d, "Pan_GGE")->height());
+        const QString longName = QString(300, u'x') + "_end.jpg";
+        QVERIFY(SetProgressItem(longName));
+        QCOMPARE(d->ItemText(), longName);
+        QVERIFY(item->ShownText().endsWith("_end.jpg") && item->ShownText().contains(QChar(0x2026)));
+        QCOMPARE(d->height(), 15 + 46 + 18 + 20);
+        CloseWait(Owner, 0);
+
+        ShowProgress(Owner, "Suppression...");
+        d = CurrentDialog();
+        QCOMPARE(d->height(), 15 + 46 + 20);
+        QCOMPARE(d->findChild<TElidedLabel*>("Lab_Item"), nullptr);
+        QVERIFY(SetProgressItem("b.txt"));
+        QCOMPARE(d->height(), 15 + 46 + 18 + 20);
+        QCOMPARE(Ctl<TElidedLabel>(d, "Lab_Item")->ShownText(), QString("b.txt"));
+        QVERIFY(Ctl<QProgressBar>(d, "gge_1")->geometry().top() >
+                Ctl<TElidedLabel>(d, "Lab_Item")->geometry().bottom());
+        CloseWait(Owner, 0);
+        ShowWait(Owner, "Attente");
+        QVERIFY(!SetProgressItem("c.txt")); // a wait window names no item
         CloseWait(Owner, 0);
     }
 

@@ -132,6 +132,7 @@ struct ProgressWatch
 {
     QTimer Timer;
     QList<int> Values;
+    QStringList Items; // the file names the window showed, in turn
     std::function<bool()> When;
     bool Pressed = false;
     QElapsedTimer FirstShown;
@@ -148,6 +149,8 @@ struct ProgressWatch
             Last = CurrentDialog();
             const int v = Child<QProgressBar>(CurrentDialog(), "gge_1")->value();
             if (Values.isEmpty() || Values.last() != v) Values << v;
+            const QString item = CurrentDialog()->ItemText();
+            if (Items.isEmpty() || Items.last() != item) Items << item;
             if (When && !Pressed && When()) {
                 Pressed = true;
                 QTest::keyClick(CurrentDialog(), Qt::Key_Escape);
@@ -345,6 +348,35 @@ private slots:
         }
     }
 
+    // The progress window names each file as its turn comes, from its first paint on.
+    void ProgressNamesTheFileBeingHandled_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("copy") << int(bkCopy);
+        QTest::newRow("move") << int(bkMove);
+        QTest::newRow("delete") << int(bkDelete);
+    }
+    void ProgressNamesTheFileBeingHandled()
+    {
+        QFETCH(int, kind);
+        Harness h;
+        const QStringList files = MakeFiles(5, Src);
+        h.List(files);
+        h.Destination = Dst;
+        TBatchFrame::SetPumpEveryMs(0);
+        ProgressWatch watch;
+        // Slow once the first file is done: the window opens after it.
+        TSlowDown slow(
+            [&] { return kind == bkCopy ? QFile::exists(Dst + "f00.txt") : !QFile::exists(files[0]); });
+        if (kind == bkDelete) AnswerNextQuestion(true);
+        if (kind == bkCopy) h.Run->Dxb_CopyClick();
+        if (kind == bkMove) h.Run->Dxb_MoveClick();
+        if (kind == bkDelete) h.Run->Dxb_DeleteClick();
+        TBatchFrame::SetPumpEveryMs(40);
+        QCOMPARE(watch.Items, QStringList({"f00.txt", "f01.txt", "f02.txt", "f03.txt", "f04.txt"}));
+        QCOMPARE(h.Run->LastResult().Count(ioDone), 5);
+    }
+
     // A batch that ends at once shows no progress window; a slow one shows it from the moment it is
     // due, for at least the minimum time.
     void MissingFileAmongThreeAndMinimumShow_data()
@@ -501,7 +533,7 @@ private slots:
             h.Destination = Root + "user/link/";
         }
         QList<int> incoming;
-        h.Run->AskConflictHook = [&](QWidget*, const QString&, int& choice) {
+        h.Run->AskConflictHook = [&](QWidget*, const QString&, const QString&, int& choice) {
             incoming << choice;
             choice = answer;
             return true;
@@ -528,13 +560,16 @@ private slots:
         h.List(files);
         h.Destination = Dst;
         QList<int> incoming;
-        h.Run->AskConflictHook = [&](QWidget*, const QString& file, int& choice) {
+        QStringList existing;
+        h.Run->AskConflictHook = [&](QWidget*, const QString& file, const QString& inPlace, int& choice) {
             incoming << choice;
+            existing << inPlace;
             choice = file.endsWith("f01.txt") ? 1 : 3;
             return true;
         };
         h.Run->Dxb_CopyClick();
         QCOMPARE(incoming, QList<int>({3, 3}));
+        QCOMPARE(existing, QStringList({Dst + "f01.txt", Dst + "f02.txt"}));
         QCOMPARE(Names(Dst), QStringList({"f00.txt", "f01.txt", "f02 - Copie.txt", "f02.txt"}));
         QCOMPARE(h.Run->LastResult().Count(ioSkipped), 1);
         QCOMPARE(h.Done, QStringList{"2 fichier(s) copié(s)"});
@@ -551,7 +586,7 @@ private slots:
         h.List(files);
         h.Destination = Dst;
         int questions = 0;
-        h.Run->AskConflictHook = [&](QWidget*, const QString&, int& choice) {
+        h.Run->AskConflictHook = [&](QWidget*, const QString&, const QString&, int& choice) {
             ++questions;
             choice = 11;
             return true;
@@ -573,7 +608,9 @@ private slots:
         QDir(Dst).removeRecursively(); // removed after being chosen: made again
         QDir().mkpath(Dst);
         QFile::copy(files[0], Dst + "f00.txt");
-        h.Run->AskConflictHook = [&](QWidget*, const QString&, int& choice) { return (choice = 3), true; };
+        h.Run->AskConflictHook = [&](QWidget*, const QString&, const QString&, int& choice) {
+            return (choice = 3), true;
+        };
         h.Run->Dxb_MoveClick();
         QCOMPARE(Names(Dst), QStringList({"f00 - Copie.txt", "f00.txt", "f01.txt"}));
         QVERIFY(Names(Src).isEmpty());
@@ -622,7 +659,7 @@ private slots:
         QFile::copy(files[1], Dst + "f01.txt");
         h.List(files);
         h.Destination = Dst;
-        h.Run->AskConflictHook = [](QWidget*, const QString&, int&) { return false; };
+        h.Run->AskConflictHook = [](QWidget*, const QString&, const QString&, int&) { return false; };
         h.Run->Dxb_MoveClick();
         QCOMPARE(Names(Dst), QStringList({"f00.txt", "f01.txt"}));
         QCOMPARE(Names(Src), QStringList({"f01.txt", "f02.txt"}));
@@ -661,7 +698,7 @@ private slots:
             QFile::copy(Src + name, Dst + name);
         h.List(files);
         h.Destination = ownFolder ? Src : Dst;
-        h.Run->AskConflictHook = [&](QWidget*, const QString&, int& choice) {
+        h.Run->AskConflictHook = [&](QWidget*, const QString&, const QString&, int& choice) {
             return (choice = answer), true;
         };
         QStringList notices;
@@ -705,7 +742,9 @@ private slots:
         h.List({source, target, other});
         h.Selected = {0};
         h.Destination = Dst;
-        h.Run->AskConflictHook = [](QWidget*, const QString&, int& choice) { return (choice = 2), true; };
+        h.Run->AskConflictHook = [](QWidget*, const QString&, const QString&, int& choice) {
+            return (choice = 2), true;
+        };
         const QDate today = QFileInfo(source).lastModified().date();
         move ? h.Run->Dxb_MoveClick() : h.Run->Dxb_CopyClick();
         QCOMPARE(QFileInfo(target).size(), 5120);
@@ -838,7 +877,7 @@ private slots:
         h.List(files);
         h.Destination = Dst;
         ProgressWatch watch;
-        h.Run->AskConflictHook = [&](QWidget* owner, const QString&, int& choice) {
+        h.Run->AskConflictHook = [&](QWidget* owner, const QString&, const QString&, int& choice) {
             QTest::qWait(TWaitDelay::DelayMs + 200);
             [&] { QCOMPARE(owner, &h.Window); }();
             choice = 1; // skip

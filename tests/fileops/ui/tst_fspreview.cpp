@@ -57,6 +57,7 @@ private slots:
         photo.setDotsPerMeterY(qRound(300 / 0.0254));
         QVERIFY(photo.save(Path("photo.png")));
         QVERIFY(Halves(50, 40).save(Path("icon.png")));
+        QVERIFY(Halves(1200, 300).save(Path("wide.png")));
         QVERIFY(WriteBytes(Path("broken.jpg"), QByteArray("\xff\xd8\xff\xe0 broken")));
     }
 
@@ -66,6 +67,8 @@ private slots:
         QVERIFY(form);
         QCOMPARE(form->geometry(), QGuiApplication::primaryScreen()->geometry());
         QVERIFY(form->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(form->windowState() & Qt::WindowFullScreen); // the window manager's full-screen state
+        QVERIFY(form->isFullScreen());
         QCOMPARE(form->windowTitle(), QString(" Prévisualisation de l'image..."));
         QVERIFY(!Child<QWidget>(form.get(), "Pan_Start")->isVisible());
         QVERIFY(Child<QWidget>(form.get(), "Pan_Kit")->isVisible());
@@ -151,6 +154,8 @@ private slots:
         QTest::newRow("letter on the image") << "Img_1" << int(Qt::Key_A) << 0 << true;
         QTest::newRow("space on the image") << "Img_1" << int(Qt::Key_Space) << 0 << true;
         QTest::newRow("F1 on the image") << "Img_1" << int(Qt::Key_F1) << 0 << true;
+        QTest::newRow("Right without a list") << "Img_1" << int(Qt::Key_Right) << 0 << true;
+        QTest::newRow("Page Down without a list") << "Img_1" << int(Qt::Key_PageDown) << 0 << true;
     }
     void KeyRule()
     {
@@ -169,6 +174,87 @@ private slots:
             QTest::qWait(300);
             QVERIFY(form->isVisible());
         }
+    }
+
+    // With a list behind it, the arrow and page keys go through its images in the present mode; at
+    // either end the image stays; the zoom field keeps its arrows; any other key still closes.
+    void NeighbourKeysGoThroughTheList_data()
+    {
+        QTest::addColumn<int>("forward");
+        QTest::addColumn<int>("back");
+        QTest::newRow("arrows") << int(Qt::Key_Right) << int(Qt::Key_Left);
+        QTest::newRow("pages") << int(Qt::Key_PageDown) << int(Qt::Key_PageUp);
+    }
+    void NeighbourKeysGoThroughTheList()
+    {
+        QFETCH(int, forward);
+        QFETCH(int, back);
+        const QStringList list = {Path("photo.png"), Path("wide.png"), Path("icon.png")};
+        int at = 0;
+        QList<int> steps;
+        auto form = Open("photo.png", pmActual);
+        QVERIFY(form);
+        form->SetNeighbour([&](int step) {
+            steps << step;
+            const int next = at + step;
+            if (next < 0 || next >= list.size()) return QString();
+            at = next;
+            return list[at];
+        });
+        TImageView* view = form->View();
+        auto press = [&](int key) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key)); };
+
+        press(forward);
+        QCOMPARE(view->ImageSize(), QSize(1200, 300));
+        QCOMPARE(view->Zoom(), 100.0); // still the actual size
+        QCOMPARE(form->Mode(), int(pmActual));
+        QCOMPARE(Child<QLabel>(form.get(), "Lab_Pix")->text(), PixText(QSize(1200, 300)));
+        // Fitted, the next image is fitted too.
+        QTest::mouseClick(Child<QRadioButton>(form.get(), "Rgr_Mode1"), Qt::LeftButton);
+        press(forward);
+        QCOMPARE(view->ImageSize(), QSize(50, 40));
+        QCOMPARE(view->Zoom(), FitZoomValue({50, 40}, view->size(), FitZoomMaximum));
+        QCOMPARE(view->ZoomFilter(), zfNearest);
+        // The last image: the key leaves it there.
+        press(forward);
+        QCOMPARE(view->ImageSize(), QSize(50, 40));
+        QVERIFY(form->isVisible());
+        // The user's zoom stays as it is on the way back.
+        view->SetZoom(37.0);
+        QTest::mouseClick(Child<QRadioButton>(form.get(), "Rgr_Mode0"), Qt::LeftButton);
+        press(back);
+        QCOMPARE(view->ImageSize(), QSize(1200, 300));
+        QCOMPARE(view->Zoom(), 37.0);
+        QCOMPARE(view->ZoomFilter(), zfLanczos);
+        QCOMPARE(steps, QList<int>({1, 1, 1, -1}));
+        // In the zoom field the arrows move the cursor and the page keys step the value.
+        auto* field = Child<QDoubleSpinBox>(form.get(), "Chp_Zoom");
+        field->setFocus();
+        press(forward);
+        press(back);
+        QCOMPARE(steps.size(), 4);
+        QCOMPARE(view->ImageSize(), QSize(1200, 300));
+        QVERIFY(form->isVisible());
+        // Another key closes.
+        view->setFocus();
+        press(Qt::Key_Space);
+        QTRY_VERIFY(!form->isVisible());
+    }
+
+    // An image that cannot be read on the way shows the notice; the next readable one clears it.
+    void NeighbourThatCannotBeReadShowsTheNotice()
+    {
+        const QStringList list = {Path("photo.png"), Path("broken.jpg"), Path("icon.png")};
+        int at = 0;
+        auto form = Open("photo.png");
+        QVERIFY(form);
+        form->SetNeighbour([&](int step) { return list.value(at += step); });
+        QTest::keyClick(form->View(), Qt::Key_Right);
+        QVERIFY(!form->View()->HasImage());
+        QCOMPARE(form->View()->Notice(), QString("Cette image ne peut pas être lue."));
+        QTest::keyClick(form->View(), Qt::Key_Right);
+        QCOMPARE(form->View()->ImageSize(), QSize(50, 40));
+        QCOMPARE(form->View()->Notice(), QString());
     }
 
     void KeysIgnoredUntilReady()

@@ -1,5 +1,6 @@
 // Dxb_PreviewClick with a stand-in window: the guards, the missing-file notice, the question for a file
-// that is not an image (and the open action on "Oui"), the preview of an image with the window busy.
+// that is not an image (and the open action on "Oui"), the preview of an image with the window busy, and
+// the way through the list's other images from the preview.
 #include "Dlg_Frm.h"
 #include "FsPreview_Frm.h"
 #include "ImageView.h"
@@ -24,6 +25,9 @@ class TstPreviewRun : public QObject
     QString FFocused;
     int FExecRuns = 0;
     int FFocusAsked = 0;
+    // The stand-in list: its files in order and the focused one.
+    QStringList FList;
+    int FListFocus = -1;
     std::unique_ptr<TPreviewRun> FRun;
 
     QString Path(const QString& name) const { return FDir.filePath(name); }
@@ -34,6 +38,7 @@ private slots:
         QVERIFY(FDir.isValid());
         QVERIFY(Halves(800, 600).save(Path("photo.png")));
         QVERIFY(WriteBytes(Path("notes.txt"), "some text\n"));
+        QVERIFY(Halves(300, 500).save(Path("tall.png")));
         FWindow.resize(400, 300);
         FWindow.show();
         TPreviewHost host;
@@ -46,6 +51,14 @@ private slots:
             return FFocused;
         };
         host.ExecFile = [this] { ++FExecRuns; };
+        host.FocusNeighbourFile = [this](int step, const std::function<bool(const QString&)>& take) {
+            for (int i = FListFocus + step; i >= 0 && i < FList.size(); i += step)
+                if (take(FList[i])) {
+                    FListFocus = i;
+                    return FList[i];
+                }
+            return QString();
+        };
         FRun = std::make_unique<TPreviewRun>(host, this);
     }
 
@@ -146,6 +159,50 @@ private slots:
         QCOMPARE(image, QSize(800, 600));
         QCOMPARE(zoom, FitZoomValue({800, 600}, FWindow.screen()->geometry().size(), FitZoomMaximum));
         QCOMPARE(FExecRuns, 0);
+    }
+
+    // Right and Left go through the images of the list, passing over a text file and an image that is
+    // gone; the list's focus follows; the window stays busy until the preview closes.
+    void ArrowsGoThroughTheListsImages()
+    {
+        FList = {Path("photo.png"), Path("notes.txt"), Path("gone.png"), Path("tall.png"), Path("notes.txt")};
+        FListFocus = 0;
+        FFocused = FList[0];
+        QList<QSize> shown;
+        QList<int> focus;
+        bool busyMeanwhile = false;
+        WhenModal<TFrm_FSPreview>([&](TFrm_FSPreview* form) {
+            QVERIFY(form);
+            QVERIFY(QTest::qWaitFor([form] { return !form->Busy(); }, 3000));
+            for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left}) {
+                QTest::keyClick(form->View(), key);
+                shown << form->View()->ImageSize();
+                focus << FListFocus;
+            }
+            busyMeanwhile = FBusy;
+            QTest::keyClick(form->View(), Qt::Key_Escape);
+        });
+        FRun->Dxb_PreviewClick();
+        QCOMPARE(shown, QList<QSize>({{300, 500}, {300, 500}, {800, 600}, {800, 600}}));
+        QCOMPARE(focus, QList<int>({3, 3, 0, 0}));
+        QVERIFY(busyMeanwhile);
+        QVERIFY(!FBusy);
+        QCOMPARE(FExecRuns, 0);
+    }
+
+    void PreviewableFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("previewable");
+        QTest::newRow("image") << "photo.png" << true;
+        QTest::newRow("text") << "notes.txt" << false;
+        QTest::newRow("image gone") << "gone.png" << false;
+    }
+    void PreviewableFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, previewable);
+        QCOMPARE(TPreviewRun::IsPreviewable(Path(name)), previewable);
     }
 };
 

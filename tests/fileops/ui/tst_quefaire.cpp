@@ -1,12 +1,16 @@
-// The name-conflict dialog: the message, the focus on the incoming choice, each answer with and without
-// "apply to all", abandoning, the hints in the status panel.
+// The name-conflict dialog: the message, the size and date of both files, the focus on the incoming
+// choice, each answer with and without "apply to all", abandoning, the hints in the status panel.
+#include "DateText.h"
 #include "QtTestTools.h"
 #include "QueFaire_Frm.h"
+#include "TestImages.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestQueFaire : public QObject
@@ -38,12 +42,61 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
         int choice = incoming;
-        QVERIFY(AskConflict(nullptr, "/d/A/photo.jpg", choice));
+        QVERIFY(AskConflict(nullptr, "/d/A/photo.jpg", "/d/B/photo.jpg", choice));
         QCOMPARE(focused, button);
         QCOMPARE(message,
                  QString("Le fichier \" photo.jpg \" \nexiste déjà dans le dossier de destination..."));
         QCOMPARE(status, QString("  Confirmation..."));
         QCOMPARE(choice, incoming == 1 || incoming == 2 ? incoming : 3);
+    }
+
+    // Both files are described: size in kilobytes written the program's way, modification date and time
+    // in the short patterns; a file that cannot be read leaves its line blank.
+    void ShowsTheFactsOfBothFiles()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString incoming = dir.filePath("new/photo.jpg");
+        const QString existing = dir.filePath("old/photo.jpg");
+        QVERIFY(QDir().mkpath(dir.filePath("new")) && QDir().mkpath(dir.filePath("old")));
+        QVERIFY(TestImages::WriteBytes(incoming, QByteArray(1264485, 'n'))); // 1 234.85 Ko
+        QVERIFY(TestImages::WriteBytes(existing, QByteArray(512, 'o')));     // 0.50 Ko
+        const auto stamp = [](const QString& file, const QDateTime& when) {
+            QFile f(file);
+            return f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime);
+        };
+        QVERIFY(stamp(incoming, QDateTime(QDate(2026, 3, 9), QTime(8, 5))));
+        QVERIFY(stamp(existing, QDateTime(QDate(2019, 12, 24), QTime(23, 59))));
+        // Patterns of their own, whatever the locale the test runs under.
+        const TFormatSettings saved = FormatSettings();
+        const auto restore = qScopeGuard([saved] { SetFormatSettings(saved); });
+        TFormatSettings fs;
+        fs.ShortDateFormat = "dd/mm/yyyy";
+        fs.ShortTimeFormat = "hh:nn";
+        SetFormatSettings(fs);
+        QStringList texts;
+        WhenModal<TFrm_QueFaire>([&](TFrm_QueFaire* dlg) {
+            QVERIFY(dlg);
+            for (const char* name : {"Lab_Existing", "Lab_ExistingSize", "Lab_ExistingDate", "Lab_Incoming",
+                                     "Lab_IncomingSize", "Lab_IncomingDate"}) {
+                auto* label = Child<QLabel>(dlg, name);
+                QVERIFY(label && label->isVisible());
+                texts << label->text();
+            }
+            Child<QPushButton>(dlg, "Nbt_Sauter")->click();
+        });
+        int choice = 3;
+        QVERIFY(AskConflict(nullptr, incoming, existing, choice));
+        QCOMPARE(texts, QStringList({"Fichier existant :", "0.50 Ko", "modifié le 24/12/2019 23:59",
+                                     "Nouveau fichier :", "1 234.85 Ko", "modifié le 09/03/2026 08:05"}));
+        QCOMPARE(choice, 1);
+
+        // The file in place vanished meanwhile: its facts are blank, the other's stay.
+        TFrm_QueFaire dlg;
+        dlg.SetFiles(incoming, dir.filePath("old/gone.jpg"));
+        QCOMPARE(Child<QLabel>(&dlg, "Lab_ExistingSize")->text(), QString());
+        QCOMPARE(Child<QLabel>(&dlg, "Lab_ExistingDate")->text(), QString());
+        QCOMPARE(Child<QLabel>(&dlg, "Lab_IncomingSize")->text(), QString("1 234.85 Ko"));
     }
 
     void Answers_data()
@@ -68,7 +121,7 @@ private slots:
             Child<QPushButton>(dlg, button.toLatin1().constData())->click();
         });
         int choice = 3;
-        QVERIFY(AskConflict(nullptr, "/tmp/x.txt", choice, "Ma question"));
+        QVERIFY(AskConflict(nullptr, "/tmp/x.txt", "/tmp/y/x.txt", choice, "Ma question"));
         QCOMPARE(choice, expected);
     }
 
@@ -93,7 +146,7 @@ private slots:
             if (how == 2) dlg->close();
         });
         int choice = 2;
-        QVERIFY(!AskConflict(nullptr, "/tmp/x.txt", choice, "Autre titre"));
+        QVERIFY(!AskConflict(nullptr, "/tmp/x.txt", "/tmp/y/x.txt", choice, "Autre titre"));
         QCOMPARE(choice, 2);
         QCOMPARE(caption, QString("Autre titre"));
     }
