@@ -27,6 +27,11 @@ const char* const HelpText =
     "                             bound and adds its LookForDates member\n"
     "  --content TEXT             Content\n"
     "  --ignore-case              CaseSensitiveContent off\n"
+    "  --documents                SearchDocuments on: the content of a PDF, OpenDocument or Office Open\n"
+    "                             XML file (told by its first bytes) is its text\n"
+    "  --ignore-accents           IgnoreAccents on: content and names compared with case and accents\n"
+    "                             ignored; plain files read as UTF-8, UTF-16 (by their byte-order mark)\n"
+    "                             or Windows-1252\n"
     "  --return LIST              comma list of dir,filename,attr,size,created,accessed,modified\n"
     "  --delimiter C              ReturnDelimiter\n"
     "  --short-dates              ShortDates on\n"
@@ -178,6 +183,10 @@ int main(int argc, char** argv)
                 grep.SetContent(value());
             else if (a == QLatin1String("--ignore-case"))
                 grep.SetCaseSensitiveContent(false);
+            else if (a == QLatin1String("--documents"))
+                grep.SetSearchDocuments(true);
+            else if (a == QLatin1String("--ignore-accents"))
+                grep.SetIgnoreAccents(true);
             else if (a == QLatin1String("--return"))
                 grep.SetReturnValues(
                     ParseList<TGrepReturnValues, TGrepReturnValue>(a, value(),
