@@ -18,6 +18,7 @@ import unicodedata
 import zipfile
 
 NEEDLE = "Quérulence"
+PDF_NAME = r".*\.pdf"
 TEXT_NEEDLE = "vosk-needle-7f3a"
 LATIN = str.maketrans({"œ": "oe", "æ": "ae", "ø": "o", "đ": "d", "ł": "l", "þ": "th", "ð": "d", "ı": "i"})
 
@@ -123,9 +124,9 @@ def main():
         else:
             print(f"  checked {what}: {len(got)} files as the reference", flush=True)
 
-    def doc_request(label, tree, peer_name, peer_cmd, ref):
+    def doc_request(label, tree, masks, peer_name, peer_cmd, ref):
         first, second, peer = [], [], []
-        cmd = [vg, "--documents", "--content", NEEDLE, "--paths", tree, "*"]
+        cmd = [vg, "--documents", "--content", NEEDLE, "--paths", tree, masks]
         for r in range(a.reps):
             shutil.rmtree(os.path.join(cache, "vosk-find"), ignore_errors=True)
             t1, out1 = run(cmd, env)
@@ -139,7 +140,7 @@ def main():
                 check(f"{label} first", paths(out1), ref(tree, NEEDLE, False))
                 check(f"{label} second", paths(out2), paths(out1))
                 check(f"{label} {peer_name}", paths(outp), paths(out1))
-        _, outa = run([vg, "--documents", "--ignore-accents", "--content", "QUERULENCE", "--paths", tree, "*"], env)
+        _, outa = run([vg, "--documents", "--ignore-accents", "--content", "QUERULENCE", "--paths", tree, masks], env)
         check(f"{label} accents ignored", paths(outa), ref(tree, "QUERULENCE", True))
         mp = statistics.median(peer)
         for name, times, target in (("first search", first, 0.5), ("second search", second, 0.05)):
@@ -147,14 +148,6 @@ def main():
             rows.append((f"{label}, {name}", peer_name, m, mp, m / mp, target,
                          "ok" if m / mp <= target else "MISSED"))
 
-    if a.pdf:
-        doc_request("2000 PDF", a.pdf, "pdfgrep -r -l", ["pdfgrep", "-r", "-l", NEEDLE, a.pdf], ref_pdf)
-    if a.office:
-        loop = ('find "$1" -type f -print0 | while IFS= read -r -d "" f; do '
-                'unzip -p "$f" content.xml word/document.xml xl/sharedStrings.xml 2>/dev/null '
-                '| grep -qF -- "$2" && echo "$f"; done')
-        doc_request("2000 docx/odt/xlsx", a.office, "unzip -p + grep loop", ["bash", "-c", loop, "-", a.office, NEEDLE],
-                    ref_office)
     if a.text:
         acc, byt = [], []
         for r in range(a.reps):
@@ -168,6 +161,15 @@ def main():
         ma, mb = statistics.median(acc), statistics.median(byt)
         rows.append(("text tree, accents and case ignored", "voskgrep byte search", ma, mb, ma / mb, 1.5,
                      "ok" if ma / mb <= 1.5 else "MISSED"))
+    if a.office:
+        loop = ('find "$1" -type f -print0 | while IFS= read -r -d "" f; do '
+                'unzip -p "$f" content.xml word/document.xml xl/sharedStrings.xml 2>/dev/null '
+                '| grep -qF -- "$2" && echo "$f"; done')
+        doc_request(f"{len(files_of(a.office))} docx/odt/xlsx", a.office, "*.docx;*.odt;*.xlsx", "unzip -p + grep loop", ["bash", "-c", loop, "-", a.office, NEEDLE],
+                    ref_office)
+    if a.pdf:
+        n_pdf = len(files_of(a.pdf, PDF_NAME))
+        doc_request(f"{n_pdf} PDF", a.pdf, "*.pdf", "pdfgrep -r -l", ["pdfgrep", "-r", "-l", NEEDLE, a.pdf], ref_pdf)
     shutil.rmtree(cache, ignore_errors=True)
     if a.table:
         with open(a.table, "w") as t:
