@@ -8,6 +8,10 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -155,6 +159,37 @@ inline void Append(char32_t cp, std::string& out)
     Folder().Slow(cp, out);
 }
 
+// Lowers A to Z in place, sixteen bytes at a time where it can.
+void LowerAscii(char* data, std::size_t len)
+{
+    auto* p = reinterpret_cast<unsigned char*>(data);
+    std::size_t i = 0;
+#if defined(__x86_64__)
+    const __m128i a = _mm_set1_epi8('A'), z = _mm_set1_epi8(25), gap = _mm_set1_epi8(32);
+    for (; i + 16 <= len; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i off = _mm_sub_epi8(v, a);
+        const __m128i upper = _mm_cmpeq_epi8(_mm_min_epu8(off, z), off);
+        v = _mm_add_epi8(v, _mm_and_si128(upper, gap));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+    }
+#endif
+    for (; i < len; ++i)
+        if (unsigned(p[i] - 'A') < 26u) p[i] = (unsigned char)(p[i] + 32);
+}
+
+// The end of the run of ASCII bytes that starts at `i`.
+std::size_t AsciiRunEnd(const unsigned char* p, std::size_t i, std::size_t end)
+{
+#if defined(__x86_64__)
+    while (i + 16 <= end && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) == 0)
+        i += 16;
+#endif
+    while (i < end && p[i] < 0x80)
+        ++i;
+    return i;
+}
+
 } // namespace
 
 void TextFold::AppendFolded(char32_t cp, std::string& out)
@@ -238,10 +273,12 @@ void TFoldDecoder::Decode(const unsigned char* p, std::size_t len, bool last, st
         }
         out.reserve(out.size() + (end - i));
         while (i < end) {
-            const unsigned char b = p[i];
-            if (b < 0x80) {
-                out.push_back(char(unsigned(b - 'A') < 26u ? b + 32 : b));
-                ++i;
+            if (p[i] < 0x80) {
+                // A run of ASCII: copied, then lowered, in one go.
+                const std::size_t j = AsciiRunEnd(p, i, end), at = out.size();
+                out.append(reinterpret_cast<const char*>(p + i), j - i);
+                LowerAscii(out.data() + at, j - i);
+                i = j;
                 continue;
             }
             const std::size_t start = i;

@@ -346,9 +346,12 @@ bool TContentScanner::TextContains(const std::string& utf8) const
 
 bool TContentScanner::OptionsContains(int fd, qint64 regularSize)
 {
+    // The caller's facts are enough for a plain file; a document's text is cached under all of them.
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    const qint64 size = regularSize >= 0 ? std::min<qint64>(regularSize, st.st_size) : st.st_size;
+    if ((FOptions.Documents || regularSize < 0) && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) return false;
+    const qint64 size = regularSize < 0            ? qint64(st.st_size)
+                        : FOptions.Documents ? std::min<qint64>(regularSize, st.st_size)
+                                             : regularSize;
     if (size == 0) return false;
     if (FOptions.Documents) {
         const TExtracted doc = ReadDocumentText(fd, st, TExtractLimits(), FOptions.Cache);
@@ -366,8 +369,10 @@ bool TContentScanner::FoldedReadContains(int fd, qint64 size)
     if (!FBuffer) FBuffer.reset(new char[FChunk + FText.size()]);
     char* buf = FBuffer.get();
     TFoldDecoder decoder;
-    std::string folded;
-    folded.reserve(FChunk + n);
+    // Kept from file to file: most files are small, and a large buffer made for each costs more than
+    // reading it.
+    std::string& folded = FFoldBuffer;
+    folded.clear();
     qint64 at = 0;
     if (size > qint64(FChunk)) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     // The folded text of each chunk is searched after the last bytes of the one before it.

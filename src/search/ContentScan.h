@@ -91,4 +91,5 @@ private:
     TContentOptions FOptions;
     // With IgnoreAccents: the folded text, looked for byte for byte in folded texts.
     std::unique_ptr<TContentScanner> FFolded;
+    std::string FFoldBuffer;
 };
