@@ -12,7 +12,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils openbox
   fonts-liberation2 xdg-utils desktop-file-utils
-  findutils grep ripgrep fd-find
+  libpoppler-cpp-dev libzip-dev libicu-dev
+  findutils grep ripgrep fd-find pdfgrep poppler-utils unzip
   lintian appstream man-db dpkg-dev fakeroot
   at-spi2-core python3-pyatspi dbus
 )

@@ -694,6 +694,22 @@ The folder history is empty</translation>
         <source>Désélectionner tous les fichiers de la liste ( CTRL + R )</source>
         <translation>Deselect all files of the list ( CTRL + R )</translation>
     </message>
+    <message>
+        <source>Aussi dans les documents (PDF, OpenDocument, Office)</source>
+        <translation>Also inside documents (PDF, OpenDocument, Office)</translation>
+    </message>
+    <message>
+        <source>Cherche le texte dans le texte des documents PDF, OpenDocument et Office plutôt que dans leurs octets</source>
+        <translation>Looks for the text in the text of PDF, OpenDocument and Office documents rather than in their bytes</translation>
+    </message>
+    <message>
+        <source>Ignorer accents et majuscules</source>
+        <translation>Ignore accents and case</translation>
+    </message>
+    <message>
+        <source>Le texte et les noms de fichiers sont comparés sans tenir compte des accents ni des majuscules</source>
+        <translation>The text and the file names are compared regardless of accents and case</translation>
+    </message>
 </context>
 <context>
     <name>TFrm_New</name>
@@ -1129,6 +1145,14 @@ already exists in the destination folder...</translation>
     <message>
         <source>Liste des fichiers trouvés, groupés par dossier, avec leur poids et leurs dates. Clic droit : menu des opérations sur les fichiers sélectionnés ; double clic ou Entrée : affiche l&apos;image en plein écran ( pour un fichier qui n&apos;est pas une image, demande d&apos;abord s&apos;il faut l&apos;ouvrir ) ; une frappe au clavier cherche le nom.</source>
         <translation>List of the files found, grouped by folder, with their sizes and dates. Right click: menu of the operations on the selected files; double click or Enter: shows the image full screen ( for a file that is not an image, asks first whether to open it ); typing searches the name.</translation>
+    </message>
+    <message>
+        <source>Lorsque coché, le texte est cherché dans le texte des documents PDF, OpenDocument et Office ( docx, xlsx, pptx ) plutôt que dans leurs octets. Le type d&apos;un fichier est reconnu à son contenu, pas à son extension.</source>
+        <translation>When checked, the text is looked for in the text of PDF, OpenDocument and Office documents ( docx, xlsx, pptx ) rather than in their bytes. The kind of a file is told by its content, not by its extension.</translation>
+    </message>
+    <message>
+        <source>Lorsque coché, le texte et les noms de fichiers sont comparés sans tenir compte des accents ni des majuscules : « ete » trouve « Été ». Les fichiers texte sont lus dans leur codage ( UTF-8, UTF-16 ou Windows-1252 ).</source>
+        <translation>When checked, the text and the file names are compared regardless of accents and case: “ete” finds “Été”. Text files are read in their encoding ( UTF-8, UTF-16 or Windows-1252 ).</translation>
     </message>
 </context>
 <context>

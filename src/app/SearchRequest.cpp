@@ -6,6 +6,9 @@
 
 #include <QTime>
 
+const QString KeySearchDocuments = QStringLiteral("DOCUMENTS");
+const QString KeyIgnoreAccents = QStringLiteral("SANSACCENTS");
+
 QString SearchMasks(const QString& maskText)
 {
     if (maskText.trimmed().isEmpty()) return QStringLiteral("*.*");
@@ -87,6 +90,8 @@ void BuildSearchRequest(const TSearchCriteria& c, TFileGrep& grep)
     grep.SetLookForDates(lookFor);
 
     if (c.ContentChecked && !c.ContentText.trimmed().isEmpty()) grep.SetContent(c.ContentText);
+    grep.SetSearchDocuments(c.SearchDocuments);
+    grep.SetIgnoreAccents(c.IgnoreAccents);
 
     grep.SetFileMasks(SearchMasks(c.MaskText));
     grep.SetRecurseSubDirs(c.Recurse);

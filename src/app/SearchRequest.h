@@ -30,7 +30,13 @@ struct TSearchCriteria
     int SizeBound = 0;     // 0 "Poids maximum", 1 "Poids minimum"
     bool ContentChecked = false;
     QString ContentText;
+    bool SearchDocuments = false; // the content of documents is their text
+    bool IgnoreAccents = false;   // content and names compared with case and accents ignored
 };
+
+// Keys of section "FIND" of the settings file that keep the two content options (yes/no, off by default).
+extern const QString KeySearchDocuments; // "DOCUMENTS"
+extern const QString KeyIgnoreAccents;   // "SANSACCENTS"
 
 // The mask text a search uses: "*.*" for a blank text; a "*" put in front of a text that begins with a
 // dot (so ".jpg" searches every .jpg file). Each mask of the list (cut at ";") holding no "*", no "?" and
@@ -47,7 +53,7 @@ QString SearchFolderText(const QString& folder);
 void SetupWindowGrep(TFileGrep& grep);
 
 // Fills the request of the search component from the criteria (masks, folder, recursion, sizes, date
-// bounds, content). Dates and content are cleared first; empty files and folders are never found (MinSize
+// bounds, content and its two options). Dates and content are cleared first; empty files and folders are never found (MinSize
 // is at least 1).
 void BuildSearchRequest(const TSearchCriteria& criteria, TFileGrep& grep);
 

@@ -1,6 +1,8 @@
 #include "ContentScan.h"
 
+#include "DocumentText.h"
 #include "FileNames.h"
+#include "TextFold.h"
 
 #include <atomic>
 #include <cerrno>
@@ -245,7 +247,8 @@ std::size_t PageSize()
 
 TContentScanner::TContentScanner(const QByteArray& text, bool caseSensitive, std::size_t chunkSize,
                                  std::size_t windowSize)
-    : FText(text), FCaseSensitive(caseSensitive), FChunk(chunkSize < 4096 ? 4096 : chunkSize), FWindow(0)
+    : FText(text), FCaseSensitive(caseSensitive), FChunk(chunkSize < 4096 ? 4096 : chunkSize), FWindow(0),
+      FGiven(text)
 {
     if (!FCaseSensitive) FoldAscii(FText.data(), std::size_t(FText.size()));
     if (windowSize > 0) {
@@ -267,6 +270,15 @@ TContentScanner::TContentScanner(const QByteArray& text, bool caseSensitive, std
             FAnchor[1] = i;
         }
     }
+}
+
+TContentScanner::TContentScanner(const QByteArray& text, bool caseSensitive, const TContentOptions& options,
+                                 std::size_t chunkSize)
+    : TContentScanner(text, caseSensitive, chunkSize, options.IgnoreAccents ? 0 : 8 * 1024 * 1024)
+{
+    FOptions = options;
+    if (FOptions.IgnoreAccents)
+        FFolded = std::make_unique<TContentScanner>(TextFold::Fold(QString::fromUtf8(text)), true, chunkSize, 0);
 }
 
 TContentScanner::~TContentScanner() = default;
@@ -292,6 +304,13 @@ void TContentScanner::FoldAscii(char* data, std::size_t len)
 
 bool TContentScanner::BufferContains(const char* data, std::size_t len) const
 {
+    if (FFolded) {
+        std::string folded;
+        TFoldDecoder decoder;
+        decoder.Feed(data, len, folded);
+        decoder.Finish(folded);
+        return FFolded->FText.size() > 0 && FFolded->BufferContains(folded.data(), folded.size());
+    }
     const TNeedle nd{FText.constData(), std::size_t(FText.size()), FAnchor[0], FAnchor[1]};
     return FindBytes(data, len, nd, !FCaseSensitive) != nullptr;
 }
@@ -312,10 +331,83 @@ bool TContentScanner::FileContains(int dirFd, const char* name)
     return found;
 }
 
+bool TContentScanner::TextContains(const std::string& utf8) const
+{
+    if (!FFolded) {
+        const TNeedle nd{FText.constData(), std::size_t(FText.size()), FAnchor[0], FAnchor[1]};
+        return nd.Len > 0 && FindBytes(utf8.data(), utf8.size(), nd, !FCaseSensitive) != nullptr;
+    }
+    std::string folded;
+    TFoldDecoder decoder(TFoldDecoder::eUtf8);
+    decoder.Feed(utf8.data(), utf8.size(), folded);
+    decoder.Finish(folded);
+    return FFolded->FText.size() > 0 && FFolded->BufferContains(folded.data(), folded.size());
+}
+
+bool TContentScanner::OptionsContains(int fd, qint64 regularSize)
+{
+    // The caller's facts are enough for a plain file; a document's text is cached under all of them.
+    struct stat st;
+    if ((FOptions.Documents || regularSize < 0) && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) return false;
+    const qint64 size = regularSize < 0            ? qint64(st.st_size)
+                        : FOptions.Documents ? std::min<qint64>(regularSize, st.st_size)
+                                             : regularSize;
+    if (size == 0) return false;
+    if (FOptions.Documents) {
+        const TExtracted doc = ReadDocumentText(fd, st, TExtractLimits(), FOptions.Cache);
+        if (doc.Status == TExtracted::Failed) return false;
+        if (doc.Status == TExtracted::HasText) return TextContains(doc.Text);
+    }
+    if (FFolded) return FoldedReadContains(fd, size);
+    return BytesContains(fd, size);
+}
+
+bool TContentScanner::FoldedReadContains(int fd, qint64 size)
+{
+    const std::size_t n = std::size_t(FFolded->FText.size());
+    if (n == 0) return false;
+    if (!FBuffer) FBuffer.reset(new char[FChunk + FText.size()]);
+    char* buf = FBuffer.get();
+    TFoldDecoder decoder;
+    // Kept from file to file: most files are small, and a large buffer made for each costs more than
+    // reading it.
+    std::string& folded = FFoldBuffer;
+    folded.clear();
+    qint64 at = 0;
+    if (size > qint64(FChunk)) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // The folded text of each chunk is searched after the last bytes of the one before it.
+    bool ended = false;
+    while (!ended) {
+        const ssize_t got = at < size ? pread(fd, buf, std::size_t(std::min<qint64>(qint64(FChunk), size - at)), off_t(at)) : 0;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (got == 0) {
+            decoder.Finish(folded);
+            ended = true;
+        } else {
+            at += got;
+            decoder.Feed(buf, std::size_t(got), folded);
+        }
+        if (FFolded->BufferContains(folded.data(), folded.size())) return true;
+        const std::size_t keep = std::min(n - 1, folded.size());
+        folded.erase(0, folded.size() - keep);
+    }
+    return false;
+}
+
 bool TContentScanner::FdContains(int fd, qint64 regularSize)
 {
     const std::size_t n = std::size_t(FText.size());
     if (n == 0) return false;
+    if (FOptions.Any()) return OptionsContains(fd, regularSize);
+    return BytesContains(fd, regularSize);
+}
+
+bool TContentScanner::BytesContains(int fd, qint64 regularSize)
+{
+    const std::size_t n = std::size_t(FText.size());
     qint64 size = regularSize;
     if (size < 0) {
         struct stat st;

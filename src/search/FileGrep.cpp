@@ -1,6 +1,8 @@
 #include "FileGrep.h"
 
 #include "ContentScan.h"
+#include "TextCache.h"
+#include "TextFold.h"
 #include "DateText.h"
 #include "FileNames.h"
 #include "FolderReadAhead.h"
@@ -168,7 +170,15 @@ private:
     QStringList FDirs;
     std::vector<TFileMask> FMasks;
     std::optional<TContentScanner> FScanner;
+    TContentOptions FOptions;
     bool FCaseSensitive = true;
+    bool FFoldNames = false;
+    // Whether an entry's name matches a mask (in folded form when accents are ignored).
+    bool MaskMatches(const TFileMask& mask, const TEntry& e) const
+    {
+        if (!FFoldNames || e.Ascii) return mask.MatchesFolded(e.Key);
+        return mask.MatchesFolded(TFileMask::MaskFold(TextFold::FoldName(e.Key)));
+    }
     qint64 FBounds[6] = {0, 0, 0, 0, 0, 0}; // ms since the epoch; 0 = off
     bool FAnyBound = false;
     int FAttrMask = faAnyFile;
@@ -210,11 +220,20 @@ int TFileGrep::ReadAheadFolders()
 TGrepWalker::TGrepWalker(TFileGrep* grep) : FGrep(grep), FAlive(grep->FAlive)
 {
     // 1. content text: bytes of its UTF-8 form; a to z folded when case is ignored (by the scanner)
-    if (!grep->FContent.isEmpty()) FScanner.emplace(grep->FContent.toUtf8(), grep->FCaseSensitiveContent);
+    FOptions.Documents = grep->FSearchDocuments;
+    FOptions.IgnoreAccents = grep->FIgnoreAccents;
+    if (FOptions.Documents) FOptions.Cache = &TTextCache::Shared();
+    if (!grep->FContent.isEmpty()) {
+        if (FOptions.Any())
+            FScanner.emplace(grep->FContent.toUtf8(), grep->FCaseSensitiveContent, FOptions);
+        else
+            FScanner.emplace(grep->FContent.toUtf8(), grep->FCaseSensitiveContent);
+    }
     FCaseSensitive = grep->FCaseSensitiveContent;
-    // 2. the masks, cut at every ";" as typed
+    // 2. the masks, cut at every ";" as typed (folded when accents are ignored)
+    FFoldNames = grep->FIgnoreAccents;
     for (const QString& m : grep->FFileMasks.split(QLatin1Char(';')))
-        FMasks.emplace_back(m);
+        FMasks.emplace_back(FFoldNames ? TextFold::FoldName(m) : m);
     // 3. the starting folders
     FDirs = grep->FDirs.split(QLatin1Char(';'));
     // 4. the date bounds; a bound on or before 30 December 1899 00:00 (the zero date) is off
@@ -285,7 +304,8 @@ bool TGrepWalker::Run()
             if (FScanner && !FPool)
                 FPool = std::make_unique<TScanPool>(
                     FScanner->Text(), FCaseSensitive,
-                    [this](const char* name, const TEntryInfo& info) { return PassesFacts(name, info); });
+                    [this](const char* name, const TEntryInfo& info) { return PassesFacts(name, info); },
+                    FOptions);
             FReadAhead = std::make_unique<TFolderReadAhead>(
                 folder.Fd, size_t(GReadAheadFolders.load()), size_t(GReadAheadFolders.load()) * 4096,
                 ReadAheadThreads(), [this](const TEntry& e) { return Want(e); }, FPool.get(),
@@ -349,7 +369,7 @@ bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderReadAhead::T
     const bool oneMask = FMasks.size() == 1 && dirFd >= 0;
     for (const TFileMask& mask : FMasks) {
         for (const TEntry* e : order) {
-            if (!(oneMask && !e->Dot ? e->Want != wNone : mask.MatchesFolded(e->Key))) continue;
+            if (!(oneMask && !e->Dot ? e->Want != wNone : MaskMatches(mask, *e))) continue;
             if (Aborted()) return !Gone();
             if (FGrep->OnFileChange) {
                 FGrep->OnFileChange(FGrep, e->Name());
@@ -427,7 +447,7 @@ TWant TGrepWalker::Want(const TEntry& e) const
 {
     bool match = false;
     for (const TFileMask& mask : FMasks)
-        if ((match = mask.MatchesFolded(e.Key))) break;
+        if ((match = MaskMatches(mask, e))) break;
     if (!match) return wNone;
     if (!FScanner) return wFacts;
     // A content search reads the facts of a regular file with its content, and never finds a folder.

@@ -227,6 +227,13 @@ public:
     void SetContent(const QString& v) { FContent = v; }
     bool CaseSensitiveContent() const { return FCaseSensitiveContent; }
     void SetCaseSensitiveContent(bool v) { FCaseSensitiveContent = v; }
+    // The content test of a PDF, OpenDocument or Office Open XML file looks at its text (off: its bytes).
+    bool SearchDocuments() const { return FSearchDocuments; }
+    void SetSearchDocuments(bool v) { FSearchDocuments = v; }
+    // Content and names are compared with case and accents ignored (TextFold), and plain files are read
+    // as text in their encoding; `CaseSensitiveContent` then has no effect.
+    bool IgnoreAccents() const { return FIgnoreAccents; }
+    void SetIgnoreAccents(bool v) { FIgnoreAccents = v; }
     TGrepReturnValues ReturnValues() const { return FReturnValues; }
     void SetReturnValues(TGrepReturnValues v) { FReturnValues = v; }
     QChar ReturnDelimiter() const { return FReturnDelimiter; }
@@ -296,6 +303,7 @@ private:
         FModifiedBefore;
     QString FContent;
     bool FCaseSensitiveContent = true;
+    bool FSearchDocuments = false, FIgnoreAccents = false;
     TGrepReturnValues FReturnValues{rvDir, rvFilename};
     QChar FReturnDelimiter = QLatin1Char(';');
     bool FShortDates = false;

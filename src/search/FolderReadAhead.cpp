@@ -338,13 +338,15 @@ bool TScanJob::Result(TEntryInfo& info)
     return FHolds;
 }
 
-TScanPool::TScanPool(const QByteArray& text, bool caseSensitive, TFactsFilter passes)
-    : FText(text), FCaseSensitive(caseSensitive), FPasses(std::move(passes))
+TScanPool::TScanPool(const QByteArray& text, bool caseSensitive, TFactsFilter passes,
+                     const TContentOptions& options)
+    : FText(text), FCaseSensitive(caseSensitive), FOptions(options), FPasses(std::move(passes))
 {
 }
 
 std::unique_ptr<TContentScanner> TScanPool::MakeScanner() const
 {
+    if (FOptions.Any()) return std::make_unique<TContentScanner>(FText, FCaseSensitive, FOptions);
     return std::make_unique<TContentScanner>(FText, FCaseSensitive);
 }
 

@@ -10,6 +10,8 @@
 // else itself.
 #pragma once
 
+#include "ContentScan.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -143,7 +145,8 @@ class TScanPool
 {
 public:
     // `passes`: the tests a file must pass before its content is read.
-    TScanPool(const QByteArray& text, bool caseSensitive, TFactsFilter passes);
+    TScanPool(const QByteArray& text, bool caseSensitive, TFactsFilter passes,
+              const TContentOptions& options = TContentOptions());
     TScanPool(const TScanPool&) = delete;
     TScanPool& operator=(const TScanPool&) = delete;
     // Queues jobs; one no longer held by anyone else when its turn comes is dropped.
@@ -158,6 +161,7 @@ public:
 private:
     const QByteArray FText;
     const bool FCaseSensitive;
+    const TContentOptions FOptions;
     const TFactsFilter FPasses;
     std::mutex FLock;
     std::deque<std::weak_ptr<TScanJob>> FQueue;

@@ -26,6 +26,14 @@ const char* const Description[] = {
 const TGrepOption Options[] = {
     {"--content", "TEXT", "only files that contain TEXT (compared as UTF-8 bytes)", true},
     {"--ignore-case", nullptr, "compare the --content text without regard to letter case", true},
+    {"--documents", nullptr,
+     "test the text of PDF, OpenDocument and Office Open XML files (told by their first bytes) instead of "
+     "their bytes",
+     true},
+    {"--ignore-accents", nullptr,
+     "compare the --content text and the names with accents and letter case ignored (e = é = É, "
+     "oe = œ, ss = ß); plain files are read as UTF-8, UTF-16 (by their byte-order mark) or Windows-1252",
+     true},
     {"--min-size", "SIZE",
      "only files of at least SIZE: a number of bytes, or a number with a unit K, M, G or T "
      "(powers of 1024): 500, 10K, 10M, 1.5G",

@@ -422,6 +422,16 @@ TEST(SearchRequest, BuiltFromTheCriteria)
     EXPECT_EQ(grep.ModifiedBefore().DateTime(), QDateTime(QDate(2021, 2, 3), QTime(0, 0)));
     EXPECT_EQ(grep.Content(), " Hello World ");
     EXPECT_FALSE(grep.RecurseSubDirs());
+    EXPECT_FALSE(grep.SearchDocuments());
+    EXPECT_FALSE(grep.IgnoreAccents());
+    // The two content options are taken as they are, each on its own.
+    for (const auto& [docs, accents] : {std::pair{true, false}, std::pair{false, true}, std::pair{false, false}}) {
+        c.SearchDocuments = docs;
+        c.IgnoreAccents = accents;
+        BuildSearchRequest(c, grep);
+        EXPECT_EQ(grep.SearchDocuments(), docs);
+        EXPECT_EQ(grep.IgnoreAccents(), accents);
+    }
 
     // The other two bounds, and the criteria dropped again by the next request.
     c.CreaMode = 1;

@@ -1,3 +1,4 @@
+#include "DocFixtures.h"
 // The command-line front end, run as a program.
 #include "search_fixture.h"
 
@@ -101,6 +102,8 @@ TEST(VoskGrep, UsageErrorsExitWithTwoAndOneLine)
     EXPECT_EQ(help.Code, 0);
     EXPECT_TRUE(help.Out.startsWith("voskgrep [OPTIONS] FOLDERS MASKS\n"));
     EXPECT_TRUE(help.Out.contains("--cancel-after N"));
+    EXPECT_TRUE(help.Out.contains("--documents "));
+    EXPECT_TRUE(help.Out.contains("--ignore-accents "));
 }
 
 TEST(VoskGrep, RequestsAndOutput)
@@ -110,6 +113,7 @@ TEST(VoskGrep, RequestsAndOutput)
     t.File(QStringLiteral("b.TXT"), "HELLO");
     t.File(QStringLiteral("sub/c.txt"), "x");
     t.File(QStringLiteral("new\nline.txt"), "hello");
+    t.File(QStringLiteral("sub/\u00e9t\u00e9.doc"), DocFixtures::Docx(QStringLiteral("H\u00c9LLO")));
     t.Touch(QStringLiteral("a.txt"), QDateTime(QDate(2010, 1, 2), QTime(3, 4, 5)));
     t.Touch(QStringLiteral("b.TXT"), QDateTime(QDate(2012, 1, 1), QTime(0, 0)));
     const QString root = t.Root();
@@ -128,6 +132,15 @@ TEST(VoskGrep, RequestsAndOutput)
          "a.txt;\nnew\nline.txt;\n"},
         {{"--no-recurse", "--content", "hello", "--ignore-case", "--return", "filename", root, "*.txt"},
          "a.txt;\nb.TXT;\nnew\nline.txt;\n"},
+        {{"--content", "hello", "--return", "filename", root, "*"}, "a.txt;\nnew\nline.txt;\n"},
+        {{"--content", "h\u00e9llo", "--documents", "--return", "filename", root, "*"}, ""},
+        {{"--content", "H\u00c9LLO", "--documents", "--return", "filename", root, "*"},
+         "\xC3\xA9t\xC3\xA9.doc;\n"},
+        {{"--content", "hello", "--ignore-accents", "--return", "filename", root, "*"},
+         "a.txt;\nb.TXT;\nnew\nline.txt;\n"},
+        {{"--content", "hello", "--ignore-accents", "--documents", "--return", "filename", root, "*"},
+         "a.txt;\nb.TXT;\nnew\nline.txt;\n\xC3\xA9t\xC3\xA9.doc;\n"},
+        {{"--ignore-accents", "--return", "filename", root, "ETE*"}, "\xC3\xA9t\xC3\xA9.doc;\n"},
         {{"--min-size", "5", "--max-size", "5", "--return", "filename,size", root, "*"},
          "b.TXT;5;\nnew\nline.txt;5;\n"},
         {{"--modified-before", "2012-01-01", "--return", "filename,modified,attr", "--delimiter", "|",

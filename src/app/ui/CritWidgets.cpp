@@ -1,5 +1,7 @@
 #include "CritWidgets.h"
 
+#include <QMouseEvent>
+
 #include "MaskHistory.h"
 #include "WinTools.h"
 
@@ -273,4 +275,20 @@ void KeepRoomForBold(QAbstractButton* button)
 {
     if (button && !button->findChild<QObject*>(QStringLiteral("BoldRoom"), Qt::FindDirectChildrenOnly))
         new TBoldRoom(button);
+}
+
+TCheckLabel::TCheckLabel(QWidget* parent) : QLabel(parent)
+{
+    setWordWrap(true);
+}
+
+void TCheckLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLabel::mouseReleaseEvent(event);
+    auto* box = qobject_cast<QAbstractButton*>(buddy());
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && box &&
+        box->isEnabled()) {
+        box->setFocus(Qt::MouseFocusReason);
+        box->click();
+    }
 }

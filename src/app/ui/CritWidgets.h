@@ -3,6 +3,7 @@
 // may stay blank, the date check boxes that never toggle on a click, and the folder tree (DirTree.h).
 #include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QStringList>
 
@@ -67,6 +68,18 @@ private:
 // Keeps a check box or radio button as wide as its caption in bold, so that a caption turning bold
 // moves nothing beside it. The width follows the caption, its font and the style.
 void KeepRoomForBold(QAbstractButton* button);
+
+// The caption of a check box that has too long a text for the panel's width: it wraps onto more lines,
+// and a click on it toggles its buddy check box as a click on the box's own caption would.
+class TCheckLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit TCheckLabel(QWidget* parent = nullptr);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
 
 // A check box whose state only the program changes: a click (or the space bar) emits clicked() but
 // leaves the box as it was, so that its handler can ask first.

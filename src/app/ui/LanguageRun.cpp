@@ -77,6 +77,16 @@ const struct
                        "Ne garde que les fichiers qui contiennent le texte saisi, sans tenir compte "
                        "de la casse. Cette recherche lit chaque fichier : elle est plus lente.")},
     {"Chp_Content", QT_TRANSLATE_NOOP("TLanguageRun", "Texte que les fichiers trouvés doivent contenir.")},
+    {"Chp_Docs",
+     QT_TRANSLATE_NOOP("TLanguageRun",
+                       "Lorsque coché, le texte est cherché dans le texte des documents PDF, OpenDocument "
+                       "et Office ( docx, xlsx, pptx ) plutôt que dans leurs octets. Le type d'un fichier "
+                       "est reconnu à son contenu, pas à son extension.")},
+    {"Chp_Accents",
+     QT_TRANSLATE_NOOP("TLanguageRun",
+                       "Lorsque coché, le texte et les noms de fichiers sont comparés sans tenir compte des "
+                       "accents ni des majuscules : « ete » trouve « Été ». Les fichiers texte sont lus dans "
+                       "leur codage ( UTF-8, UTF-16 ou Windows-1252 ).")},
     {"Chp_Recurse",
      QT_TRANSLATE_NOOP("TLanguageRun", "Lorsque coché, la recherche parcourt aussi tous les sous-dossiers du "
                                        "dossier de recherche.")},

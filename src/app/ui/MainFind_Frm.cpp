@@ -365,6 +365,8 @@ void TFrm_MainFind::LoadCriteria()
     // Which bound the number sets: a minimum or a maximum (the default).
     (IniReadBool(SectionFind, QStringLiteral("POIDSMIN"), false) ? ui->Rgr_S1 : ui->Rgr_S0)->setChecked(true);
     Busy = wasBusy;
+    ui->Chp_Docs->setChecked(IniReadBool(SectionFind, KeySearchDocuments, false));
+    ui->Chp_Accents->setChecked(IniReadBool(SectionFind, KeyIgnoreAccents, false));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -412,6 +414,8 @@ void TFrm_MainFind::FormClose()
     IniWriteFolder(SectionFind, QStringLiteral("PATH"), AddBackslash(SearchFolder()), false);
     IniWriteString(SectionFind, QStringLiteral("POIDS"), QString::number(SizeNumber()));
     IniWriteBool(SectionFind, QStringLiteral("POIDSMIN"), ui->Rgr_S1->isChecked());
+    IniWriteBool(SectionFind, KeySearchDocuments, ui->Chp_Docs->isChecked());
+    IniWriteBool(SectionFind, KeyIgnoreAccents, ui->Chp_Accents->isChecked());
     WriteWindowPlace(CurrentWindowPlace(this, Spl_Main));
     SaveMaskHistory(FindDir + QStringLiteral("Criteres.txt"), ui->Chp_Crit->Items());
 
@@ -741,6 +745,8 @@ TSearchCriteria TFrm_MainFind::SearchCriteria() const
     c.SizeBound = ui->Rgr_S1->isChecked() ? 1 : 0;
     c.ContentChecked = ui->Chp_In->isChecked();
     c.ContentText = ui->Chp_Content->text();
+    c.SearchDocuments = ui->Chp_Docs->isChecked();
+    c.IgnoreAccents = ui->Chp_Accents->isChecked();
     return c;
 }
 

@@ -174,6 +174,10 @@ int main(int argc, char** argv)
                 grep.SetContent(value());
             else if (a == QLatin1String("--ignore-case"))
                 grep.SetCaseSensitiveContent(false);
+            else if (a == QLatin1String("--documents"))
+                grep.SetSearchDocuments(true);
+            else if (a == QLatin1String("--ignore-accents"))
+                grep.SetIgnoreAccents(true);
             else if (a == QLatin1String("--return"))
                 grep.SetReturnValues(
                     ParseList<TGrepReturnValues, TGrepReturnValue>(a, value(),

@@ -231,9 +231,14 @@ void TestMainFind::RestoresSavedCriteria()
     const QString folder = FDir->path() + QStringLiteral("/Photos");
     QDir().mkpath(folder);
     WriteFile(QStringLiteral("Vosk.Ini"),
-              "[FIND]\r\nRECURSE=1\r\nPATH=" + folder.toUtf8() + "/\r\nPOIDS=9876543210\r\nINFOBULLES=0\r\n");
+              "[FIND]\r\nRECURSE=1\r\nPATH=" + folder.toUtf8() +
+                  "/\r\nPOIDS=9876543210\r\nINFOBULLES=0\r\nSANSACCENTS=1\r\n");
     Start();
     QVERIFY(Child<QCheckBox>("Chp_Recurse")->isChecked());
+    QVERIFY(!Child<QCheckBox>("Chp_Docs")->isChecked());
+    QVERIFY(Child<QCheckBox>("Chp_Accents")->isChecked());
+    QVERIFY(!FWindow->SearchCriteria().SearchDocuments);
+    QVERIFY(FWindow->SearchCriteria().IgnoreAccents);
     QCOMPARE(FWindow->SearchFolder(), folder);
     QCOMPARE(FWindow->SizeNumber(), Q_INT64_C(9876543210));
     QVERIFY(!Child<QAction>("Dxb_Bulles")->isChecked());
@@ -345,6 +350,11 @@ void TestMainFind::ClosingWritesTheSettings()
     QVERIFY(FWindow->SelectFolder(folder));
     Child<TSpinEditZQ>("Chp_Poids")->SetValue(25);
     Child<QRadioButton>("Rgr_S1")->setChecked(true);
+    QVERIFY(!Child<QCheckBox>("Chp_Docs")->isChecked()); // off on a first start
+    QVERIFY(!Child<QCheckBox>("Chp_Accents")->isChecked());
+    // A click on the caption beside the box checks it.
+    QTest::mouseClick(Child<QLabel>("Lab_Docs"), Qt::LeftButton);
+    QVERIFY(Child<QCheckBox>("Chp_Docs")->isChecked());
 
     QVERIFY(FWindow->Dm_Grep && FWindow->ImgTools);
     QCOMPARE(::ImgTools, FWindow->ImgTools);
@@ -361,6 +371,8 @@ void TestMainFind::ClosingWritesTheSettings()
     QCOMPARE(Ini(QStringLiteral("RECURSE")), QStringLiteral("1"));
     QCOMPARE(Ini(QStringLiteral("POIDS")), QStringLiteral("25"));
     QCOMPARE(Ini(QStringLiteral("POIDSMIN")), QStringLiteral("1"));
+    QCOMPARE(Ini(QStringLiteral("DOCUMENTS")), QStringLiteral("1"));
+    QCOMPARE(Ini(QStringLiteral("SANSACCENTS")), QStringLiteral("0"));
     QCOMPARE(Ini(QStringLiteral("PATH")), folder + QStringLiteral("/"));
 
     // The next start shows the same criteria, and its own tables module is the one reachable.
@@ -375,6 +387,9 @@ void TestMainFind::ClosingWritesTheSettings()
     QVERIFY(Child<QRadioButton>("Rgr_S1")->isChecked());
     QVERIFY(!Child<QRadioButton>("Rgr_S0")->isChecked());
     QCOMPARE(FWindow->SearchCriteria().SizeBound, 1);
+    QVERIFY(Child<QCheckBox>("Chp_Docs")->isChecked());
+    QVERIFY(FWindow->SearchCriteria().SearchDocuments);
+    QVERIFY(!FWindow->SearchCriteria().IgnoreAccents);
 }
 
 void TestMainFind::BlankMaskKeepsTheSavedMask()
