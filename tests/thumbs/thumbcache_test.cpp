@@ -1,6 +1,7 @@
 // The thumbnail cache: keys and names, storing and finding, stale and damaged thumbnails, failure notes,
 // a read-only or full cache folder.
 #include "ThumbCache.h"
+#include "TestPng.h"
 
 #include <gtest/gtest.h>
 
@@ -15,41 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-quint32 TestCrc(const QByteArray& bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char c : bytes) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
-QByteArray Be(quint32 v)
-{
-    QByteArray b;
-    b += char(v >> 24), b += char(v >> 16), b += char(v >> 8), b += char(v);
-    return b;
-}
-
-QByteArray TestChunk(const QByteArray& type, const QByteArray& data)
-{
-    return Be(quint32(data.size())) + type + data + Be(TestCrc(type + data));
-}
-
-// A grey PNG of w x h pixels, with extra chunks after IHDR.
-QByteArray TestPng(int w, int h, const QByteArray& extra = {})
-{
-    QByteArray ihdr = Be(quint32(w)) + Be(quint32(h));
-    ihdr += char(8), ihdr += char(0), ihdr += char(0), ihdr += char(0), ihdr += char(0);
-    QByteArray raw;
-    for (int y = 0; y < h; ++y)
-        raw += char(0) + QByteArray(w, char(0x80));
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + TestChunk("IHDR", ihdr) + extra +
-           TestChunk("IDAT", qCompress(raw).mid(4)) + TestChunk("IEND", {});
-}
 
 QByteArray ReadAll(const QString& path)
 {
