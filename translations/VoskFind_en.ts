@@ -690,6 +690,18 @@ The folder history is empty</translation>
         <source>Désélectionner tous les fichiers de la liste ( CTRL + R )</source>
         <translation>Deselect all files of the list ( CTRL + R )</translation>
     </message>
+    <message>
+        <source>Afficher les fichiers trouvés en vignettes ou en liste ( CTRL + T )</source>
+        <translation>Show the files found as thumbnails or as a list ( CTRL + T )</translation>
+    </message>
+    <message>
+        <source>Afficher les fichiers trouvés en vignettes</source>
+        <translation>Show the files found as thumbnails</translation>
+    </message>
+    <message>
+        <source>Ctrl+T</source>
+        <translation>Ctrl+T</translation>
+    </message>
 </context>
 <context>
     <name>TFrm_New</name>
@@ -1086,6 +1098,14 @@ already exists in the destination folder...</translation>
     <message>
         <source>Poids des fichiers en kilo-octets ( Ko ), de 0 à 9 999 999 999.</source>
         <translation>File size in kilobytes ( KB ), from 0 to 9 999 999 999.</translation>
+    </message>
+    <message>
+        <source>Montre les fichiers trouvés en vignettes ou en liste ( CTRL + T ).</source>
+        <translation>Shows the files found as thumbnails or as a list ( CTRL + T ).</translation>
+    </message>
+    <message>
+        <source>Vignettes des fichiers trouvés, groupées par dossier. CTRL + molette, + et - changent leur taille ; clic droit : menu des opérations ; double clic : aperçu.</source>
+        <translation>Thumbnails of the files found, grouped by folder. CTRL + wheel, + and - change their size; right click: operations menu; double click: preview.</translation>
     </message>
 </context>
 <context>
