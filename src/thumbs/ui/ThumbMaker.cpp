@@ -39,10 +39,13 @@ QSize Fitted(QSize full, int pixels)
 QImage Finished(QImage image, int pixels)
 {
     if (image.isNull()) return image;
+    // Converted before the resampling: Qt smooth-scales a 1-bit or palette image within its own format,
+    // which turns its colours into black and white dither.
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    if (image.format() != format) image = image.convertToFormat(format);
     const QSize target = Fitted(image.size(), pixels);
     if (target != image.size()) image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-    return image.format() == format ? image : image.convertToFormat(format);
+    return image;
 }
 
 // A JPEG is whole when its end marker is there; the reader would fill a cut file with grey without a

@@ -107,6 +107,13 @@ private slots:
                                    << QPoint(5, 20) << QPoint(45, 20);
         QTest::newRow("png named jpg") << Encoded(Halves(300, 100), "png") << "other.jpg" << QSize(128, 42)
                                        << QPoint(10, 20) << QPoint(118, 20);
+        QImage mono(300, 200, QImage::Format_Mono);
+        mono.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255)});
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                mono.setPixel(x, y, x < 150 ? 0 : 1);
+        QTest::newRow("1-bit palette png") << Encoded(mono, "png") << "mono.png" << QSize(128, 85) << QPoint(10, 40)
+                                           << QPoint(118, 40);
         QTest::newRow("bmp") << Encoded(Halves(256, 256), "bmp") << "b.bmp" << QSize(128, 128) << QPoint(10, 64)
                              << QPoint(118, 64);
     }
