@@ -52,17 +52,22 @@ QImage Finished(QImage image, int pixels)
 // word. Data may follow the marker (camera trailers), so the end of the file is searched for it.
 bool JpegEnds(QIODevice& device)
 {
+    const qint64 start = device.pos();
     const qint64 size = device.size();
-    const qint64 tail = qMin<qint64>(size, 256 << 10);
+    const qint64 tail = qMin<qint64>(size - start, 256 << 10);
     if (!device.seek(size - tail)) return false;
     const QByteArray bytes = device.read(tail);
-    device.seek(0);
-    return bytes.contains(QByteArrayLiteral("\xff\xd9"));
+    return device.seek(start) && bytes.contains(QByteArrayLiteral("\xff\xd9"));
 }
 
 // Reads through Qt with the header checked first and, for JPEG, the DCT scaling.
 QImage ReadScaled(QIODevice* device, int pixels, bool autoTransform, bool* refused)
 {
+    // Looked at before the reader starts: its decoder keeps its own place in the device.
+    if (device->peek(3) == QByteArrayLiteral("\xff\xd8\xff") && !JpegEnds(*device)) {
+        *refused = true;
+        return {};
+    }
     QImageReader reader(device);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(autoTransform);
@@ -73,10 +78,6 @@ QImage ReadScaled(QIODevice* device, int pixels, bool autoTransform, bool* refus
         return {};
     }
     if (reader.format() == "jpeg") {
-        if (!JpegEnds(*device)) {
-            *refused = true;
-            return {};
-        }
         // Orientation turns the image after decoding: the fit is the same either way round.
         const QSize target = Fitted(stored, pixels);
         int reduction = 1;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +64,8 @@ class TestThumbMaker : public QObject
 private slots:
     void init()
     {
+        // A decoder that lost its place in the file only warns, and leaves a grey picture.
+        QTest::failOnWarning(QRegularExpression("JPEG file structure"));
         FPhotos = FTmp.path() + "/photos";
         FCacheRoot = FTmp.path() + "/cache/thumbnails";
         QDir(FPhotos).removeRecursively();
@@ -72,7 +75,20 @@ private slots:
 
     void LargeJpegIsFittedAndCached()
     {
-        const QString photo = Put("big.jpg", Encoded(Halves(1600, 1200), "jpeg", 90));
+        // Grain makes the file far larger than a reader's buffer: the decoder reads it in many pieces.
+        QImage grainy = Halves(1600, 1200);
+        quint32 seed = 7;
+        for (int y = 0; y < grainy.height(); ++y)
+            for (int x = 0; x < grainy.width(); ++x) {
+                seed = seed * 1103515245u + 12345u;
+                const int n = int((seed >> 16) % 41) - 20;
+                const QRgb p = grainy.pixel(x, y);
+                grainy.setPixel(x, y, qRgb(qBound(0, qRed(p) + n, 255), qBound(0, qGreen(p) + n + 20, 255),
+                                           qBound(0, qBlue(p) + n, 255)));
+            }
+        const QByteArray bytes = Encoded(grainy, "jpeg", 95);
+        QVERIFY(bytes.size() > 300000);
+        const QString photo = Put("big.jpg", bytes);
         TThumbCache cache(FCacheRoot);
         const TThumb made = ThumbFor(cache, photo, 256);
         QCOMPARE(made.Outcome, toMade);
