@@ -2,7 +2,7 @@
 # End to end: the real program searches a folder of pictures (F5), Ctrl+T shows the thumbnails, which are
 # made into the desktop's thumbnail cache ($XDG_CACHE_HOME/thumbnails/normal, one per picture, none for
 # the cut one, which gets a failure note); Ctrl+T again shows the list. The choice is written under
-# GENERAL. With LANG=ENG in the environment of the script the program starts in English (screenshots).
+# GENERAL. With LANG_E2E=ENG in the environment the interface is switched to English first (screenshots).
 # Argument 1: the build folder. Runs inside tests/isolated.sh (fresh HOME, XDG folders and temp folder).
 set -euo pipefail
 
@@ -18,6 +18,18 @@ run_session() {
     sleep 1.5
     xdotool windowactivate --sync "$wid"
     sleep 0.5
+    if [ "${LANG_E2E:-}" = "ENG" ]; then
+        # Configuration menu, the language sub-menu, "Anglais".
+        xdotool key --window "$wid" alt+c
+        sleep 1
+        xdotool key Right
+        sleep 0.8
+        xdotool key Down
+        sleep 0.5
+        xdotool key Return
+        sleep 3
+        xdotool windowactivate --sync "$wid"
+    fi
     local before
     before=$(e2e_other_windows)
     xdotool key --window "$wid" F5
@@ -62,11 +74,9 @@ head -c 2000 "$fx/holiday/beach_1.jpg" > "$fx/other/cut.jpg"
 printf 'notes\n' > "$fx/other/notes.txt"
 before_fixture=$(find "$fx" | sort)
 
-lang=""
-[ "${LANG_E2E:-}" = "ENG" ] && lang=$'MAINLANG=ENG\r\n'
 mkdir -p "$app/Find"
 printf '*.*\r\n' > "$app/Find/Criteres.txt"
-printf '[GENERAL]\r\n%s[FIND]\r\nCRITERE=*.*\r\nRECURSE=1\r\nPATH=%s/\r\nPOIDS=0\r\n' "$lang" "$fx" > "$app/Vosk.Ini"
+printf '[FIND]\r\nCRITERE=*.*\r\nRECURSE=1\r\nPATH=%s/\r\nPOIDS=0\r\n' "$fx" > "$app/Vosk.Ini"
 
 e2e_run_on_screen
 
