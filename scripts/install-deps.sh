@@ -11,6 +11,7 @@ PACKAGES=(
   libmagick++-dev libraw-dev libswscale-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils openbox
+  adwaita-icon-theme libvips-tools
   fonts-liberation2 xdg-utils desktop-file-utils
   libpoppler-cpp-dev libzip-dev libicu-dev
   findutils grep ripgrep fd-find pdfgrep poppler-utils unzip

@@ -710,6 +710,18 @@ The folder history is empty</translation>
         <source>Le texte et les noms de fichiers sont comparés sans tenir compte des accents ni des majuscules</source>
         <translation>The text and the file names are compared regardless of accents and case</translation>
     </message>
+    <message>
+        <source>Afficher les fichiers trouvés en vignettes ou en liste ( CTRL + T )</source>
+        <translation>Show the files found as thumbnails or as a list ( CTRL + T )</translation>
+    </message>
+    <message>
+        <source>Afficher les fichiers trouvés en vignettes</source>
+        <translation>Show the files found as thumbnails</translation>
+    </message>
+    <message>
+        <source>Ctrl+T</source>
+        <translation>Ctrl+T</translation>
+    </message>
 </context>
 <context>
     <name>TFrm_New</name>
@@ -1153,6 +1165,14 @@ already exists in the destination folder...</translation>
     <message>
         <source>Lorsque coché, le texte et les noms de fichiers sont comparés sans tenir compte des accents ni des majuscules : « ete » trouve « Été ». Les fichiers texte sont lus dans leur codage ( UTF-8, UTF-16 ou Windows-1252 ).</source>
         <translation>When checked, the text and the file names are compared regardless of accents and case: “ete” finds “Été”. Text files are read in their encoding ( UTF-8, UTF-16 or Windows-1252 ).</translation>
+    </message>
+    <message>
+        <source>Montre les fichiers trouvés en vignettes ou en liste ( CTRL + T ).</source>
+        <translation>Shows the files found as thumbnails or as a list ( CTRL + T ).</translation>
+    </message>
+    <message>
+        <source>Vignettes des fichiers trouvés, groupées par dossier. CTRL + molette, + et - changent leur taille ; clic droit : menu des opérations ; double clic : aperçu.</source>
+        <translation>Thumbnails of the files found, grouped by folder. CTRL + wheel, + and - change their size; right click: operations menu; double click: preview.</translation>
     </message>
 </context>
 <context>

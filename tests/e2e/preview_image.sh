@@ -43,11 +43,11 @@ run_session() {
     sleep 0.5
     import -window root "$work/found.png" 2>/dev/null || true
 
-    # Outils, then up from the first item, wrapping past "Quitter" and the two folder and path
-    # commands: the preview item.
+    # Outils, then up from the first item, wrapping past "Quitter", the two folder and path commands
+    # and the thumbnails switch: the preview item.
     xdotool key --window "$wid" alt+o
     sleep 0.5
-    xdotool key Up Up Up Up
+    xdotool key Up Up Up Up Up
     sleep 0.3
     import -window root "$work/menu.png" 2>/dev/null || true
     xdotool key Return

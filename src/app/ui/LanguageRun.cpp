@@ -112,6 +112,12 @@ const struct
      QT_TRANSLATE_NOOP("TLanguageRun", "Sélectionne tous les fichiers de la liste ( CTRL + A ).")},
     {"Nbt_DeselAll",
      QT_TRANSLATE_NOOP("TLanguageRun", "Désélectionne tous les fichiers de la liste ( CTRL + R ).")},
+    {"Nbt_Thumbs",
+     QT_TRANSLATE_NOOP("TLanguageRun", "Montre les fichiers trouvés en vignettes ou en liste ( CTRL + T ).")},
+    {"Dbg_Thumbs",
+     QT_TRANSLATE_NOOP("TLanguageRun",
+                       "Vignettes des fichiers trouvés, groupées par dossier. CTRL + molette, + et - changent "
+                       "leur taille ; clic droit : menu des opérations ; double clic : aperçu.")},
     {"Lab_Cpt", QT_TRANSLATE_NOOP("TLanguageRun", "Nombre de fichiers trouvés par la recherche en cours.")},
     {"Nbt_Exit", QT_TRANSLATE_NOOP("TLanguageRun", "Ferme Vosk Find ( ESC ).")},
 };

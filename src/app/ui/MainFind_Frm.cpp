@@ -26,6 +26,7 @@
 #include "SelDate_Frm.h"
 #include "SelDir_Frm.h"
 #include "TextFile.h"
+#include "ThumbsRun.h"
 #include "ToolsImg.h"
 #include "WindowPlace.h"
 #include "WinTools.h"
@@ -130,7 +131,8 @@ void TFrm_MainFind::BuildComponents()
     } listButtons[] = {{ui->Nbt_Expand, TButtonGlyph::Expand},
                        {ui->Nbt_Collapse, TButtonGlyph::Collapse},
                        {ui->Nbt_Selall, TButtonGlyph::SelectAll},
-                       {ui->Nbt_DeselAll, TButtonGlyph::DeselectAll}};
+                       {ui->Nbt_DeselAll, TButtonGlyph::DeselectAll},
+                       {ui->Nbt_Thumbs, TButtonGlyph::Thumbs}};
     for (const auto& b : listButtons) {
         b.Button->setIcon(ButtonIcon(b.Glyph));
         b.Button->setIconSize(QSize(20, 20));
@@ -185,6 +187,7 @@ void TFrm_MainFind::BuildComponents()
     BuildRename();
     BuildLanguageCommands();
     BuildLocate();
+    BuildThumbs();
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         Tray_Main = new QSystemTrayIcon(VoskFindIcon(), this);
@@ -254,6 +257,7 @@ void TFrm_MainFind::FormCreate(const QString& appDirForTests)
     SetExtCaseMode(IniReadInteger(SectionConfig, QStringLiteral("EXTCASSE"), 2));
 
     LoadCriteria();
+    Thumbs->LoadChoice();
 
     CreaMode = 0;
     CreaDay = QDate();
@@ -488,6 +492,7 @@ bool TFrm_MainFind::FormKeyDown(QKeyEvent* event)
     keys.Exec = [this] { Dxb_ExecClick(); };
     keys.Copy = [this] { Dxb_CopyClick(); };
     keys.Rename = [this] { Dxb_RenameClick(); };
+    keys.Thumbs = [this] { Dxb_ThumbsClick(); };
     if (event->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_L)) {
         Chp_Path->Enter();
         return true;

@@ -20,6 +20,7 @@ class TFileOpsRun;
 class TRenameRun;
 class TPreviewRun;
 class TLocateRun;
+class TThumbsRun;
 class TFolderPathEdit;
 class QSplitter;
 class TImgTools;
@@ -87,6 +88,7 @@ public:
     TPreviewRun* Preview = nullptr;      // the full-screen image preview of the focused file
     TLanguageRun* Language = nullptr;    // language, help manual, F1 and the desktop launcher
     TLocateRun* Locate = nullptr;        // open the containing folder, copy the paths
+    TThumbsRun* Thumbs = nullptr;        // the thumbnails view of the results and its switch
     TFolderPathEdit* Chp_Path = nullptr; // typed or pasted folder path above the tree (Ctrl+L)
     QSplitter* Spl_Main = nullptr;       // between the criteria panel and the results list
     // The two helper modules, from the creation to the closing.
@@ -159,6 +161,7 @@ public:
     void Dbg_FDblClick();
     void Dxb_PreviewClick();
     void Dxb_ToolPopup();
+    void Dxb_ThumbsClick();
     void Dir_TChange();
     // Language, help and launcher (menu "Configuration").
     void Dxb_NTVClick();
@@ -196,6 +199,7 @@ private:
     void BuildRename();
     void BuildPreview();
     void BuildLocate();
+    void BuildThumbs();
     QStringList SelectedFiles() const;
     void ListButtonClick(void (TResultsGrid::*action)());
     void BuildComponents();

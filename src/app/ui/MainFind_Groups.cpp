@@ -14,6 +14,7 @@
 #include "ResultsGrid.h"
 #include "ResultTable.h"
 #include "SelDir_Frm.h"
+#include "ThumbsRun.h"
 
 #include <QAction>
 #include <QMenu>
@@ -243,4 +244,25 @@ void TFrm_MainFind::Dxb_HistoPopup()
 void TFrm_MainFind::Nbt_HistoClick()
 {
     Lists->Nbt_HistoClick();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The thumbnails view
+
+void TFrm_MainFind::BuildThumbs()
+{
+    TThumbsHost host;
+    host.Window = this;
+    host.List = Dbg_F;
+    host.Dxb_Thumbs = ui->Dxb_Thumbs;
+    host.Nbt_Thumbs = ui->Nbt_Thumbs;
+    host.Idle = [this] { return Idle(); };
+    host.ContextMenu = [this](const QPoint& at) { Dbg_FMouseUp(at); };
+    host.DoubleClick = [this] { Dbg_FDblClick(); };
+    Thumbs = new TThumbsRun(host, this);
+}
+
+void TFrm_MainFind::Dxb_ThumbsClick()
+{
+    Thumbs->Dxb_ThumbsClick();
 }

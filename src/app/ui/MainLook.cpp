@@ -221,6 +221,16 @@ QIcon ButtonIcon(TButtonGlyph glyph)
         box(3, 3, 15, true);
         box(14, 14, 15, true);
         break;
+    case TButtonGlyph::Thumbs:
+        for (const QPointF& at : {QPointF(4, 4), QPointF(18, 4), QPointF(4, 18), QPointF(18, 18)}) {
+            p.setPen(QPen(ink, 2));
+            p.setBrush(QColor(221, 238, 255));
+            p.drawRect(QRectF(at, QSizeF(10, 10)));
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 140, 0));
+            p.drawPolygon(QPolygonF({at + QPointF(1, 9), at + QPointF(5, 4), at + QPointF(9, 9)}));
+        }
+        break;
     case TButtonGlyph::DeselectAll:
         box(3, 3, 15, false);
         box(14, 14, 15, false);

@@ -46,6 +46,7 @@ enum class TButtonGlyph
     Search,
     Exit,
     Language, // speech bubble with "Aa" (menu "Langue du programme")
-    Help      // question mark in a circle (menu "Manuel d'aide du programme")
+    Help,     // question mark in a circle (menu "Manuel d'aide du programme")
+    Thumbs    // four small pictures (the thumbnails view)
 };
 QIcon ButtonIcon(TButtonGlyph glyph);

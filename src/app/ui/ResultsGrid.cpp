@@ -148,6 +148,9 @@ bool ResultsKeyDown(QKeyEvent* event, const TResultsKeyActions& a)
     case Qt::Key_S:
         action = &a.SaveList;
         break;
+    case Qt::Key_T:
+        action = &a.Thumbs;
+        break;
     default:
         return false;
     }

@@ -79,6 +79,7 @@ struct TResultsKeyActions
     std::function<void()> Delete; // Delete, with or without modifiers
     std::function<void()> Search; // F5 (not consumed)
     std::function<void()> SelectAll, Move, Exec, Collapse, History, Copy, Rename, Expand, Deselect, SaveList;
+    std::function<void()> Thumbs; // Ctrl+T: the list or the thumbnails
 };
 // Runs the action of the key in the order of the table; true when the key is consumed.
 bool ResultsKeyDown(QKeyEvent* event, const TResultsKeyActions& actions);
@@ -179,6 +180,8 @@ signals:
     void ContextMenuWanted(const QPoint& globalPos);
     void SelectedCountChanged(int count);
     void FocusedRowChanged();
+    // The rows shown changed: a folder opened or folded, rows came or went, a new list.
+    void RowsLaidOut();
 
 protected:
     void changeEvent(QEvent* event) override; // LanguageChange: RetranslateHint(); fonts: row height

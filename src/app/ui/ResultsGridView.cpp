@@ -40,6 +40,7 @@ void TResultsGrid::Relayout()
     InvalidateRows();
     updateGeometries();
     viewport()->update();
+    emit RowsLaidOut();
 }
 
 void TResultsGrid::EnsureRows() const
@@ -171,6 +172,7 @@ void TResultsGrid::reset()
     FOpen.assign(size_t(FModel->GroupCount()), 0);
     InvalidateRows();
     updateGeometries();
+    emit RowsLaidOut();
 }
 
 void TResultsGrid::doItemsLayout()
