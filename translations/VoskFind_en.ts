@@ -316,6 +316,10 @@ This folder already exists...</translation>
         <translation> Image preview...</translation>
     </message>
     <message>
+        <source>Une touche ou ESC pour quitter</source>
+        <translation>Any key or ESC to leave</translation>
+    </message>
+    <message>
         <source>Fermer</source>
         <translation>Close</translation>
     </message>
@@ -364,10 +368,6 @@ This folder already exists...</translation>
     <message>
         <source>Zoom au mieux ( double clic )</source>
         <translation>Best fit ( double click )</translation>
-    </message>
-    <message>
-        <source>Flèches : image suivante ou précédente ; autre touche ou ESC : quitter</source>
-        <translation>Arrows: next or previous image; other key or ESC: leave</translation>
     </message>
 </context>
 <context>
