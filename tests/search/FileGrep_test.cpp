@@ -1,4 +1,5 @@
 #include "DateText.h"
+#include "EnvSet.h"
 #include "FileGrep.h"
 #include "FileNames.h"
 #include "search_fixture.h"
@@ -597,25 +598,6 @@ QStringList FoundJpegs(const TTree& t, const QString& dirs)
     return QStringList(g.FoundList()).replaceInStrings(t.Root(), QStringLiteral("<root>"));
 }
 
-// Sets an environment variable for the life of the object.
-struct TEnvSet
-{
-    TEnvSet(const char* name, const QByteArray& value)
-        : Name(name), Old(qgetenv(name)), Had(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~TEnvSet()
-    {
-        if (Had)
-            qputenv(Name, Old);
-        else
-            qunsetenv(Name);
-    }
-    const char* Name;
-    QByteArray Old;
-    bool Had;
-};
 } // namespace
 
 TEST(FileGrep, HomeTrashIsWalkedOnlyWhenTheSearchStartsInIt)

@@ -2,6 +2,7 @@
 // socket left behind by a crash does not stop the next start; a running instance that is slow to
 // answer keeps its socket. The socket lives in a folder private to the user, and sockets, folders and
 // processes of other users neither stop a start nor are asked or answered.
+#include "EnvSet.h"
 #include "SingleInstance.h"
 
 #include <future>
@@ -58,29 +59,6 @@ QByteArray Native(const QString& path)
 {
     return QFile::encodeName(path);
 }
-
-// Sets (or with a null value removes) an environment variable for the life of the object.
-struct TEnvSet
-{
-    TEnvSet(const char* name, const QByteArray& value)
-        : Name(name), Old(qgetenv(name)), Had(qEnvironmentVariableIsSet(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~TEnvSet()
-    {
-        if (Had)
-            qputenv(Name, Old);
-        else
-            qunsetenv(Name);
-    }
-    const char* Name;
-    QByteArray Old;
-    bool Had;
-};
 
 // A process of another user ("nobody"), forked, that runs `body` in the folder `where` and reports a
 // number through a pipe. The folder is entered before the user changes: the folders above it need not be
