@@ -28,8 +28,9 @@ TThumbsRun::TThumbsRun(const TThumbsHost& host, QObject* parent)
         FHost.Nbt_Thumbs->setCheckable(true);
         connect(FHost.Nbt_Thumbs, &QAbstractButton::clicked, this, &TThumbsRun::Dxb_ThumbsClick);
     }
+    FFooter = FHost.List->Footer();
     FHost.List->installEventFilter(this);
-    if (FHost.List->Footer()) FHost.List->Footer()->installEventFilter(this);
+    if (FFooter) FFooter->installEventFilter(this);
     ShowThumbs(false);
 }
 
@@ -78,15 +79,15 @@ void TThumbsRun::ShowThumbs(bool on)
 void TThumbsRun::Place()
 {
     // Over the list's header and rows; the list's footer (counts and sizes) stays in sight.
-    const QWidget* footer = FHost.List->Footer();
-    const int bottom = footer && footer->isVisible() ? footer->geometry().top() : FHost.List->height();
+    const int bottom = FFooter && FFooter->isVisible() ? FFooter->geometry().top() : FHost.List->height();
     FView->setGeometry(0, 0, FHost.List->width(), std::max(0, bottom));
 }
 
 bool TThumbsRun::eventFilter(QObject* watched, QEvent* event)
 {
-    if (FView && (watched == FHost.List || watched == FHost.List->Footer()) &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show))
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show) && FView &&
+        (watched == static_cast<QObject*>(FHost.List) || (FFooter && watched == FFooter.data())))
         Place();
     return QObject::eventFilter(watched, event);
 }

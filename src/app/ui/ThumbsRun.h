@@ -52,4 +52,7 @@ private:
     void Place();
     TThumbsHost FHost;
     QPointer<TThumbsView> FView;
+    // The list's footer, taken once: the filter compares pointers only, since it also sees the events of
+    // a list that is being destroyed.
+    QPointer<QWidget> FFooter;
 };
