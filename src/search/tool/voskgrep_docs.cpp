@@ -44,7 +44,7 @@ QString bashScript()
     return s;
 }
 
-// Text inside a single-quoted zsh _arguments spec: quotes, brackets and colons escaped.
+// Text inside a single-quoted zsh _arguments item: quotes, brackets and colons escaped.
 QString zshText(QString text)
 {
     text.replace(QLatin1Char('\''), QLatin1String("'\\''"));
