@@ -68,6 +68,22 @@ void Settle(TThumbsView& view)
 
 } // namespace
 
+// The list of the fixture's table, all folders open, and the thumbnails view over it, both shown.
+struct TShownViews
+{
+    TShownViews(TFixture& f, QSize listSize, QSize viewSize, const QString& cache = QString())
+        : List(&f.Table), View(&List, cache.isEmpty() ? f.Tmp.path() + "/cache" : cache)
+    {
+        List.resize(listSize);
+        List.show();
+        List.ExpandAll();
+        View.resize(viewSize);
+        View.show();
+    }
+    TResultsGrid List;
+    TThumbsView View;
+};
+
 class TestThumbsView : public QObject
 {
     Q_OBJECT
@@ -76,13 +92,9 @@ private slots:
     void CellsFollowTheListOrderAndFolding()
     {
         TFixture f;
-        TResultsGrid list(&f.Table);
-        list.resize(700, 500);
-        list.show();
-        list.ExpandAll();
-        TThumbsView view(&list, f.Tmp.path() + "/cache");
-        view.resize(700, 500);
-        view.show();
+        TShownViews views(f, QSize(700, 500), QSize(700, 500));
+        TResultsGrid& list = views.List;
+        TThumbsView& view = views.View;
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         // Every file's cell gives back its row; cells go left to right in the list's order.
         QRect previous;
@@ -111,18 +123,15 @@ private slots:
     void SelectionFocusAndKeysAreShared()
     {
         TFixture f(6);
-        TResultsGrid list(&f.Table);
-        list.resize(400, 600);
-        list.show();
-        list.ExpandAll();
-        TThumbsView view(&list, f.Tmp.path() + "/cache");
-        view.resize(3 * 144 + 20, 600); // three columns at 128 pixels
-        view.show();
+        TShownViews views(f, QSize(400, 600), QSize(3 * 144 + 20, 600)); // three columns at 128 pixels
+        TResultsGrid& list = views.List;
+        TThumbsView& view = views.View;
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCOMPARE(view.selectionModel(), list.selectionModel());
         view.setFocus();
         // A click selects the file in the list as well.
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(FileIndex(list, 0, 1)).center());
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                          view.visualRect(FileIndex(list, 0, 1)).center());
         QCOMPARE(list.FocusedTableRow(), list.Model()->TableRow(FileIndex(list, 0, 1)));
         QCOMPARE(list.SelectedTableRows(), QList<int>{list.FocusedTableRow()});
         // Right: the next file; Down: a row of the grid further (3 columns); Down past the folder: the
@@ -152,15 +161,18 @@ private slots:
         QSignalSpy menu(&view, &TThumbsView::ContextMenuWanted);
         QTest::keyClick(&view, Qt::Key_Return);
         QCOMPARE(dbl.count(), 1);
-        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(FileIndex(list, 0, 2)).center());
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {},
+                           view.visualRect(FileIndex(list, 0, 2)).center());
         QCOMPARE(dbl.count(), 2);
         QCOMPARE(dbl.last().at(0).toModelIndex(), FileIndex(list, 0, 2));
-        QTest::mouseClick(view.viewport(), Qt::RightButton, {}, view.visualRect(FileIndex(list, 0, 0)).center());
+        QTest::mouseClick(view.viewport(), Qt::RightButton, {},
+                          view.visualRect(FileIndex(list, 0, 0)).center());
         QCOMPARE(menu.count(), 1);
         // Not idle: neither.
         view.IsIdle = [] { return false; };
         QTest::keyClick(&view, Qt::Key_Return);
-        QTest::mouseClick(view.viewport(), Qt::RightButton, {}, view.visualRect(FileIndex(list, 0, 0)).center());
+        QTest::mouseClick(view.viewport(), Qt::RightButton, {},
+                          view.visualRect(FileIndex(list, 0, 0)).center());
         QCOMPARE(dbl.count(), 2);
         QCOMPARE(menu.count(), 1);
     }
@@ -169,13 +181,9 @@ private slots:
     {
         TFixture f;
         const QString cache = f.Tmp.path() + "/cache";
-        TResultsGrid list(&f.Table);
-        list.resize(700, 500);
-        list.show();
-        list.ExpandAll();
-        TThumbsView view(&list, cache);
-        view.resize(700, 500);
-        view.show();
+        TShownViews views(f, QSize(700, 500), QSize(700, 500), cache);
+        TResultsGrid& list = views.List;
+        TThumbsView& view = views.View;
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         Settle(view);
         auto kindOf = [&](const QString& name) {
@@ -204,13 +212,9 @@ private slots:
     void RemovedRowsLeaveBothViews()
     {
         TFixture f;
-        TResultsGrid list(&f.Table);
-        list.resize(700, 500);
-        list.show();
-        list.ExpandAll();
-        TThumbsView view(&list, f.Tmp.path() + "/cache");
-        view.resize(700, 500);
-        view.show();
+        TShownViews views(f, QSize(700, 500), QSize(700, 500));
+        TResultsGrid& list = views.List;
+        TThumbsView& view = views.View;
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         Settle(view);
         const QString gone = view.FilePath(FileIndex(list, 0, 1));
@@ -234,19 +238,15 @@ private slots:
     void SizeStepsWithWheelAndKeys()
     {
         TFixture f;
-        TResultsGrid list(&f.Table);
-        list.resize(700, 500);
-        list.show();
-        list.ExpandAll();
-        TThumbsView view(&list, f.Tmp.path() + "/cache");
-        view.resize(900, 700);
-        view.show();
+        TShownViews views(f, QSize(700, 500), QSize(900, 700));
+        TResultsGrid& list = views.List;
+        TThumbsView& view = views.View;
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QSignalSpy changed(&view, &TThumbsView::ThumbPixelsChanged);
         const QPoint at = view.viewport()->rect().center();
         auto wheel = [&](int delta, Qt::KeyboardModifiers mods) {
-            QWheelEvent e(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
-                          Qt::NoScrollPhase, false);
+            QWheelEvent e(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          mods, Qt::NoScrollPhase, false);
             QApplication::sendEvent(view.viewport(), &e);
         };
         wheel(120, Qt::ControlModifier);
@@ -265,7 +265,8 @@ private slots:
         // The cells follow the size; the thumbnails are made at the cache's size.
         QCOMPARE(view.visualRect(FileIndex(list, 0, 0)).width(), 256 + 16);
         Settle(view);
-        QCOMPARE(TThumbCache(f.Tmp.path() + "/cache").Lookup(ThumbSourceOf(f.A + "p2.jpg"), 256).State, tsValid);
+        QCOMPARE(TThumbCache(f.Tmp.path() + "/cache").Lookup(ThumbSourceOf(f.A + "p2.jpg"), 256).State,
+                 tsValid);
         // A wheel without Ctrl scrolls and keeps the size.
         wheel(-120, Qt::NoModifier);
         QCOMPARE(view.ThumbPixels(), 256);
@@ -274,13 +275,9 @@ private slots:
     void OnlyTheVisibleAndAMarginStayDecoded()
     {
         TFixture f(240);
-        TResultsGrid list(&f.Table);
-        list.resize(400, 300);
-        list.show();
-        list.ExpandAll();
-        TThumbsView view(&list, f.Tmp.path() + "/cache");
-        view.resize(3 * 144 + 20, 400);
-        view.show();
+        TShownViews views(f, QSize(400, 300), QSize(3 * 144 + 20, 400));
+        TResultsGrid& list = views.List;
+        TThumbsView& view = views.View;
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         Settle(view);
         // Three columns, about three rows on screen: the screen and a screen above and below at most.
@@ -294,7 +291,8 @@ private slots:
         QVERIFY(!wanted.isEmpty());
         const QModelIndex shown = view.indexAt(QPoint(10, 200));
         QVERIFY(shown.isValid());
-        QVERIFY(wanted.indexOf(view.FilePath(shown)) >= 0 && wanted.indexOf(view.FilePath(shown)) < perScreen);
+        QVERIFY(wanted.indexOf(view.FilePath(shown)) >= 0 &&
+                wanted.indexOf(view.FilePath(shown)) < perScreen);
         Settle(view);
         QCOMPARE(view.CellKind(shown), TThumbsView::tkImage);
         QVERIFY(view.DecodedCount() <= 3 * perScreen);
