@@ -1171,8 +1171,8 @@ already exists in the destination folder...</translation>
         <translation>Shows the files found as thumbnails or as a list ( CTRL + T ).</translation>
     </message>
     <message>
-        <source>Vignettes des fichiers trouvés, groupées par dossier. CTRL + molette, + et - changent leur taille ; clic droit : menu des opérations ; double clic : aperçu.</source>
-        <translation>Thumbnails of the files found, grouped by folder. CTRL + wheel, + and - change their size; right click: operations menu; double click: preview.</translation>
+        <source>Vignettes des fichiers trouvés, groupées par dossier. CTRL + molette, + et - changent leur taille ; sur le titre d&apos;un dossier, + et - l&apos;ouvrent et le ferment ; clic droit : menu des opérations ; double clic : aperçu.</source>
+        <translation>Thumbnails of the files found, grouped by folder. CTRL + wheel, + and - change their size; on a folder&apos;s heading, + and - open and fold it; right click: operations menu; double click: preview.</translation>
     </message>
 </context>
 <context>

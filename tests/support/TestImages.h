@@ -51,6 +51,16 @@ inline QByteArray WithExifOrientation(const QByteArray& jpeg, int orientation)
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
+// The JPEG with the size its frame header announces replaced.
+inline QByteArray WithJpegSize(QByteArray jpeg, int w, int h)
+{
+    const qsizetype sof = jpeg.indexOf(QByteArray("\xff\xc0", 2));
+    if (sof < 0) return {};
+    jpeg[sof + 5] = char(h >> 8), jpeg[sof + 6] = char(h & 0xff);
+    jpeg[sof + 7] = char(w >> 8), jpeg[sof + 8] = char(w & 0xff);
+    return jpeg;
+}
+
 inline void PutLe16(QByteArray& b, int offset, int value)
 {
     b[offset] = char(value & 0xff);

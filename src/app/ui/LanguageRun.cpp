@@ -117,7 +117,8 @@ const struct
     {"Dbg_Thumbs",
      QT_TRANSLATE_NOOP("TLanguageRun",
                        "Vignettes des fichiers trouvés, groupées par dossier. CTRL + molette, + et - changent "
-                       "leur taille ; clic droit : menu des opérations ; double clic : aperçu.")},
+                       "leur taille ; sur le titre d'un dossier, + et - l'ouvrent et le ferment ; clic "
+                       "droit : menu des opérations ; double clic : aperçu.")},
     {"Lab_Cpt", QT_TRANSLATE_NOOP("TLanguageRun", "Nombre de fichiers trouvés par la recherche en cours.")},
     {"Nbt_Exit", QT_TRANSLATE_NOOP("TLanguageRun", "Ferme Vosk Find ( ESC ).")},
 };

@@ -448,7 +448,18 @@ void TThumbsView::keyPressEvent(QKeyEvent* event)
         emit ContextMenuWanted(viewport()->mapToGlobal(cell.center()));
         return;
     }
-    // + and - (Ctrl too) change the thumbnails' size.
+    // On a folder's heading +, - and * (the keypad's too) open and fold it, as in the list.
+    const bool onHeading = FModel->RowKind(currentIndex()) == TResultsModel::rkGroup;
+    if (onHeading && mods == Qt::NoModifier &&
+        (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus || event->key() == Qt::Key_Asterisk)) {
+        event->accept();
+        if (event->key() == Qt::Key_Minus)
+            FList->collapse(currentIndex());
+        else
+            FList->expand(currentIndex());
+        return;
+    }
+    // Elsewhere + and - change the thumbnails' size; Ctrl + and Ctrl - do everywhere.
     if ((mods == Qt::NoModifier || mods == Qt::ControlModifier) &&
         (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal || event->key() == Qt::Key_Minus)) {
         event->accept();

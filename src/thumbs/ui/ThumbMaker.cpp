@@ -97,38 +97,48 @@ QImage ReadScaled(QIODevice* device, int pixels, bool autoTransform, bool* refus
 
 QImage Flipped(QImage image, int flip)
 {
-    // LibRaw's flip: 3 half a turn, 5 a quarter turn counter-clockwise, 6 a quarter turn clockwise.
-    QTransform t;
-    if (flip == 3)
-        t.rotate(180);
-    else if (flip == 5)
-        t.rotate(-90);
-    else if (flip == 6)
-        t.rotate(90);
-    else
-        return image;
-    return image.transformed(t);
+    // LibRaw's flip, the EXIF orientation in its own numbering: 1 mirrors the stored image left to right,
+    // 2 turns it upside down, then 4 swaps its axes (a mirror about the main diagonal). So 3 is half a
+    // turn, 5 a quarter turn counter-clockwise, 6 a quarter turn clockwise.
+    flip &= 7;
+    if (flip & 3) image = image.mirrored(flip & 1, flip & 2);
+    if (flip & 4) image = image.transformed(QTransform(0, 1, 1, 0, 0, 0));
+    return image;
 }
 
-// The embedded preview of a camera raw file; null when it has none or it is too small for the size.
-QImage RawPreview(const QString& fileName, int pixels, bool* refused)
+// The embedded preview of a camera raw file; null when it has none or it is too small for the size. A
+// preview that is there but cut short or unreadable sets *refused: the file is damaged, and its sensor
+// data is not trusted either.
+QImage RawPreview(const QString& fileName, qint64 fileSize, int pixels, bool* refused)
 {
     auto raw = std::make_unique<LibRaw>(); // large: kept off the stack
     if (raw->open_file(QFile::encodeName(fileName).constData()) != LIBRAW_SUCCESS) return {};
     if (raw->unpack_thumb() != LIBRAW_SUCCESS) return {};
     const libraw_thumbnail_t& t = raw->imgdata.thumbnail;
+    // LibRaw reads the preview's stated length whatever the file holds: past the end of a cut file the
+    // rest of its buffer is whatever the memory held.
+    const qint64 offset = raw->get_internal_data_pointer()->internal_data.toffset;
+    if (!t.thumb || t.tlength == 0 || offset < 0 || offset + qint64(t.tlength) > fileSize) {
+        *refused = t.thumb != nullptr;
+        return {};
+    }
     QImage image;
-    if (t.tformat == LIBRAW_THUMBNAIL_JPEG && t.thumb && t.tlength > 0) {
+    if (t.tformat == LIBRAW_THUMBNAIL_JPEG || t.tformat == LIBRAW_THUMBNAIL_UNKNOWN) {
+        // LibRaw leaves the format unknown when the JPEG decoder cannot read the preview's header.
         QByteArray bytes = QByteArray::fromRawData(t.thumb, qsizetype(t.tlength));
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         image = ReadScaled(&buffer, pixels, false, refused);
-    } else if (t.tformat == LIBRAW_THUMBNAIL_BITMAP && t.thumb && t.twidth > 0 && t.theight > 0 &&
-               qint64(t.tlength) >= qint64(t.twidth) * t.theight * 3) {
-        image = QImage(reinterpret_cast<const uchar*>(t.thumb), t.twidth, t.theight, int(t.twidth) * 3,
-                       QImage::Format_RGB888)
-                    .copy();
+        if (image.isNull()) *refused = true;
+    } else if (t.tformat == LIBRAW_THUMBNAIL_BITMAP) {
+        if (t.twidth > 0 && t.theight > 0 && qint64(t.tlength) >= qint64(t.twidth) * t.theight * 3)
+            image = QImage(reinterpret_cast<const uchar*>(t.thumb), t.twidth, t.theight, int(t.twidth) * 3,
+                           QImage::Format_RGB888)
+                        .copy();
+        else
+            *refused = true;
     }
+    // Other kinds of preview (layers, video frames) are not read: the sensor's image stands for them.
     if (image.isNull()) return {};
     image = Flipped(std::move(image), raw->imgdata.sizes.flip);
     // A preview well below the thumbnail's size would show blurred: the sensor's image is read instead.
@@ -146,7 +156,7 @@ QImage MakeThumbImage(const QString& fileName, int pixels)
     if (!source.Ok || source.Size == 0 || pixels <= 0) return {};
     bool refused = false;
     if (IsRaw(fileName)) {
-        QImage preview = RawPreview(fileName, pixels, &refused);
+        QImage preview = RawPreview(fileName, source.Size, pixels, &refused);
         if (!preview.isNull()) return Finished(std::move(preview), pixels);
         if (refused) return {};
         return Finished(ReadImageFile(fileName, QSize(pixels, pixels)).Image, pixels);

@@ -272,6 +272,75 @@ private slots:
         QCOMPARE(view.ThumbPixels(), 256);
     }
 
+    void PlusAndMinusFoldOnAHeadingAsInTheList_data()
+    {
+        QTest::addColumn<bool>("onHeading"); // the current row: folder a/'s heading, or its first file
+        QTest::addColumn<bool>("openBefore");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<bool>("openAfter");
+        QTest::addColumn<int>("pixelsAfter"); // from 256
+        const int none = Qt::NoModifier, pad = Qt::KeypadModifier, shift = Qt::ShiftModifier,
+                  ctrl = Qt::ControlModifier;
+        QTest::newRow("- folds a heading") << true << true << int(Qt::Key_Minus) << none << false << 256;
+        QTest::newRow("+ opens a heading") << true << false << int(Qt::Key_Plus) << none << true << 256;
+        QTest::newRow("keypad - folds") << true << true << int(Qt::Key_Minus) << pad << false << 256;
+        QTest::newRow("keypad + opens") << true << false << int(Qt::Key_Plus) << pad << true << 256;
+        QTest::newRow("* opens") << true << false << int(Qt::Key_Asterisk) << none << true << 256;
+        QTest::newRow("shifted + opens") << true << false << int(Qt::Key_Plus) << shift << true << 256;
+        QTest::newRow("+ on an open heading") << true << true << int(Qt::Key_Plus) << none << true << 256;
+        QTest::newRow("ctrl + on a heading: size")
+            << true << true << int(Qt::Key_Plus) << ctrl << true << 512;
+        QTest::newRow("ctrl - on a heading: size")
+            << true << false << int(Qt::Key_Minus) << ctrl << false << 128;
+        QTest::newRow("= on a heading: size") << true << true << int(Qt::Key_Equal) << none << true << 512;
+        QTest::newRow("+ on a file: size") << false << true << int(Qt::Key_Plus) << none << true << 512;
+        QTest::newRow("keypad - on a file: size")
+            << false << true << int(Qt::Key_Minus) << pad << true << 128;
+    }
+    void PlusAndMinusFoldOnAHeadingAsInTheList()
+    {
+        QFETCH(bool, onHeading);
+        QFETCH(bool, openBefore);
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(bool, openAfter);
+        QFETCH(int, pixelsAfter);
+        TFixture f;
+        TShownViews views(f, QSize(700, 500), QSize(900, 700));
+        TResultsGrid& list = views.List;
+        TThumbsView& view = views.View;
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QModelIndex heading = list.Model()->GroupIndex(0);
+        const auto prepare = [&] {
+            if (openBefore)
+                list.expand(heading);
+            else
+                list.collapse(heading);
+            list.selectionModel()->setCurrentIndex(onHeading ? heading : FileIndex(list, 0, 0),
+                                                   QItemSelectionModel::NoUpdate);
+        };
+        const auto press = [&](QWidget* w) {
+            w->setFocus();
+            QTest::keyClick(w, Qt::Key(key), Qt::KeyboardModifiers(mods));
+        };
+        // The list is the reference for the folding of a heading.
+        if (onHeading) {
+            prepare();
+            press(&list);
+            QCOMPARE(list.isExpanded(heading), openAfter);
+        }
+        view.SetThumbPixels(256);
+        prepare();
+        QSignalSpy sized(&view, &TThumbsView::ThumbPixelsChanged);
+        press(&view);
+        QCOMPARE(list.isExpanded(heading), openAfter);
+        QCOMPARE(view.ThumbPixels(), pixelsAfter);
+        QCOMPARE(sized.count(), pixelsAfter == 256 ? 0 : 1);
+        // The cells follow the folding.
+        QCOMPARE(view.visualRect(FileIndex(list, 0, 0)).isValid(), openAfter);
+    }
+
     void OnlyTheVisibleAndAMarginStayDecoded()
     {
         TFixture f(240);
@@ -337,6 +406,9 @@ private slots:
         QTest::mouseDClick(run.View()->viewport(), Qt::LeftButton, {},
                            run.View()->visualRect(FileIndex(*list, 0, 0)).center());
         QCOMPARE(previews, 1);
+        // On a file, + changes the size (on a heading it opens the folder).
+        QTest::mouseClick(run.View()->viewport(), Qt::LeftButton, {},
+                          run.View()->visualRect(FileIndex(*list, 0, 0)).center());
         QTest::keyClick(run.View(), Qt::Key_Plus);
         QCOMPARE(IniReadString("GENERAL", KeyThumbPixels), "256");
         button.click();

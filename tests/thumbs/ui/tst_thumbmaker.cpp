@@ -31,16 +31,6 @@ QStringList Listing(const QString& dir)
     return out;
 }
 
-// The JPEG with the size its frame header announces replaced.
-QByteArray WithJpegSize(QByteArray jpeg, int w, int h)
-{
-    const qsizetype sof = jpeg.indexOf(QByteArray("\xff\xc0", 2));
-    if (sof < 0) return {};
-    jpeg[sof + 5] = char(h >> 8), jpeg[sof + 6] = char(h & 0xff);
-    jpeg[sof + 7] = char(w >> 8), jpeg[sof + 8] = char(w & 0xff);
-    return jpeg;
-}
-
 bool Near(QRgb a, QRgb b)
 {
     return qAbs(qRed(a) - qRed(b)) < 40 && qAbs(qGreen(a) - qGreen(b)) < 40 && qAbs(qBlue(a) - qBlue(b)) < 40;
