@@ -259,8 +259,13 @@ QModelIndex TThumbsView::indexAt(const QPoint& point) const
 
 void TThumbsView::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
-    const QRect r = visualRect(index);
+    QRect r = visualRect(index);
     if (!r.isValid()) return;
+    // A file of its folder's first row brings the folder's heading into sight with it, when both fit.
+    if (FModel->RowKind(index) == TResultsModel::rkFile && index.row() < Columns()) {
+        const QRect heading = visualRect(index.parent());
+        if (heading.isValid() && r.bottom() - heading.top() < viewport()->height()) r.setTop(heading.top());
+    }
     const QRect area = viewport()->rect();
     int value = verticalScrollBar()->value();
     if (hint == PositionAtCenter)

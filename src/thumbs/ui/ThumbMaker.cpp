@@ -98,8 +98,8 @@ QImage ReadScaled(QIODevice* device, int pixels, bool autoTransform, bool* refus
 QImage Flipped(QImage image, int flip)
 {
     // LibRaw's flip, the EXIF orientation in its own numbering: 1 mirrors the stored image left to right,
-    // 2 turns it upside down, then 4 swaps its axes (a mirror about the main diagonal). So 3 is half a
-    // turn, 5 a quarter turn counter-clockwise, 6 a quarter turn clockwise.
+    // 2 top to bottom, then 4 swaps its axes (a mirror about the main diagonal). So 3 is half a turn, 5 a
+    // quarter turn counter-clockwise, 6 a quarter turn clockwise.
     flip &= 7;
     if (flip & 3) image = image.mirrored(flip & 1, flip & 2);
     if (flip & 4) image = image.transformed(QTransform(0, 1, 1, 0, 0, 0));

@@ -155,6 +155,7 @@ private slots:
     void HelpCommandOpensTheMainTopic();
     void HelpWindowBrowsesAndFinds();
     void F1ShowsTheControlsTextOrTheManual();
+    void ThumbsButtonFollowsTheViewInEitherLanguage();
 
 private:
     void Start();
@@ -661,6 +662,37 @@ void TestLanguage::F1ShowsTheControlsTextOrTheManual()
     QVERIFY(HelpWindow());
     QCOMPARE(Child<QTextBrowser>(HelpWindow(), "Txt_Help")->source().fragment(),
              QString::number(MainHelpContext));
+}
+
+// The thumbnails button stays pressed, and drawn pressed, while the texts change under it, in both
+// directions; the switch after it in the new language still moves it.
+void TestLanguage::ThumbsButtonFollowsTheViewInEitherLanguage()
+{
+    Start();
+    FWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+    auto* button = Child<QPushButton>(FWindow.get(), "Nbt_Thumbs");
+    auto* view = Child<QWidget>(FWindow.get(), "Dbg_Thumbs");
+    QAction* item = Action("Dxb_Thumbs");
+    const QImage up = button->grab().toImage();
+    item->trigger();
+    QCoreApplication::processEvents();
+    const QImage down = button->grab().toImage();
+    QVERIFY(view->isVisible() && button->isChecked() && item->isChecked());
+    QVERIFY(down != up);
+    for (const char* language : {"Dxb_Eng", "Dxb_NTV"}) {
+        Click(language);
+        QCoreApplication::processEvents();
+        QVERIFY2(view->isVisible() && button->isChecked() && item->isChecked(), language);
+        QCOMPARE(Ini(QStringLiteral("VIGNETTES")), QStringLiteral("1"));
+        QVERIFY2(button->grab().toImage() == down, language);
+        // The button itself, in the new language: the list, then the thumbnails again.
+        button->click();
+        QVERIFY2(!view->isVisible() && !button->isChecked() && !item->isChecked(), language);
+        QVERIFY2(button->grab().toImage() == up, language);
+        button->click();
+        QVERIFY2(view->isVisible() && button->isChecked() && button->grab().toImage() == down, language);
+    }
 }
 
 void TestLanguage::QtCommandsSpeakTheSystemsLanguage()

@@ -341,6 +341,33 @@ private slots:
         QCOMPARE(view.visualRect(FileIndex(list, 0, 0)).isValid(), openAfter);
     }
 
+    void AFoldersFirstRowShowsItsHeading()
+    {
+        TFixture f(12);
+        TShownViews views(f, QSize(400, 300), QSize(3 * 144 + 20, 260)); // three columns, a row and a half
+        TResultsGrid& list = views.List;
+        TThumbsView& view = views.View;
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setFocus();
+        const auto headingShown = [&](int group) {
+            const QRect r = view.visualRect(list.Model()->GroupIndex(group));
+            return r.top() >= 0 && r.bottom() <= view.viewport()->height();
+        };
+        QTest::keyClick(&view, Qt::Key_End);
+        QVERIFY(!headingShown(0));
+        QTest::keyClick(&view, Qt::Key_Home);
+        QCOMPARE(view.currentIndex(), FileIndex(list, 0, 0));
+        QVERIFY(headingShown(0));
+        // Up into folder b's first row from below.
+        QTest::keyClick(&view, Qt::Key_End);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(&view, Qt::Key_Up);
+        QCOMPARE(view.currentIndex(), FileIndex(list, 1, 2));
+        QVERIFY(headingShown(1));
+        const QRect cell = view.visualRect(view.currentIndex());
+        QVERIFY(cell.top() >= 0 && cell.bottom() <= view.viewport()->height());
+    }
+
     void OnlyTheVisibleAndAMarginStayDecoded()
     {
         TFixture f(240);
