@@ -251,7 +251,9 @@ private slots:
         QStringList files;
         for (int i = 0; i < 6; ++i)
             files << Put(QString("f%1.jpg").arg(i), Encoded(Halves(200 + i, 100), "jpeg"));
-        files << Put("bad.jpg", "no picture") << Put("big.jpg", Encoded(Halves(2400, 1800), "jpeg"));
+        // The first file wanted is slow to make (a PNG has no reduced-scale decoding): the worker is still
+        // on it when the second list comes, even on a loaded machine.
+        files << Put("bad.jpg", "no picture") << Put("big.png", Encoded(Halves(6000, 4000), "png"));
         TThumbLoader loader(FCacheRoot, 1);
         QSignalSpy ready(&loader, &TThumbLoader::Ready);
         QSignalSpy idle(&loader, &TThumbLoader::Idle);
