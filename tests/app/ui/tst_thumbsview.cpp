@@ -10,6 +10,7 @@
 #include "ThumbsView.h"
 
 #include "TestImages.h"
+#include "TestRaw.h"
 
 #include <QAction>
 #include <QDir>
@@ -207,6 +208,45 @@ private slots:
         const QColor right = shot.pixelColor(cell.left() + 8 + 108, cell.top() + 8 + 48);
         QVERIFY2(left.red() > 200 && left.blue() < 60, qPrintable(left.name()));
         QVERIFY2(right.blue() > 200 && right.red() < 60, qPrintable(right.name()));
+    }
+
+    void RawFilesShowTheirPreviewOrTheBrokenIcon()
+    {
+        TFixture f(0);
+        // A camera raw file whose embedded preview is red over blue, turned a quarter clockwise by the
+        // file's orientation (red on the right); the same file with a preview of noise.
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(qRgb(0, 0, 255));
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 400; ++x)
+                picture.setPixel(x, y, qRgb(255, 0, 0));
+        TestRaw::TDngParts parts;
+        parts.Jpeg = Encoded(picture, "jpeg", 92);
+        parts.JpegSize = picture.size();
+        parts.Orientation = 6;
+        f.Add(f.B, "good.dng", TestRaw::Dng(parts));
+        parts.Jpeg = parts.Jpeg.left(2) + QByteArray(parts.Jpeg.size() - 4, '\x5a') + parts.Jpeg.right(2);
+        f.Add(f.B, "noise.dng", TestRaw::Dng(parts));
+        const QString cache = f.Tmp.path() + "/cache";
+        TShownViews views(f, QSize(700, 500), QSize(700, 500), cache);
+        TResultsGrid& list = views.List;
+        TThumbsView& view = views.View;
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        Settle(view);
+        const int b = list.Model()->GroupCount() - 1;
+        QCOMPARE(list.Model()->GroupFileCount(b), 2);
+        const QModelIndex good = FileIndex(list, b, 0), noise = FileIndex(list, b, 1);
+        QVERIFY(view.FilePath(good).endsWith("/good.dng"));
+        QCOMPARE(view.CellKind(good), TThumbsView::tkImage);
+        QCOMPARE(view.CellKind(noise), TThumbsView::tkBroken);
+        QVERIFY(QFile::exists(TThumbCache(cache).FailPath(ThumbSourceOf(view.FilePath(noise)))));
+        // The cell shows the preview turned: 96 x 128, red on the right, blue on the left.
+        const QImage shot = view.viewport()->grab().toImage();
+        const QRect cell = view.visualRect(good);
+        const QColor left = shot.pixelColor(cell.left() + 8 + 16 + 10, cell.top() + 8 + 64);
+        const QColor right = shot.pixelColor(cell.left() + 8 + 16 + 86, cell.top() + 8 + 64);
+        QVERIFY2(left.blue() > 200 && left.red() < 60, qPrintable(left.name()));
+        QVERIFY2(right.red() > 200 && right.blue() < 60, qPrintable(right.name()));
     }
 
     void RemovedRowsLeaveBothViews()
