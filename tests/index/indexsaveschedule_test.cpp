@@ -60,8 +60,15 @@ TEST(IndexSaveSchedule, SavesOnceTheListingsAreStillAndNothingRuns)
           {100 + d, 6, true, true, "begin"},
           {100 + d + 50, 9, true, false},
           {100 + 2 * d + 50, 9, true, false}, // still the save under way: never two at once
-          {100 + 2 * d + 60, 9, true, false, "end"},
-          {100 + 2 * d + 70, 9, true, true}}},
+          {100 + 2 * d + 60, 9, true, true, "end"}}},
+        {"a change just before the save ended: the delay counts from it",
+         {{0, 5, true, false},
+          {100, 6, true, false},
+          {100 + d, 6, true, true, "begin"},
+          {100 + d + 50, 9, true, false},
+          {100 + d + 100, 9, true, false, "end"},
+          {100 + 2 * d + 49, 9, true, false},
+          {100 + 2 * d + 50, 9, true, true}}},
         {"saved at close or forgotten: nothing due",
          {{0, 5, true, false}, {100, 6, true, false, "done"}, {100 + d, 6, true, false}, {100 + 5 * d, 6, true, false}}},
     };

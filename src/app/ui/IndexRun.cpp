@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 // The layout that holds `w` directly, searched from its parent's layout down.
 QBoxLayout* LayoutOf(QLayout* layout, QWidget* w, int& at)
@@ -78,7 +80,7 @@ TIndexRun::TIndexRun(const TIndexHost& host, QObject* parent)
     FClock.start();
     Tmr_Save = new QTimer(this);
     Tmr_Save->setObjectName(QStringLiteral("Tmr_Save"));
-    Tmr_Save->setInterval(int(qBound<qint64>(10, FSchedule->DelayMs() / 4, 500)));
+    Tmr_Save->setInterval(int(std::clamp<qint64>(FSchedule->DelayMs() / 4, 10, 500)));
     connect(Tmr_Save, &QTimer::timeout, this, &TIndexRun::Tmr_SaveTimer);
     Tmr_Save->start();
     RetranslateTexts();
