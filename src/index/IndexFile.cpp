@@ -10,13 +10,13 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <string>
-#include <unordered_map>
-#include <vector>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -38,7 +38,8 @@ struct THeader
 };
 static_assert(sizeof(THeader) == KIndexHeaderSize && offsetof(THeader, Owner) == KIndexOwnerAt &&
               offsetof(THeader, Forgotten) == KIndexForgottenAt &&
-              offsetof(THeader, PayloadSize) == KIndexPayloadSizeAt && offsetof(THeader, Checksum) == KIndexChecksumAt);
+              offsetof(THeader, PayloadSize) == KIndexPayloadSizeAt &&
+              offsetof(THeader, Checksum) == KIndexChecksumAt);
 
 const size_t KRecordHead = 8 + 8 + 8 + 8 + 4;
 
@@ -154,7 +155,8 @@ struct TFileLock
 {
     TFileLock(const QString& path, int how)
     {
-        Fd = open(QFile::encodeName(path + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        Fd = open(QFile::encodeName(path + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+                  0600);
         if (Fd >= 0) {
             int r;
             while ((r = flock(Fd, how)) != 0 && errno == EINTR) {
@@ -320,7 +322,8 @@ bool SaveIndexFile(const QString& path, const TFolderIndex& index, quint64 maxEn
     // Then the other writers' listings, from the file as it is now; one that does not check is dropped.
     QByteArray current;
     TContents theirs;
-    if (ReadPrivateFile(path, current) != rdRead || !CheckFile(current, getuid(), theirs)) theirs = TContents();
+    if (ReadPrivateFile(path, current) != rdRead || !CheckFile(current, getuid(), theirs))
+        theirs = TContents();
     std::unordered_map<TKey, size_t, TKeyHash> byFolder;
     byFolder.reserve(listings.size() + theirs.Listings.size());
     std::vector<TListing> kept;
@@ -328,9 +331,10 @@ bool SaveIndexFile(const QString& path, const TFolderIndex& index, quint64 maxEn
     const auto keep = [&](const TListing& l) {
         if (Forgotten(l.ReadNs, theirs.Forgotten)) return;
         const auto [it, added] = byFolder.emplace(TKey{l.Stamp.Dev, l.Stamp.Ino}, kept.size());
+        // The later read of a folder wins; a tie keeps this writer's.
         if (added)
             kept.push_back(l);
-        else if (l.ReadNs > kept[it->second].ReadNs) // the later read of a folder wins; a tie keeps this writer's
+        else if (l.ReadNs > kept[it->second].ReadNs)
             kept[it->second] = l;
     };
     for (const TListing& l : listings)
@@ -387,7 +391,8 @@ bool ForgetIndexFile(const QString& path)
     const quint32 forgotten = quint32((now + 999'999'999LL) / 1'000'000'000LL);
     QByteArray current;
     TContents old;
-    if (ReadPrivateFile(path, current) == rdRead && CheckFile(current, getuid(), old) && old.Forgotten > forgotten)
+    if (ReadPrivateFile(path, current) == rdRead && CheckFile(current, getuid(), old) &&
+        old.Forgotten > forgotten)
         return WriteFile(path, 0, std::string(), old.Forgotten);
     return WriteFile(path, 0, std::string(), forgotten);
 }

@@ -12,11 +12,11 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <thread>
-#include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -259,12 +259,14 @@ TEST(IndexFile, WritersKeepEachOthersListings)
     // A writer alone, or a file that does not check, gives the writer's listings only.
     QFile::remove(path);
     ASSERT_TRUE(SaveIndexFile(path, second));
-    EXPECT_EQ(Folders(path), (std::map<quint64, std::string>{{2, "second-0"}, {3, "second-0"}, {4, "second-0"}}));
+    EXPECT_EQ(Folders(path),
+              (std::map<quint64, std::string>{{2, "second-0"}, {3, "second-0"}, {4, "second-0"}}));
     QByteArray bytes = ReadAll(path);
     bytes[bytes.size() - 2] = char(bytes[bytes.size() - 2] ^ 1);
     WriteAll(path, bytes);
     ASSERT_TRUE(SaveIndexFile(path, first));
-    EXPECT_EQ(Folders(path), (std::map<quint64, std::string>{{1, "first-0"}, {2, "first-0"}, {3, "first-0"}}));
+    EXPECT_EQ(Folders(path),
+              (std::map<quint64, std::string>{{1, "first-0"}, {2, "first-0"}, {3, "first-0"}}));
 }
 
 // The file holds at most the bound's entries: past it, the listings read longest ago are left out, this
@@ -283,8 +285,12 @@ TEST(IndexFile, BoundDropsTheOldestReadsFirst)
         quint64 Bound;
         std::vector<quint64> Kept;
     } cases[] = {
-        {1000, {1, 2, 3, 4, 5, 6}}, {60, {1, 2, 3, 4, 5, 6}}, {59, {2, 3, 4, 5, 6}},
-        {30, {4, 5, 6}},            {25, {5, 6}},             {9, {}},
+        {1000, {1, 2, 3, 4, 5, 6}},
+        {60, {1, 2, 3, 4, 5, 6}},
+        {59, {2, 3, 4, 5, 6}},
+        {30, {4, 5, 6}},
+        {25, {5, 6}},
+        {9, {}},
     };
     const QByteArray start = ReadAll(path);
     for (const Case& c : cases) {
@@ -350,7 +356,8 @@ TEST(IndexFile, SimultaneousWritersLoseNothing)
     for (int w = 0; w < writers; ++w) {
         indexes.push_back(std::make_unique<TFolderIndex>());
         for (int f = 0; f < 50; ++f)
-            indexes.back()->AddRecord(Listing(quint64(w * 1000 + f), now - KSecond, 20, "w" + std::to_string(w)));
+            indexes.back()->AddRecord(
+                Listing(quint64(w * 1000 + f), now - KSecond, 20, "w" + std::to_string(w)));
     }
     std::atomic<int> failed{0};
     std::vector<std::thread> threads;

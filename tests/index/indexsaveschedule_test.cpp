@@ -35,7 +35,10 @@ TEST(IndexSaveSchedule, SavesOnceTheListingsAreStillAndNothingRuns)
         {"what was loaded is not saved again",
          {{0, 5, true, false}, {d, 5, true, false}, {10 * d, 5, true, false}}},
         {"one change: due after the delay, not before",
-         {{0, 5, true, false}, {100, 6, true, false}, {100 + d - 1, 6, true, false}, {100 + d, 6, true, true}}},
+         {{0, 5, true, false},
+          {100, 6, true, false},
+          {100 + d - 1, 6, true, false},
+          {100 + d, 6, true, true}}},
         {"changes going on put it off: the delay counts from the last",
          {{0, 5, true, false},
           {100, 6, true, false},
@@ -70,7 +73,10 @@ TEST(IndexSaveSchedule, SavesOnceTheListingsAreStillAndNothingRuns)
           {100 + 2 * d + 49, 9, true, false},
           {100 + 2 * d + 50, 9, true, true}}},
         {"saved at close or forgotten: nothing due",
-         {{0, 5, true, false}, {100, 6, true, false, "done"}, {100 + d, 6, true, false}, {100 + 5 * d, 6, true, false}}},
+         {{0, 5, true, false},
+          {100, 6, true, false, "done"},
+          {100 + d, 6, true, false},
+          {100 + 5 * d, 6, true, false}}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);

@@ -14,14 +14,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <memory>
 #include <set>
-#include <vector>
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -457,7 +457,8 @@ TEST(VoskGrep, SimultaneousIndexRunsKeepEveryonesListings)
     }
     for (int r = 0; r < runs; ++r) {
         processes.push_back(std::make_unique<QProcess>());
-        processes.back()->start(VoskGrep(), {QStringLiteral("--index"), trees[size_t(r)]->Root(), QStringLiteral("*.txt")});
+        processes.back()->start(
+            VoskGrep(), {QStringLiteral("--index"), trees[size_t(r)]->Root(), QStringLiteral("*.txt")});
     }
     for (int r = 0; r < runs; ++r) {
         QProcess& p = *processes[size_t(r)];
@@ -469,7 +470,9 @@ TEST(VoskGrep, SimultaneousIndexRunsKeepEveryonesListings)
     TFolderIndex loaded;
     ASSERT_EQ(LoadIndexFile(cache, loaded), ilLoaded);
     std::set<std::pair<quint64, quint64>> folders;
-    loaded.ForEachRecord([&folders](const TFolderIndex::TRecord& rec) { folders.insert({rec.Stamp.Dev, rec.Stamp.Ino}); });
+    loaded.ForEachRecord([&folders](const TFolderIndex::TRecord& rec) {
+        folders.insert({rec.Stamp.Dev, rec.Stamp.Ino});
+    });
     EXPECT_EQ(folders.count({1, 424242}), 1u);
     for (int r = 0; r < runs; ++r)
         for (const QString& rel : {QString(), QStringLiteral("/d%1/sub").arg(r)}) {

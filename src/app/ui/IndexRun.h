@@ -1,14 +1,14 @@
 // The search index in the main window: the index and its watcher for the life of the window (loaded from
 // the cache file at start; saved on a helper thread once the listings have been still for a while with
-// nothing running, window shown or not, and at close), the word in the criteria panel that tells whether the chosen
-// folder is "indexé", "en cours" or "non indexé", the "Outils" item that forgets the recorded trees, and
-// the search that follows the mask field 150 ms after the last key when the whole chosen folder is current.
+// nothing running, window shown or not, and at close), the word in the criteria panel that tells whether
+// the chosen folder is "indexé", "en cours" or "non indexé", the "Outils" item that forgets the recorded
+// trees, and the search that follows the mask field 150 ms after the last key when the whole chosen
+// folder is current.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-
-#include <QElapsedTimer>
 
 #include <atomic>
 #include <functional>
@@ -75,8 +75,8 @@ private:
     std::unique_ptr<TFolderWatch> FWatch;
     std::unique_ptr<TIndexSaveSchedule> FSchedule;
     QElapsedTimer FClock;
-    std::thread FSaver;               // the save under way, if any
+    std::thread FSaver; // the save under way, if any
     std::atomic<bool> FSaverDone{false};
     QString CacheFile() const;
-    void JoinSaver();                 // waits for the save under way
+    void JoinSaver(); // waits for the save under way
 };
