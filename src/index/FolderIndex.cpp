@@ -113,6 +113,7 @@ void TFolderIndex::Record(const TFolderStamp& stamp, const TTicket& ticket, cons
     row.Count = count;
     FArena.insert(FArena.end(), bytes.begin(), bytes.end());
     FEntries += count;
+    ++FChanges;
 }
 
 void TFolderIndex::Compact()
@@ -135,6 +136,7 @@ void TFolderIndex::Clear()
     std::vector<char>().swap(FArena);
     FGarbage = 0;
     FEntries = 0;
+    ++FChanges;
 }
 
 void TFolderIndex::Forget(quint64 dev, quint64 ino)
@@ -144,6 +146,7 @@ void TFolderIndex::Forget(quint64 dev, quint64 ino)
     if (it == FRows.end()) return;
     Drop(it->second);
     FRows.erase(it);
+    ++FChanges;
 }
 
 void TFolderIndex::Watch(quint64 dev, quint64 ino)
@@ -168,6 +171,7 @@ void TFolderIndex::Changed(quint64 dev, quint64 ino)
     if (it == FRows.end()) return;
     Drop(it->second);
     FRows.erase(it);
+    ++FChanges;
 }
 
 bool TFolderIndex::Watched(quint64 dev, quint64 ino) const
@@ -223,6 +227,12 @@ void TFolderIndex::ResetCounters()
 {
     const std::lock_guard<std::mutex> lock(FLock);
     FTaken = FRead = 0;
+}
+
+quint64 TFolderIndex::Changes() const
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    return FChanges;
 }
 
 void TFolderIndex::ForEachRecord(const std::function<void(const TRecord&)>& f) const

@@ -138,6 +138,9 @@ public:
     };
     TStats Stats() const;
     void ResetCounters();
+    // A count that moves with every change to the recorded listings (recorded, forgotten, cleared): the
+    // listings are those of an earlier moment as long as it has not moved.
+    quint64 Changes() const;
 
     // A copy of every recorded listing with its stamp and read time (for saving); and the way back.
     struct TRecord
@@ -182,5 +185,6 @@ private:
     std::vector<char> FArena;
     quint64 FGarbage = 0, FEntries = 0;
     quint64 FTaken = 0, FRead = 0;
+    quint64 FChanges = 0;
     bool FWatchesTrusted = true;
 };

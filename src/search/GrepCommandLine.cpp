@@ -50,7 +50,8 @@ const TGrepOption Options[] = {
      true},
     {"--index", nullptr,
      "take folder listings from the index cache ($XDG_CACHE_HOME/vosk-find/index.bin) where they are "
-     "known to be current, and save what was read there; the output is the same as without it",
+     "known to be current, and add what was read to it (under a file lock, keeping what the program and "
+     "other runs saved); the output is the same as without it",
      true},
     {"--help", nullptr, "show this help and exit", true},
     {"--version", nullptr, "show the version and exit", true},

@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -192,4 +196,200 @@ TEST(IndexFile, FailedWriteLeavesTheOldFileWhole)
     TFolderIndex loaded;
     EXPECT_EQ(LoadIndexFile(path, loaded), ilLoaded);
     EXPECT_EQ(Contents(loaded), Contents(small));
+}
+
+namespace {
+
+// One listing of folder (7, ino) read at `readNs`, of `entries` names that tell `what` it is.
+TFolderIndex::TRecord Listing(quint64 ino, qint64 readNs, int entries, const std::string& what)
+{
+    TFolderIndex::TRecord r;
+    r.Stamp = TFolderStamp{7, ino, readNs - 4'000'000'000LL};
+    r.ReadNs = readNs;
+    for (int e = 0; e < entries; ++e) {
+        const std::string n = what + "-" + std::to_string(e);
+        r.Block.Add(8, n.data(), n.size());
+    }
+    return r;
+}
+
+// The folders (inodes) of a cache file, with the first name of each listing, or {} when it does not load.
+std::map<quint64, std::string> Folders(const QString& path)
+{
+    TFolderIndex loaded;
+    std::map<quint64, std::string> m;
+    if (LoadIndexFile(path, loaded) != ilLoaded) return m;
+    loaded.ForEachRecord([&m](const TFolderIndex::TRecord& r) {
+        std::string first;
+        r.Block.ForEach([&first](unsigned char, const char* name, size_t len) {
+            if (first.empty()) first.assign(name, len);
+        });
+        m[r.Stamp.Ino] = first;
+    });
+    return m;
+}
+
+const qint64 KSecond = 1'000'000'000LL;
+
+} // namespace
+
+// Each writer merges with the file under the lock: the listings another writer saved meanwhile stay, and
+// of two listings of one folder the later read stays, whichever writer saves last.
+TEST(IndexFile, WritersKeepEachOthersListings)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/index.bin");
+    const qint64 now = WallClockNs();
+    TFolderIndex first, second;
+    first.AddRecord(Listing(1, now - 50 * KSecond, 3, "first"));
+    first.AddRecord(Listing(2, now - 50 * KSecond, 3, "first"));
+    first.AddRecord(Listing(3, now - 10 * KSecond, 3, "first")); // read after the second's
+    second.AddRecord(Listing(3, now - 20 * KSecond, 3, "second"));
+    second.AddRecord(Listing(4, now - 20 * KSecond, 3, "second"));
+    second.AddRecord(Listing(2, now - 5 * KSecond, 3, "second")); // read after the first's
+    const std::map<quint64, std::string> both{
+        {1, "first-0"}, {2, "second-0"}, {3, "first-0"}, {4, "second-0"}};
+    for (const bool firstSavesFirst : {true, false}) {
+        SCOPED_TRACE(firstSavesFirst);
+        QFile::remove(path);
+        ASSERT_TRUE(SaveIndexFile(path, firstSavesFirst ? first : second));
+        ASSERT_TRUE(SaveIndexFile(path, firstSavesFirst ? second : first));
+        EXPECT_EQ(Folders(path), both);
+    }
+    // A writer alone, or a file that does not check, gives the writer's listings only.
+    QFile::remove(path);
+    ASSERT_TRUE(SaveIndexFile(path, second));
+    EXPECT_EQ(Folders(path),
+              (std::map<quint64, std::string>{{2, "second-0"}, {3, "second-0"}, {4, "second-0"}}));
+    QByteArray bytes = ReadAll(path);
+    bytes[bytes.size() - 2] = char(bytes[bytes.size() - 2] ^ 1);
+    WriteAll(path, bytes);
+    ASSERT_TRUE(SaveIndexFile(path, first));
+    EXPECT_EQ(Folders(path),
+              (std::map<quint64, std::string>{{1, "first-0"}, {2, "first-0"}, {3, "first-0"}}));
+}
+
+// The file holds at most the bound's entries: past it, the listings read longest ago are left out, this
+// writer's or another's alike.
+TEST(IndexFile, BoundDropsTheOldestReadsFirst)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/index.bin");
+    const qint64 now = WallClockNs();
+    TFolderIndex other, mine;
+    for (quint64 f = 0; f < 6; ++f) // read in the order 1, 2, ... 6, alternately by each writer
+        (f % 2 ? mine : other).AddRecord(Listing(f + 1, now - qint64(60 - f) * KSecond, 10, "x"));
+    ASSERT_TRUE(SaveIndexFile(path, other, 1000));
+    struct Case
+    {
+        quint64 Bound;
+        std::vector<quint64> Kept;
+    } cases[] = {
+        {1000, {1, 2, 3, 4, 5, 6}},
+        {60, {1, 2, 3, 4, 5, 6}},
+        {59, {2, 3, 4, 5, 6}},
+        {30, {4, 5, 6}},
+        {25, {5, 6}},
+        {9, {}},
+    };
+    const QByteArray start = ReadAll(path);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Bound);
+        WriteAll(path, start);
+        ASSERT_TRUE(SaveIndexFile(path, mine, c.Bound));
+        std::vector<quint64> kept;
+        for (const auto& [ino, first] : Folders(path))
+            kept.push_back(ino);
+        EXPECT_EQ(kept, c.Kept);
+    }
+}
+
+// Forgetting empties the file and keeps the time it was done: a writer that loaded the listings before
+// cannot write them back, while what is read after it is kept; later writers keep that time.
+TEST(IndexFile, ForgottenListingsDoNotComeBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/cache/index.bin");
+    const qint64 now = WallClockNs();
+    TFolderIndex program;
+    program.AddRecord(Listing(1, now - 100 * KSecond, 2, "old"));
+    program.AddRecord(Listing(2, now - 2 * KSecond, 2, "old"));
+    ASSERT_TRUE(SaveIndexFile(path, program));
+    TFolderIndex stale; // a run that loaded the file before the forgetting and saves after it
+    ASSERT_EQ(LoadIndexFile(path, stale), ilLoaded);
+    ASSERT_EQ(stale.Stats().Folders, 2u);
+
+    ASSERT_TRUE(ForgetIndexFile(path));
+    TFolderIndex none;
+    EXPECT_EQ(LoadIndexFile(path, none), ilLoaded); // a sound, empty file, private as any
+    EXPECT_EQ(none.Stats().Folders, 0u);
+    struct stat st;
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    stale.AddRecord(Listing(3, now + 2 * KSecond, 2, "new")); // read after the forgetting
+    ASSERT_TRUE(SaveIndexFile(path, stale));
+    EXPECT_EQ(Folders(path), (std::map<quint64, std::string>{{3, "new-0"}}));
+    TFolderIndex later;
+    later.AddRecord(Listing(1, now - 100 * KSecond, 2, "old"));
+    later.AddRecord(Listing(4, now + 3 * KSecond, 2, "new"));
+    ASSERT_TRUE(SaveIndexFile(path, later));
+    EXPECT_EQ(Folders(path), (std::map<quint64, std::string>{{3, "new-0"}, {4, "new-0"}}));
+    // A forgetting time far ahead of the clock is damage, not a time.
+    QByteArray bytes = ReadAll(path);
+    const quint32 ahead = quint32(now / KSecond + 10 * 24 * 3600);
+    std::memcpy(bytes.data() + KIndexForgottenAt, &ahead, 4);
+    WriteAll(path, bytes);
+    TFolderIndex damaged;
+    EXPECT_EQ(LoadIndexFile(path, damaged), ilRejected);
+}
+
+// Writers running at once (threads here, each with its own lock file handle as a process has) never
+// lose one another's listings and leave a sound file.
+TEST(IndexFile, SimultaneousWritersLoseNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/index.bin");
+    const qint64 now = WallClockNs();
+    const int writers = 8, rounds = 5;
+    std::vector<std::unique_ptr<TFolderIndex>> indexes;
+    for (int w = 0; w < writers; ++w) {
+        indexes.push_back(std::make_unique<TFolderIndex>());
+        for (int f = 0; f < 50; ++f)
+            indexes.back()->AddRecord(
+                Listing(quint64(w * 1000 + f), now - KSecond, 20, "w" + std::to_string(w)));
+    }
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back([&, w] {
+            for (int r = 0; r < rounds; ++r)
+                if (!SaveIndexFile(path, *indexes[size_t(w)])) ++failed;
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(failed, 0);
+    const std::map<quint64, std::string> folders = Folders(path);
+    EXPECT_EQ(folders.size(), size_t(writers * 50));
+    for (int w = 0; w < writers; ++w)
+        EXPECT_EQ(folders.count(quint64(w * 1000 + 49)), 1u) << w;
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2); // the file and its lock
+}
+
+// A damaged file is removed at start; a sound one (written meanwhile by another run) is left alone.
+TEST(IndexFile, OnlyARejectedFileIsRemoved)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/index.bin");
+    TFolderIndex saved;
+    Fill(saved, 3, 2);
+    EXPECT_FALSE(RemoveRejectedIndexFile(path)); // none
+    ASSERT_TRUE(SaveIndexFile(path, saved));
+    EXPECT_FALSE(RemoveRejectedIndexFile(path));
+    EXPECT_TRUE(QFile::exists(path));
+    QByteArray bytes = ReadAll(path);
+    bytes.chop(1);
+    WriteAll(path, bytes);
+    EXPECT_TRUE(RemoveRejectedIndexFile(path));
+    EXPECT_FALSE(QFile::exists(path));
 }

@@ -1,5 +1,7 @@
 #include "DocFixtures.h"
 // The command-line front end, run as a program.
+#include "FolderIndex.h"
+#include "IndexFile.h"
 #include "search_fixture.h"
 
 #include <QDir>
@@ -13,10 +15,13 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <memory>
+#include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -426,6 +431,57 @@ TEST(VoskGrep, IndexGivesTheSameOutputAndRebuildsABadCache)
     EXPECT_EQ(again.Out, live.Out);
     ASSERT_EQ(stat(QFile::encodeName(cache).constData(), &st), 0);
     EXPECT_EQ(st.st_size, good);
+}
+
+// Runs of voskgrep --index at once, each on its own tree, beside what the program saved before: every
+// run's listings end up in one sound file, and the program's stay.
+TEST(VoskGrep, SimultaneousIndexRunsKeepEveryonesListings)
+{
+    const QString cache = qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/vosk-find/index.bin");
+    QFile::remove(cache);
+    TFolderIndex program; // a folder the program recorded
+    TFolderIndex::TRecord own;
+    own.Stamp = TFolderStamp{1, 424242, WallClockNs() - 10'000'000'000LL};
+    own.ReadNs = WallClockNs();
+    own.Block.Add(8, "kept", 4);
+    program.AddRecord(own);
+    ASSERT_TRUE(SaveIndexFile(cache, program));
+
+    const int runs = 8;
+    std::vector<std::unique_ptr<TTree>> trees;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int r = 0; r < runs; ++r) {
+        trees.push_back(std::make_unique<TTree>());
+        for (int f = 0; f < 20; ++f)
+            trees.back()->File(QStringLiteral("d%1/sub/f%2.txt").arg(r).arg(f));
+    }
+    for (int r = 0; r < runs; ++r) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->start(
+            VoskGrep(), {QStringLiteral("--index"), trees[size_t(r)]->Root(), QStringLiteral("*.txt")});
+    }
+    for (int r = 0; r < runs; ++r) {
+        QProcess& p = *processes[size_t(r)];
+        ASSERT_TRUE(p.waitForFinished(60000)) << r;
+        EXPECT_EQ(p.exitCode(), 0) << r;
+        EXPECT_EQ(p.readAllStandardOutput().count('\n'), 20) << r;
+        EXPECT_TRUE(p.readAllStandardError().isEmpty()) << r;
+    }
+    TFolderIndex loaded;
+    ASSERT_EQ(LoadIndexFile(cache, loaded), ilLoaded);
+    std::set<std::pair<quint64, quint64>> folders;
+    loaded.ForEachRecord([&folders](const TFolderIndex::TRecord& rec) {
+        folders.insert({rec.Stamp.Dev, rec.Stamp.Ino});
+    });
+    EXPECT_EQ(folders.count({1, 424242}), 1u);
+    for (int r = 0; r < runs; ++r)
+        for (const QString& rel : {QString(), QStringLiteral("/d%1/sub").arg(r)}) {
+            struct stat st;
+            ASSERT_EQ(stat(QFile::encodeName(trees[size_t(r)]->Root() + rel).constData(), &st), 0);
+            EXPECT_EQ(folders.count({quint64(st.st_dev), quint64(st.st_ino)}), 1u) << r << rel.toStdString();
+        }
+    // Each tree: its root, d<r> and d<r>/sub; and the program's folder.
+    EXPECT_EQ(folders.size(), size_t(runs * 3 + 1));
 }
 
 TEST(VoskGrep, SizesWithUnitsAndDatesBeforeNowSelectFiles)

@@ -4,6 +4,7 @@
 #include "FolderIndex.h"
 #include "FolderWatch.h"
 #include "IndexFile.h"
+#include "IndexSaveSchedule.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 // The layout that holds `w` directly, searched from its parent's layout down.
@@ -33,8 +36,8 @@ TIndexRun::TIndexRun(const TIndexHost& host, QObject* parent)
     : QObject(parent), FHost(host), FIndex(std::make_unique<TFolderIndex>())
 {
     Q_ASSERT(FHost.Beside && FHost.Tools && FHost.Mask && FHost.Folder && FHost.Idle && FHost.TypedSearch);
-    // A damaged, foreign or old cache file is dropped: it is written anew at close.
-    if (LoadIndexFile(CacheFile(), *FIndex) == ilRejected) QFile::remove(CacheFile());
+    // A damaged, foreign or old cache file is dropped: it is written anew by the next save.
+    if (LoadIndexFile(CacheFile(), *FIndex) == ilRejected) RemoveRejectedIndexFile(CacheFile());
     FWatch = std::make_unique<TFolderWatch>(*FIndex);
 
     Lab_Index = new QLabel(FHost.Beside->parentWidget());
@@ -70,12 +73,23 @@ TIndexRun::TIndexRun(const TIndexHost& host, QObject* parent)
     Tmr_Index->setInterval(500);
     connect(Tmr_Index, &QTimer::timeout, this, &TIndexRun::Tmr_IndexTimer);
     Tmr_Index->start();
+
+    // What was loaded needs no saving; what searches and the watcher record from now on does.
+    FSchedule = std::make_unique<TIndexSaveSchedule>(
+        FIndex->Changes(), FHost.SaveDelayMs < 0 ? TIndexSaveSchedule::KDefaultDelayMs : FHost.SaveDelayMs);
+    FClock.start();
+    Tmr_Save = new QTimer(this);
+    Tmr_Save->setObjectName(QStringLiteral("Tmr_Save"));
+    Tmr_Save->setInterval(int(std::clamp<qint64>(FSchedule->DelayMs() / 4, 10, 500)));
+    connect(Tmr_Save, &QTimer::timeout, this, &TIndexRun::Tmr_SaveTimer);
+    Tmr_Save->start();
     RetranslateTexts();
 }
 
 TIndexRun::~TIndexRun()
 {
-    // The watcher goes before the index it writes to.
+    // The save under way and the watcher go before the index they read and write.
+    JoinSaver();
     FWatch.reset();
 }
 
@@ -128,13 +142,47 @@ void TIndexRun::Tmr_TypeTimer()
 
 void TIndexRun::Dxb_ForgetClick()
 {
+    JoinSaver();
     FWatch->Clear();
     FIndex->Clear();
-    QFile::remove(CacheFile());
+    // Emptied rather than removed: the forgetting time it keeps tells a command-line run that loaded the
+    // listings before now not to write them back. A file that cannot be written is removed.
+    if (!ForgetIndexFile(CacheFile())) QFile::remove(CacheFile());
+    FSchedule->Done(FIndex->Changes());
     Tmr_IndexTimer();
+}
+
+void TIndexRun::JoinSaver()
+{
+    if (!FSaver.joinable()) return;
+    FSaver.join();
+    FSchedule->Ended();
+}
+
+bool TIndexRun::Saving() const
+{
+    return FSaver.joinable();
+}
+
+void TIndexRun::Tmr_SaveTimer()
+{
+    if (FSaver.joinable() && FSaverDone) JoinSaver();
+    const quint64 changes = FIndex->Changes();
+    if (!FSchedule->Tick(changes, FClock.elapsed(), FHost.Idle())) return;
+    FSchedule->Began(changes);
+    FSaverDone = false;
+    // A save that fails is tried again after the next change, and at close.
+    FSaver = std::thread([this, path = CacheFile()] {
+        SaveIndexFile(path, *FIndex);
+        FSaverDone = true;
+    });
 }
 
 bool TIndexRun::Save()
 {
-    return SaveIndexFile(CacheFile(), *FIndex);
+    JoinSaver();
+    const quint64 changes = FIndex->Changes();
+    const bool ok = SaveIndexFile(CacheFile(), *FIndex);
+    FSchedule->Done(changes);
+    return ok;
 }

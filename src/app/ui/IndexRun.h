@@ -1,14 +1,19 @@
 // The search index in the main window: the index and its watcher for the life of the window (loaded from
-// the cache file at start, saved at close), the word in the criteria panel that tells whether the chosen
-// folder is "indexé", "en cours" or "non indexé", the "Outils" item that forgets the recorded trees, and
-// the search that follows the mask field 150 ms after the last key when the whole chosen folder is current.
+// the cache file at start; saved on a helper thread once the listings have been still for a while with
+// nothing running, window shown or not, and at close), the word in the criteria panel that tells whether
+// the chosen folder is "indexé", "en cours" or "non indexé", the "Outils" item that forgets the recorded
+// trees, and the search that follows the mask field 150 ms after the last key when the whole chosen
+// folder is current.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 class QAction;
 class QComboBox;
@@ -18,6 +23,7 @@ class QTimer;
 class QWidget;
 class TFolderIndex;
 class TFolderWatch;
+class TIndexSaveSchedule;
 
 struct TIndexHost
 {
@@ -28,6 +34,7 @@ struct TIndexHost
     std::function<bool()> Idle;           // no search or other work running
     std::function<void()> TypedSearch;    // the search as typed
     QString CacheFile;                    // empty: IndexFilePath()
+    qint64 SaveDelayMs = -1;              // still listings before a save; < 0: the schedule's default
 };
 
 class TIndexRun : public QObject
@@ -44,16 +51,21 @@ public:
     QAction* Dxb_Forget = nullptr;
     QTimer* Tmr_Type = nullptr;  // 150 ms after the last key in the mask field
     QTimer* Tmr_Index = nullptr; // refreshes the state word
+    QTimer* Tmr_Save = nullptr;  // watches for listings to save
 
     // The state word of a folder now.
     QString StateText(const QString& folder) const;
-    // Saves the recorded listings to the cache file (at close); false when it could not be written.
+    // Saves the recorded listings to the cache file (at close), after any save under way; false when it
+    // could not be written.
     bool Save();
+    // Whether a save runs on the helper thread now.
+    bool Saving() const;
 
     // ---- Handlers
     void Chp_CritChange();
     void Tmr_TypeTimer();
     void Tmr_IndexTimer();
+    void Tmr_SaveTimer();
     void Dxb_ForgetClick();
     void RetranslateTexts();
 
@@ -61,5 +73,10 @@ private:
     TIndexHost FHost;
     std::unique_ptr<TFolderIndex> FIndex;
     std::unique_ptr<TFolderWatch> FWatch;
+    std::unique_ptr<TIndexSaveSchedule> FSchedule;
+    QElapsedTimer FClock;
+    std::thread FSaver; // the save under way, if any
+    std::atomic<bool> FSaverDone{false};
     QString CacheFile() const;
+    void JoinSaver(); // waits for the save under way
 };

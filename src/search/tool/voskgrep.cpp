@@ -264,9 +264,11 @@ int main(int argc, char** argv)
 
     // A damaged or foreign cache file is dropped: the search reads the disk and the file is rebuilt.
     std::unique_ptr<TFolderIndex> index;
+    quint64 loaded = 0;
     if (useIndex) {
         index = std::make_unique<TFolderIndex>();
         LoadIndexFile(IndexFilePath(), *index);
+        loaded = index->Changes();
         grep.SetFolderIndex(index.get());
     }
 
@@ -284,7 +286,8 @@ int main(int argc, char** argv)
         grep.Start();
     }
     std::fflush(stdout);
-    if (index && !SaveIndexFile(IndexFilePath(), *index))
+    // Saved when the search read some folder again (the save merges with what other runs saved since).
+    if (index && index->Changes() != loaded && !SaveIndexFile(IndexFilePath(), *index))
         std::fprintf(stderr, "voskgrep: %s: the index could not be saved\n",
                      QFile::encodeName(IndexFilePath()).constData());
     return status;

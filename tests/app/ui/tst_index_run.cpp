@@ -1,5 +1,6 @@
 // The search index in the window: the state word of the chosen folder, the typed search that follows the
-// mask field only over a current folder, forgetting the recorded trees, and the cache file at close.
+// mask field only over a current folder, forgetting the recorded trees, and the cache file while the
+// program runs and at close.
 #include "FolderIndex.h"
 #include "FolderWatch.h"
 #include "IndexFile.h"
@@ -14,6 +15,8 @@
 #include <QtTest>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+
 namespace {
 struct Harness
 {
@@ -26,7 +29,7 @@ struct Harness
     int Typed = 0;
     std::unique_ptr<TIndexRun> Run;
 
-    Harness(const QString& cache)
+    explicit Harness(const QString& cache, qint64 saveDelayMs = -1)
     {
         auto* layout = new QVBoxLayout(&Panel);
         layout->addWidget(Lab_Dossier);
@@ -43,9 +46,34 @@ struct Harness
         host.Idle = [this] { return Idle; };
         host.TypedSearch = [this] { ++Typed; };
         host.CacheFile = cache;
+        host.SaveDelayMs = saveDelayMs;
         Run = std::make_unique<TIndexRun>(host);
     }
 };
+
+// The folders a cache file holds; -1 when it is missing or does not load.
+qint64 FoldersIn(const QString& cache)
+{
+    TFolderIndex index;
+    return LoadIndexFile(cache, index) == ilLoaded ? qint64(index.Stats().Folders) : -1;
+}
+
+// The file's identity: a save replaces it by a new file.
+quint64 InodeOf(const QString& path)
+{
+    struct stat st;
+    return stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+}
+
+// A listing of a made-up folder, read now.
+TFolderIndex::TRecord MadeUpListing(quint64 ino)
+{
+    TFolderIndex::TRecord r;
+    r.Stamp = TFolderStamp{1, ino, WallClockNs() - 10'000'000'000LL};
+    r.ReadNs = WallClockNs();
+    r.Block.Add(8, "name", 4);
+    return r;
+}
 } // namespace
 
 class TestIndexRun : public QObject
@@ -56,6 +84,7 @@ private slots:
     void TypingSearchesOnlyOverACurrentFolder();
     void ForgettingDropsTreesAndTheCacheFile();
     void SavedListingsComeBackAtTheNextStart();
+    void ListingsAreSavedOnceStillWithNothingRunning();
 };
 
 void TestIndexRun::StateWordFollowsTheChosenFolder()
@@ -124,10 +153,15 @@ void TestIndexRun::ForgettingDropsTreesAndTheCacheFile()
     QVERIFY(h.Run->Index()->Stats().Folders > 0);
     QVERIFY(h.Run->Save());
     QVERIFY(QFile::exists(cache));
+    TFolderIndex before; // loaded by a command-line run before the forgetting, saved after it
+    QCOMPARE(LoadIndexFile(cache, before), ilLoaded);
     forget->trigger();
     QCOMPARE(h.Run->Index()->Stats().Folders, 0u);
     QCOMPARE(h.Run->Watch()->State(QFile::encodeName(dir.path())), TFolderWatch::wsNone);
-    QVERIFY(!QFile::exists(cache));
+    // The file holds nothing any more, and what was loaded before does not come back through it.
+    QCOMPARE(FoldersIn(cache), 0);
+    QVERIFY(SaveIndexFile(cache, before));
+    QCOMPARE(FoldersIn(cache), 0);
 }
 
 void TestIndexRun::SavedListingsComeBackAtTheNextStart()
@@ -154,6 +188,43 @@ void TestIndexRun::SavedListingsComeBackAtTheNextStart()
     Harness third(cache);
     QCOMPARE(third.Run->Index()->Stats().Folders, 0u);
     QVERIFY(!QFile::exists(cache));
+}
+
+// A crash or a kill loses little: once the recorded listings have been still for the delay (short here),
+// with nothing running, they are saved while the program runs, shown or not (this panel is never shown,
+// as the window hidden in the tray); nothing is written while a search or command runs, nor when nothing
+// changed.
+void TestIndexRun::ListingsAreSavedOnceStillWithNothingRunning()
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + QStringLiteral("/tree/x"));
+    const QString cache = dir.path() + QStringLiteral("/cache.bin");
+    Harness h(cache, 100);
+    QTest::qWait(400);
+    QVERIFY(!QFile::exists(cache)); // nothing recorded yet
+    h.Idle = false;
+    h.Run->Watch()->Keep(QFile::encodeName(dir.path() + QStringLiteral("/tree")));
+    h.Run->Watch()->WaitIdle();
+    QCOMPARE(h.Run->Index()->Stats().Folders, 2u);
+    QTest::qWait(600);
+    QVERIFY(!QFile::exists(cache)); // a search or command runs
+    h.Idle = true;
+    QTRY_COMPARE(FoldersIn(cache), 2);
+    QTRY_VERIFY(!h.Run->Saving());
+    const quint64 saved = InodeOf(cache);
+    QTest::qWait(600);
+    QCOMPARE(InodeOf(cache), saved); // nothing changed: not written again
+    // Changes made later are saved in their turn, once they stop.
+    for (quint64 i = 1; i <= 4; ++i) {
+        h.Run->Index()->AddRecord(MadeUpListing(1000 + i));
+        QTest::qWait(30);
+    }
+    QTRY_COMPARE(FoldersIn(cache), 6);
+    // The save at close after one on the helper thread: both hold everything.
+    h.Run->Index()->AddRecord(MadeUpListing(2000));
+    QVERIFY(h.Run->Save());
+    QCOMPARE(FoldersIn(cache), 7);
+    QVERIFY(!h.Run->Saving());
 }
 
 QTEST_MAIN(TestIndexRun)
