@@ -722,6 +722,10 @@ The folder history is empty</translation>
         <source>Ctrl+T</source>
         <translation>Ctrl+T</translation>
     </message>
+    <message>
+        <source>Texte que les fichiers trouvés doivent contenir</source>
+        <translation>Text the found files must contain</translation>
+    </message>
 </context>
 <context>
     <name>TFrm_New</name>

@@ -148,7 +148,8 @@ def main():
     type_text("photo")
     time.sleep(0.3)
     key("Return")
-    check_window(app, "preview", r"Prévisualisation", tab=False)
+    # (Keys are its commands: most of them, Tab included, close it; no Tab order to walk.)
+    check_window(app, "preview", r"Prévisualisation", tab=False, shots=shots)
     close(app, r"Prévisualisation")
 
     # The help window: Configuration, the item under the language menu.
@@ -173,6 +174,30 @@ def main():
         key("Return")
         wait_window(app, r"Confirmation", gone=True)
         wait_window(app, "^%s$" % title, gone=True)
+    time.sleep(1)
+
+    # A long search (the whole file system with its sub-folders, for a text no file holds): the wait
+    # window; ESC asks whether to stop, "Oui" stops.
+    path = control(main_window, "Tapez ou collez le chemin d'un dossier puis Entrée")
+    path.queryComponent().grabFocus()
+    time.sleep(0.3)
+    key("ctrl+a")
+    type_text("/")
+    key("Return")
+    time.sleep(0.5)
+    press(main_window, "Inclure les sous-dossiers")
+    content = control(main_window, "Texte que les fichiers trouvés doivent contenir")
+    content.queryComponent().grabFocus()
+    time.sleep(0.3)
+    type_text("zq vosk nowhere")
+    time.sleep(0.5)
+    key("F5")
+    check_window(app, "wait window", r"Merci de votre patience", tab=False, shots=shots)
+    key("Escape")
+    question = check_window(app, "stop question", r"Confirmation")
+    if question is not None:
+        press(question, "Oui")
+        wait_window(app, r"Confirmation", gone=True)
     time.sleep(1)
 
     print("%d fault(s)" % len(faults))

@@ -81,9 +81,9 @@ def walk(node, depth=0, into_rows=True):
     yield node
     if depth > 60:
         return
-    if not into_rows and node.getRole() in ROWS_ROLES:
-        return
     try:
+        if not into_rows and node.getRole() in ROWS_ROLES:
+            return
         children = list(node)
     except Exception:
         return
