@@ -116,11 +116,15 @@ public:
         DropRows();
     }
 
-    int childCount() const override { return FList ? FList->ShownRowCount() : 0; }
+    // The rows first, then the view's own child widgets (its header, the thumbnails view over the list).
+    int RowCount() const { return FList ? FList->ShownRowCount() : 0; }
+    int childCount() const override { return RowCount() + QAccessibleWidget::childCount(); }
 
     QAccessibleInterface* child(int index) const override
     {
-        if (!FList || index < 0 || index >= FList->ShownRowCount()) return nullptr;
+        const int rows = RowCount();
+        if (index >= rows) return QAccessibleWidget::child(index - rows);
+        if (index < 0) return nullptr;
         if (const QAccessible::Id id = FRows.value(index)) return QAccessible::accessibleInterface(id);
         auto* row = new TRowAccess(FView, FList, index, FRowRole);
         FRows.insert(index, QAccessible::registerAccessibleInterface(row));
@@ -131,7 +135,8 @@ public:
     {
         for (auto it = FRows.cbegin(); it != FRows.cend(); ++it)
             if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
-        return -1;
+        const int widget = QAccessibleWidget::indexOfChild(child);
+        return widget < 0 ? -1 : RowCount() + widget;
     }
 
     QAccessibleInterface* childAt(int x, int y) const override

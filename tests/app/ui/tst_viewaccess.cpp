@@ -20,11 +20,15 @@ void Standard(TResultTable& t)
         t.AppendFile(path, file, 2, QDate(2020, 1, 2), QDate(2021, 3, 4));
 }
 
+// The names of the rows among the children of a view (its own widgets left out).
 QStringList ChildNames(QAccessibleInterface* view)
 {
     QStringList names;
-    for (int i = 0; i < view->childCount(); ++i)
-        names << view->child(i)->text(QAccessible::Name);
+    for (int i = 0; i < view->childCount(); ++i) {
+        const QAccessible::Role role = view->child(i)->role();
+        if (role == QAccessible::TreeItem || role == QAccessible::ListItem)
+            names << view->child(i)->text(QAccessible::Name);
+    }
     return names;
 }
 
@@ -54,15 +58,16 @@ private slots:
         list.resize(600, 300);
         list.show();
         list.ExpandAll();
-        TThumbsView view(&list, cache.path());
+        TThumbsView view(&list, cache.path(), &list); // over the list, as in the window
         view.resize(600, 300);
         if (thumbs) view.show();
         QAbstractItemView* shown = thumbs ? static_cast<QAbstractItemView*>(&view) : &list;
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(shown);
         QVERIFY(a);
         QCOMPARE(a->role(), thumbs ? QAccessible::List : QAccessible::Tree);
-        // Per folder: heading, files, totals row.
-        QCOMPARE(a->childCount(), (1 + 3 + 1) + (1 + 1 + 1));
+        // Per folder: heading, files, totals row; then the view's own widgets.
+        const int widgets = a->childCount() - (1 + 3 + 1) - (1 + 1 + 1);
+        QVERIFY(widgets >= 0);
         const QStringList names = ChildNames(a);
         QVERIFY2(names[0].contains("/p/"), qPrintable(names[0]));
         QVERIFY2(names[1].startsWith("alpha, "), qPrintable(names[1]));
@@ -70,13 +75,21 @@ private slots:
         QVERIFY2(names[5].contains("/q/"), qPrintable(names[5]));
         QVERIFY2(names[6].startsWith("zeta"), qPrintable(names[6]));
         for (const QString& n : names)
-            QVERIFY(!n.trimmed().isEmpty());
-        for (int i = 0; i < a->childCount(); ++i) {
+            QVERIFY2(!n.trimmed().isEmpty(), qPrintable(names.join(" | ")));
+        QCOMPARE(names.size(), (1 + 3 + 1) + (1 + 1 + 1));
+        for (int i = 0; i < names.size(); ++i) {
             QAccessibleInterface* row = a->child(i);
             QCOMPARE(row->role(), thumbs ? QAccessible::ListItem : QAccessible::TreeItem);
             QCOMPARE(row->parent()->object(), shown);
             QCOMPARE(a->indexOfChild(row), i);
         }
+        // The thumbnails view, a child widget of the list, is reached from the list too.
+        QAccessibleInterface* listAccess = QAccessible::queryAccessibleInterface(&list);
+        bool viewReached = false;
+        for (int i = 0; i < listAccess->childCount(); ++i)
+            viewReached = viewReached || listAccess->child(i)->object() == &view;
+        QVERIFY(viewReached);
+
         // A file row on screen has its place, and the point in its middle is that row.
         QAccessibleInterface* alpha = a->child(1);
         QVERIFY(!alpha->state().invisible);
@@ -86,7 +99,7 @@ private slots:
 
         // Folding the first folder leaves its heading, which says it is folded.
         list.collapse(list.Model()->GroupIndex(0));
-        QCOMPARE(a->childCount(), 1 + 1 + 2);
+        QCOMPARE(a->childCount() - widgets, 1 + 1 + 2);
         QVERIFY(a->child(0)->state().collapsed);
         QVERIFY(a->child(1)->state().expanded);
         QVERIFY2(a->child(2)->text(QAccessible::Name).startsWith("zeta"),
@@ -103,9 +116,9 @@ private slots:
 
         // Rows that go are no longer children; an emptied list has none.
         t.DeleteRows({0});
-        QCOMPARE(a->childCount(), 1);
+        QCOMPARE(a->childCount() - widgets, 1);
         t.Empty();
-        QCOMPARE(a->childCount(), 0);
+        QCOMPARE(a->childCount() - widgets, 0);
     }
 };
 

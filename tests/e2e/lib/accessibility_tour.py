@@ -34,6 +34,8 @@ def fault(where, problems):
 def control(window, name, role=None):
     """The shown control of the window with this name (and role)."""
     for node in walk(window, into_rows=False):
+        if node is window:
+            continue
         if (node.name or "") == name and (role is None or node.getRoleName() == role):
             return node
     return None
@@ -56,9 +58,10 @@ def rows_of(window, role):
     return 0
 
 
-def check_window(app, where, pattern, tab=True, expected=None, may_be_empty=(), shots=None):
+def check_window(app, where, pattern, tab=True, expected=None, may_be_empty=(), shots=None, views=()):
     """Checks the shown window whose name matches `pattern`; returns it (None, a fault, when it does
-    not come)."""
+    not come). `views`: the names of the lists and trees it must show (their rows are checked with the
+    others)."""
     window = wait_window(app, pattern)
     if window is None:
         fault(where, ["no window %r" % pattern])
@@ -69,6 +72,10 @@ def check_window(app, where, pattern, tab=True, expected=None, may_be_empty=(), 
         shot(shots, where.replace(" ", "_"))
     fault(where, check_names(window))
     fault(where, check_rows(window, may_be_empty))
+    for name in views:
+        node = control(window, name)
+        if node is None or node.getRoleName() not in ("tree", "list", "table", "tree table") or not node.childCount:
+            fault(where, ["no list or tree %r with rows" % name])
     if tab:
         fault(where, check_tab_order(window, expected))
     return window
@@ -96,12 +103,14 @@ def main():
             break
         time.sleep(0.2)
     time.sleep(0.5)
-    check_window(app, "main window", MAIN, shots=shots)
+    check_window(app, "main window", MAIN, shots=shots,
+                 views=("Liste des fichiers trouvés", "Liste des dossiers et lecteurs accessibles"))
 
     # The thumbnails view, then the list again.
     key("ctrl+t")
     time.sleep(1.5)
-    check_window(app, "thumbnails view", MAIN, tab=False, shots=shots)
+    check_window(app, "thumbnails view", MAIN, tab=False, shots=shots,
+                 views=("Vignettes des fichiers trouvés, groupées par dossier",))
     key("ctrl+t")
     time.sleep(0.8)
 
@@ -117,7 +126,7 @@ def main():
 
     # The folder history (the search just made is in it).
     press(main_window, "Historique", role="push button")
-    check_window(app, "folder history", r"Historique des dossiers")
+    check_window(app, "folder history", r"Historique des dossiers", views=("Historique des dossiers de travail...",))
     close(app, r"Historique des dossiers")
 
     # Saving the list asks for a name; the saved lists then hold it.
@@ -130,15 +139,16 @@ def main():
         wait_window(app, r"^(?!Vosk Find$)", gone=True)
         time.sleep(0.5)
     key("ctrl+h")
-    check_window(app, "saved lists", r"Historiques", shots=shots)
+    check_window(app, "saved lists", r"Historiques", shots=shots, views=("Liste des historiques de recherche",))
     close(app, r"Historiques")
 
     # Commands on the focused file: rename, open with.
     key("ctrl+n")
-    check_window(app, "rename", r"Renommer", shots=shots)
+    check_window(app, "rename", r"Renommer", shots=shots,
+                 views=("Double cliquer sur un préfixe pour le copier dans le champ de saisie du nom..",))
     close(app, r"Renommer")
     key("ctrl+e")
-    check_window(app, "open with", r"Ouvrir avec")
+    check_window(app, "open with", r"Ouvrir avec", views=("Ouvrir avec...",))
     close(app, r"Ouvrir avec")
 
     # The full-screen preview of the image: its name typed in the list finds it, Enter shows it.
@@ -163,7 +173,8 @@ def main():
     key("ctrl+a")
     time.sleep(0.3)
     key("ctrl+k")
-    chooser = check_window(app, "folder chooser", r"^(?!Vosk Find$)", shots=shots)
+    chooser = check_window(app, "folder chooser", r"^(?!Vosk Find$)", shots=shots,
+                           views=("Sélectionner le dossier de destination",))
     if chooser is not None:
         title = chooser.name
         key("Insert")

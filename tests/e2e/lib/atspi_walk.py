@@ -78,13 +78,21 @@ def wait_window(app, pattern, seconds=15, gone=False):
 
 
 def walk(node, depth=0, into_rows=True):
+    """The node and the nodes under it; with into_rows=False, the rows of lists, trees and tables are
+    left out (the controls a view holds besides its rows, listed after them, are still walked)."""
     yield node
     if depth > 60:
         return
     try:
         if not into_rows and node.getRole() in ROWS_ROLES:
-            return
-        children = list(node)
+            children = []
+            for i in range(node.childCount - 1, -1, -1):
+                child = node.getChildAtIndex(i)
+                if child is None or child.getRole() in CELL_ROLES:
+                    break
+                children.insert(0, child)
+        else:
+            children = list(node)
     except Exception:
         return
     for child in children:
@@ -138,8 +146,8 @@ def row_names(view, limit=60):
             cells = [table.getAccessibleAt(r, c) for c in range(table.nColumns)]
             names.append(" ".join((c.name or "").strip() for c in cells if c is not None).strip())
         return table.nRows, names
-    rows = [c for c in list(view)[:limit + 5] if c is not None and c.getRole() in CELL_ROLES]
-    return view.childCount, [(c.name or "").strip() for c in rows[:limit]]
+    rows = [c for c in list(view) if c is not None and c.getRole() in CELL_ROLES]
+    return len(rows), [(c.name or "").strip() for c in rows[:limit]]
 
 
 def check_rows(window, may_be_empty=()):
