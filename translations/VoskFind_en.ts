@@ -1013,6 +1013,10 @@ already exists in the destination folder...</translation>
         <source>%1 : %2</source>
         <translation>%1: %2</translation>
     </message>
+    <message>
+        <source>Date du critère</source>
+        <translation>Date of the criterion</translation>
+    </message>
 </context>
 <context>
     <name>TFrm_seldir</name>

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The installed documents pass the checkers of their conventions, and voskgrep's help, manual page and
-# bash completion offer the same options.
+# bash completion offer the same options; the bash, zsh and fish completions, loaded in their shells,
+# complete typed options and values.
 set -euo pipefail
 build=$1
 docs=$build/docs
