@@ -11,8 +11,18 @@ zpty -w z "zstyle ':completion:*' menu no; bindkey '^I' complete-word"
 zpty -w z 'print "REA""DY"'
 zpty -r z out '*READY*' || exit 2
 zpty -w -n z "$line"$'\t'
+# The candidates, once they come (a key typed during the completion could cut it short).
+out=
+for i in {1..100}; do
+  while zpty -r -t z chunk 2>/dev/null; do out+=$chunk; done
+  [[ $out == *CAND:* ]] && break
+  sleep 0.1
+done
+sleep 0.3
+while zpty -r -t z chunk 2>/dev/null; do out+=$chunk; done
 zpty -w -n z $'\C-u'
 zpty -w z 'print "EN""D"'
-zpty -r z out '*END*' || exit 2
+zpty -r z rest '*END*' || exit 2
+out+=$rest
 zpty -d z
 print -r -- "$out" | tr -d '\r' | grep -ao 'CAND:[^[:space:][:cntrl:]]*' | sed 's/^CAND://' | sort -u
