@@ -30,13 +30,14 @@ run_session() {
 e2e_session_entry "$@"
 e2e_fresh_program "$1"
 
-# The search folder: two text files and an image; the copy's destination already holds b.txt; two
-# prefixes for the rename dialog's list.
+# The search folder: three text files (one with a line break in its name) and an image; the copy's
+# destination already holds b.txt; two prefixes for the rename dialog's list.
 fx="$work/fixture/docs"
 dest="$work/dest"
 mkdir -p "$fx" "$dest"
 printf 'a\n' > "$fx/a.txt"
 printf 'b new\n' > "$fx/b.txt"
+printf 'c\n' > "$fx/line"$'\n'"break.txt" # left out of a saved list, which says so in a notice
 convert -size 320x240 xc:red "$fx/photo.jpg"
 printf 'b old\n' > "$dest/b.txt"
 mkdir -p "$app/Find" "$app/Datas"

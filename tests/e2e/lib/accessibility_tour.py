@@ -136,8 +136,11 @@ def main():
         key("ctrl+a")
         type_text("liste un")
         key("F12")
-        wait_window(app, r"^(?!Vosk Find$)", gone=True)
-        time.sleep(0.5)
+        wait_window(app, r"^Enregistrer", gone=True)
+        # The file whose name holds a line break is left out of the saved list, and a notice says so.
+        # (Any key closes a notice: no Tab order to walk.)
+        check_window(app, "notice", r"Une touche pour continuer", tab=False)
+        close(app, r"Une touche pour continuer", keys=("Return",))
     key("ctrl+h")
     check_window(app, "saved lists", r"Historiques", shots=shots, views=("Liste des historiques de recherche",))
     close(app, r"Historiques")
