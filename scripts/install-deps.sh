@@ -17,6 +17,8 @@ PACKAGES=(
   findutils grep ripgrep fd-find pdfgrep poppler-utils unzip
   lintian appstream man-db dpkg-dev fakeroot
   at-spi2-core python3-pyatspi dbus
+  # Only for the tests: the zsh and fish completions are checked and run in their own shells.
+  zsh fish
 )
 
 missing=()

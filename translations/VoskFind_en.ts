@@ -722,6 +722,10 @@ The folder history is empty</translation>
         <source>Ctrl+T</source>
         <translation>Ctrl+T</translation>
     </message>
+    <message>
+        <source>Texte que les fichiers trouvés doivent contenir</source>
+        <translation>Text the found files must contain</translation>
+    </message>
 </context>
 <context>
     <name>TFrm_New</name>
@@ -1008,6 +1012,10 @@ already exists in the destination folder...</translation>
     <message>
         <source>%1 : %2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Date du critère</source>
+        <translation>Date of the criterion</translation>
     </message>
 </context>
 <context>

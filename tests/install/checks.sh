@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The installed documents pass the checkers of their conventions, and voskgrep's help, manual page and
-# bash completion offer the same options.
+# bash completion offer the same options; the bash, zsh and fish completions, loaded in their shells,
+# complete typed options and values.
 set -euo pipefail
 build=$1
 docs=$build/docs
@@ -24,6 +25,8 @@ for page in vosk-find.1 voskgrep.1; do
     || { echo "FAIL man $page: no formatted text"; fail=1; }
 done
 check "bash -n" bash -n "$docs/voskgrep.bash"
+check "zsh -n" zsh -n "$docs/_voskgrep"
+check "fish --no-execute" fish --no-execute "$docs/voskgrep.fish"
 
 # One table: the options of --help, of the manual page and of the completion are the same.
 help_opts=$("$build/voskgrep" --help | grep -oE '^  --[a-z-]+' | tr -d ' ' | sort)
@@ -41,4 +44,23 @@ complete_words() { # words... (the last one is being typed)
 [ "$(complete_words --max-s)" = "--max-size" ] || { echo "FAIL completion of --max-s"; fail=1; }
 [ "$(complete_words --attributes h)" = "hidden" ] || { echo "FAIL completion of --attributes h"; fail=1; }
 [ -z "$(complete_words --content --m)" ] || { echo "FAIL completion after --content"; fail=1; }
+
+# The zsh and fish completions, loaded in their shells, offer the same: a typed line, then Tab.
+zsh_offers() { # line -> the candidates, one a line
+  timeout 30 zsh -f "$(dirname "$0")/zsh_complete.zsh" "$docs" "voskgrep $1"
+}
+fish_offers() { # line -> the candidates, one a line (their descriptions cut off)
+  fish --no-config -c 'source $argv[1]; complete -C "voskgrep $argv[2]"' "$docs/voskgrep.fish" "$1" | cut -f1
+}
+for shell in zsh fish; do
+  while IFS='|' read -r typed expected; do
+    got=$(${shell}_offers "$typed" | tr '\n' ' ' | sed 's/ $//')
+    [ "$got" = "$expected" ] || { echo "FAIL $shell completion of '$typed': '$got', expected '$expected'"; fail=1; }
+  done <<'CASES'
+--ignore-a|--ignore-accents
+--max-s|--max-size
+--attributes h|hidden
+--return fi|filename
+CASES
+done
 exit $fail

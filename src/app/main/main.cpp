@@ -5,6 +5,7 @@
 #include "MainFind_Frm.h"
 #include "MemData.h"
 #include "SingleInstance.h"
+#include "ViewAccess.h"
 #include "WinTools.h"
 #include "ZQTools.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Vosk Find"));
     InstallSystemQtTexts();
     InstallAccessibleNames();
+    InstallViewAccess();
 
     TSingleInstance instance;
     if (instance.FindInstance()) return 0;

@@ -185,9 +185,9 @@ void TFrm_MainFind::BuildComponents()
     BuildPreview();
     BuildFileOps();
     BuildRename();
+    BuildThumbs(); // before the language commands, which give the views their help texts
     BuildLanguageCommands();
     BuildLocate();
-    BuildThumbs();
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         Tray_Main = new QSystemTrayIcon(VoskFindIcon(), this);

@@ -109,6 +109,9 @@ void TFrm_MainFind::BuildLocate()
     // Tab goes through the path field where it stands, between the history button and the tree.
     setTabOrder(ui->Nbt_Histo, Chp_Path);
     setTabOrder(Chp_Path, ui->Dir_T);
+    // Then the window is read column after column: the criteria, then the list and the buttons under it.
+    setTabOrder(ui->Dir_T, Dbg_F);
+    setTabOrder(Dbg_F, ui->Nbt_Rech);
 
     TLocateHost host;
     host.Window = this;

@@ -4,6 +4,7 @@
 #include "ResultTable.h"
 #include "WinTools.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -670,6 +671,11 @@ void TResultsGrid::currentChanged(const QModelIndex& current, const QModelIndex&
     // The table's current row is the focused file row (the file operations act on it).
     const int row = FModel->TableRow(current);
     if (row >= 0 && Table() && Table()->RecNo() != row) Table()->SetRecNo(row);
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(VisualRow(current));
+        QAccessible::updateAccessibility(&focus);
+    }
     emit FocusedRowChanged();
 }
 

@@ -154,6 +154,12 @@ public:
     QString NoMatchNoteText() const;
     bool ShowsNoMatchNote() const { return FNoMatch && FModel->GroupCount() == 0; }
 
+    // ---- The rows shown, counted from the top of the list: a folder's heading, then its files and its
+    // totals row when it is open (what screen readers walk).
+    int ShownRowCount() const { return RowTotal(); }
+    QModelIndex ShownRow(int row, int column = 0) const { return IndexOfRow(row, column); }
+    int ShownRowOf(const QModelIndex& index) const { return VisualRow(index); } // -1 when not shown
+
     // ---- The tree of the grid: folders are opened and folded as in a tree view.
     QHeaderView* header() const { return FHeader; }
     int indentation() const;

@@ -17,6 +17,7 @@ TThumbsRun::TThumbsRun(const TThumbsHost& host, QObject* parent)
     FView->IsIdle = FHost.Idle;
     FView->setAutoFillBackground(true);
     FView->hide();
+    QWidget::setTabOrder(FHost.List, FView); // Tab reaches it where the list stands
     connect(FView, &TThumbsView::ThumbPixelsChanged, this, [](int pixels) { WriteThumbPixels(pixels); });
     connect(FView, &TThumbsView::ContextMenuWanted, this, [this](const QPoint& at) { FHost.ContextMenu(at); });
     connect(FView, &QAbstractItemView::doubleClicked, this, [this] { FHost.DoubleClick(); });

@@ -5,6 +5,7 @@
 #include "ThumbLoader.h"
 #include "ThumbsChoice.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -423,6 +424,11 @@ void TThumbsView::currentChanged(const QModelIndex& current, const QModelIndex& 
 {
     QAbstractItemView::currentChanged(current, previous);
     if (isVisible() && current.isValid()) scrollTo(current);
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(FList->ShownRowOf(current));
+        QAccessible::updateAccessibility(&focus);
+    }
     viewport()->update();
 }
 

@@ -38,6 +38,8 @@ public:
     // One size up (steps > 0) or down, held at the ends; announces the change.
     void StepThumbPixels(int steps);
 
+    // The results list the view shows.
+    TResultsGrid* List() const { return FList; }
     // The full path of a file row (empty for another row).
     QString FilePath(const QModelIndex& index) const;
     // What a cell shows in place of a thumbnail: tkImage (the thumbnail, when made), tkWaiting (not made

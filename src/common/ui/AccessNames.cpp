@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStringView>
 #include <QTextDocumentFragment>
 #include <QWidget>
 
@@ -25,13 +26,22 @@ QString plain(const QString& text)
     return t.simplified();
 }
 
-// The first sentence (or line) of a longer text, short enough to be read as a name.
+// The first sentence (or line) of a longer text, short enough to be read as a name. Punctuation inside
+// brackets does not end it ("( CTRL + F ; F3 : suivant )" stays whole).
 QString shortName(const QString& text)
 {
     QString t = plain(text);
-    static const QRegularExpression end(QStringLiteral("[.:;!?](\\s|$)"));
-    const QRegularExpressionMatch m = end.match(t);
-    if (m.hasMatch() && m.capturedStart() > 0) t = t.left(m.capturedStart());
+    int depth = 0;
+    for (int i = 1; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c == u'(')
+            ++depth;
+        else if (c == u')' && depth > 0)
+            --depth;
+        else if (depth == 0 && QStringView(u".:;!?").contains(c) &&
+                 (i + 1 == t.size() || t.at(i + 1).isSpace()))
+            return t.left(i).trimmed();
+    }
     return t.trimmed();
 }
 

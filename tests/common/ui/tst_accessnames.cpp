@@ -44,8 +44,11 @@ private slots:
         named->setAccessibleName(QStringLiteral("Nom choisi"));
         named->setToolTip(QStringLiteral("Autre texte"));
         auto* lone = new QLineEdit(&window); // nothing says what it is but its window
+        auto* find = new QLineEdit(&window); // punctuation inside brackets does not end the name
+        find->setToolTip(QStringLiteral("Texte à chercher ( CTRL + F ; F3 : suivant ). Entrée cherche"));
         auto* passive = new QLabel(QStringLiteral("texte"), &window);
-        const QList<QWidget*> controls = {label, folder, masks, go, tool, sub, group, named, lone, passive};
+        const QList<QWidget*> controls = {label, folder, masks, go,   tool,   sub,
+                                          group, named,  lone,  find, passive};
         for (QWidget* w : controls)
             layout->addWidget(w);
 
@@ -64,6 +67,8 @@ private slots:
             {list, QStringLiteral("Résultats"), QString()},
             {named, QStringLiteral("Nom choisi"), QStringLiteral("Autre texte")},
             {lone, QStringLiteral("Fenêtre"), QString()},
+            {find, QStringLiteral("Texte à chercher ( CTRL + F ; F3 : suivant )"),
+             QStringLiteral("Texte à chercher ( CTRL + F ; F3 : suivant ). Entrée cherche")},
             {passive, QString(), QString()}, // takes no focus: left alone
         };
         for (const auto& c : cases) {
