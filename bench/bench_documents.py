@@ -19,6 +19,7 @@ import zipfile
 
 NEEDLE = "Quérulence"
 PDF_NAME = r".*\.pdf"
+OFFICE_NAME = r".*\.(docx|odt|xlsx)"
 TEXT_NEEDLE = "vosk-needle-7f3a"
 LATIN = str.maketrans({"œ": "oe", "æ": "ae", "ø": "o", "đ": "d", "ł": "l", "þ": "th", "ð": "d", "ı": "i"})
 
@@ -52,8 +53,7 @@ def files_of(tree, pattern=None):
     out = []
     for root, _, names in os.walk(tree):
         for n in names:
-            if n.startswith("."):
-                continue
+            # Hidden files are searched like any other (the generators' markers match no request's mask).
             if pattern and not re.fullmatch(pattern, n):
                 continue
             out.append(os.path.join(root, n))
@@ -79,7 +79,7 @@ def office_text(f):
 
 def ref_office(tree, needle, folded):
     want = fold(needle) if folded else needle
-    return {f for f in files_of(tree) if want in (fold(office_text(f)) if folded else office_text(f))}
+    return {f for f in files_of(tree, OFFICE_NAME) if want in (fold(office_text(f)) if folded else office_text(f))}
 
 
 def ref_text(tree, needle):
@@ -165,7 +165,7 @@ def main():
         loop = ('find "$1" -type f -print0 | while IFS= read -r -d "" f; do '
                 'unzip -p "$f" content.xml word/document.xml xl/sharedStrings.xml 2>/dev/null '
                 '| grep -qF -- "$2" && echo "$f"; done')
-        doc_request(f"{len(files_of(a.office))} docx/odt/xlsx", a.office, "*.docx;*.odt;*.xlsx", "unzip -p + grep loop", ["bash", "-c", loop, "-", a.office, NEEDLE],
+        doc_request(f"{len(files_of(a.office, OFFICE_NAME))} docx/odt/xlsx", a.office, "*.docx;*.odt;*.xlsx", "unzip -p + grep loop", ["bash", "-c", loop, "-", a.office, NEEDLE],
                     ref_office)
     if a.pdf:
         n_pdf = len(files_of(a.pdf, PDF_NAME))

@@ -1,5 +1,6 @@
 # Installation in a prefix (`make install PREFIX=... DESTDIR=...`) and the Debian package (`make deb`).
 #   bin/vosk-find, bin/voskgrep
+#   lib/vosk-find/vosk-extract  the helper that parses documents for both
 #   share/vosk-find/            language files, Help/, icon, default Datas/ (read only; see AppFolders.h)
 #   share/applications, share/metainfo, share/icons/hicolor/scalable/apps   desktop integration
 #   share/man/man1              vosk-find.1.gz, voskgrep.1.gz
@@ -33,6 +34,7 @@ install(CODE "if(CMAKE_INSTALL_DO_STRIP)
   execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/vosk-find\")
 endif()")
 install(TARGETS voskgrep RUNTIME DESTINATION bin)
+install(TARGETS vosk-extract RUNTIME DESTINATION lib/vosk-find)
 install(FILES ${VOSK_APP_DIR}/VoskFind.Eng.lng ${VOSK_APP_DIR}/VoskFind.ntv.lng
               ${CMAKE_SOURCE_DIR}/src/app/ui/icons/VoskFind.svg
         DESTINATION share/vosk-find)

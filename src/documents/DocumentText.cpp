@@ -1,5 +1,6 @@
 #include "DocumentText.h"
 
+#include "ExtractWorker.h"
 #include "TextCache.h"
 
 #include <QCoreApplication>
@@ -362,7 +363,9 @@ TExtracted ReadDocumentText(int fd, const struct stat& st, const TExtractLimits&
         have += std::size_t(n);
     }
     if (have != data.size()) return Fail("changed while read", false);
-    r = ExtractWithin(*extractor, std::move(data), limits);
+    // In a helper process when there is one (a parser that loops or crashes costs only the helper),
+    // otherwise here, on a thread given up at the time bound.
+    if (!ExtractWorkers::Extract(kind, data, limits, r)) r = ExtractWithin(*extractor, std::move(data), limits);
     // A document written meanwhile may have given a mix of two versions: no text, and nothing recorded.
     struct stat after;
     if (fstat(fd, &after) != 0 || !(TFileStamp::Of(after) == stamp)) return Fail("changed while read", false);

@@ -197,6 +197,27 @@ void TextFold::AppendFolded(char32_t cp, std::string& out)
     Append(cp, out);
 }
 
+bool TextFold::IsAscii(const char* data, std::size_t len)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    std::size_t i = 0;
+#if defined(__x86_64__)
+    // Sixty-four bytes a step: their high bits gathered, tested once.
+    for (; i + 64 <= len; i += 64) {
+        const auto* v = reinterpret_cast<const __m128i*>(p + i);
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
+                                         _mm_or_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
+        if (_mm_movemask_epi8(any) != 0) return false;
+    }
+#endif
+    return AsciiRunEnd(p, i, len) == len;
+}
+
+void TextFold::LowerAscii(char* data, std::size_t len)
+{
+    ::LowerAscii(data, len);
+}
+
 QByteArray TextFold::Fold(QStringView text)
 {
     std::string out;

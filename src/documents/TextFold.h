@@ -20,6 +20,10 @@ QByteArray Fold(QStringView text);
 QString FoldName(QStringView text);
 // Appends the folded form of one code point.
 void AppendFolded(char32_t cp, std::string& out);
+// True when every byte is ASCII (below 0x80).
+bool IsAscii(const char* data, std::size_t len);
+// Lowers A to Z in place (the folded form of ASCII text).
+void LowerAscii(char* data, std::size_t len);
 } // namespace TextFold
 
 // Turns the bytes of a plain file, given piece by piece, into its folded UTF-8 text. The encoding is told
@@ -40,6 +44,14 @@ public:
     void Feed(const char* data, std::size_t len, std::string& out);
     // Ends the text: the bytes still kept are decoded as they are.
     void Finish(std::string& out);
+    // True when a piece of ASCII bytes given now would come out as it is, only lowered: the text is read
+    // as UTF-8 (or not told yet: ASCII first bytes tell UTF-8) and no character waits for its end.
+    bool AsciiAsIs() const { return FKept == 0 && (FState == sSniff || FState == sUtf8); }
+    // Records that a piece of ASCII bytes was taken, lowered, by the caller instead of Feed.
+    void TookAscii()
+    {
+        if (FState == sSniff) FState = sUtf8;
+    }
 
 private:
     void Decode(const unsigned char* p, std::size_t len, bool last, std::string& out);

@@ -277,8 +277,11 @@ TContentScanner::TContentScanner(const QByteArray& text, bool caseSensitive, con
     : TContentScanner(text, caseSensitive, chunkSize, options.IgnoreAccents ? 0 : 8 * 1024 * 1024)
 {
     FOptions = options;
-    if (FOptions.IgnoreAccents)
-        FFolded = std::make_unique<TContentScanner>(TextFold::Fold(QString::fromUtf8(text)), true, chunkSize, 0);
+    if (FOptions.IgnoreAccents) {
+        const QByteArray folded = TextFold::Fold(QString::fromUtf8(text));
+        FFolded = std::make_unique<TContentScanner>(folded, true, chunkSize, 0);
+        FAsciiFolded = std::make_unique<TContentScanner>(folded, false, chunkSize, 0);
+    }
 }
 
 TContentScanner::~TContentScanner() = default;
@@ -354,7 +357,7 @@ bool TContentScanner::OptionsContains(int fd, qint64 regularSize)
                                              : regularSize;
     if (size == 0) return false;
     if (FOptions.Documents) {
-        const TExtracted doc = ReadDocumentText(fd, st, TExtractLimits(), FOptions.Cache);
+        const TExtracted doc = ReadDocumentText(fd, st, FOptions.Limits, FOptions.Cache);
         if (doc.Status == TExtracted::Failed) return false;
         if (doc.Status == TExtracted::HasText) return TextContains(doc.Text);
     }
@@ -382,6 +385,29 @@ bool TContentScanner::FoldedReadContains(int fd, qint64 size)
         if (got < 0) {
             if (errno == EINTR) continue;
             return false;
+        }
+        if (got > 0 && decoder.AsciiAsIs() && TextFold::IsAscii(buf, std::size_t(got))) {
+            // Plain ASCII folds to itself lowered: the chunk is searched where it lies, with case
+            // ignored, and only the places that start in the kept tail are compared on folded bytes.
+            decoder.TookAscii();
+            at += got;
+            const std::size_t len = std::size_t(got), head = std::min(n - 1, len);
+            if (!folded.empty()) {
+                const std::size_t from = folded.size();
+                folded.append(buf, head);
+                TextFold::LowerAscii(folded.data() + from, head);
+                if (FFolded->BufferContains(folded.data(), folded.size())) return true;
+            }
+            if (FAsciiFolded->BufferContains(buf, len)) return true;
+            if (len >= n - 1) {
+                folded.assign(buf + len - (n - 1), n - 1);
+                TextFold::LowerAscii(folded.data(), n - 1);
+            } else if (folded.empty()) {
+                folded.assign(buf, len);
+                TextFold::LowerAscii(folded.data(), len);
+            }
+            if (folded.size() > n - 1) folded.erase(0, folded.size() - (n - 1));
+            continue;
         }
         if (got == 0) {
             decoder.Finish(folded);

@@ -5,6 +5,8 @@
 // found") instead of killing the process.
 #pragma once
 
+#include "DocumentText.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -25,6 +27,8 @@ struct TContentOptions
     bool IgnoreAccents = false;
     // Where the texts of documents are kept between searches (none: every document is read each time).
     TTextCache* Cache = nullptr;
+    // The bounds of reading one document (size, expanded XML, time).
+    TExtractLimits Limits;
     bool Any() const { return Documents || IgnoreAccents; }
 };
 
@@ -91,5 +95,8 @@ private:
     TContentOptions FOptions;
     // With IgnoreAccents: the folded text, looked for byte for byte in folded texts.
     std::unique_ptr<TContentScanner> FFolded;
+    // The same text with a to z in either case, looked for in plain ASCII bytes (which fold to themselves
+    // lowered).
+    std::unique_ptr<TContentScanner> FAsciiFolded;
     std::string FFoldBuffer;
 };

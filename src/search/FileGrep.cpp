@@ -223,6 +223,7 @@ TGrepWalker::TGrepWalker(TFileGrep* grep) : FGrep(grep), FAlive(grep->FAlive)
     FOptions.Documents = grep->FSearchDocuments;
     FOptions.IgnoreAccents = grep->FIgnoreAccents;
     if (FOptions.Documents) FOptions.Cache = &TTextCache::Shared();
+    FOptions.Limits = grep->FDocumentLimits;
     if (!grep->FContent.isEmpty()) {
         if (FOptions.Any())
             FScanner.emplace(grep->FContent.toUtf8(), grep->FCaseSensitiveContent, FOptions);

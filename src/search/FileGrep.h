@@ -6,6 +6,8 @@
 // on, Start returns at once and a TSearchThread hands the run to the main thread's event loop.
 #pragma once
 
+#include "DocumentText.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -234,6 +236,8 @@ public:
     // as text in their encoding; `CaseSensitiveContent` then has no effect.
     bool IgnoreAccents() const { return FIgnoreAccents; }
     void SetIgnoreAccents(bool v) { FIgnoreAccents = v; }
+    // The bounds of reading one document (its time above all); the defaults unless set.
+    void SetDocumentLimits(const TExtractLimits& v) { FDocumentLimits = v; }
     TGrepReturnValues ReturnValues() const { return FReturnValues; }
     void SetReturnValues(TGrepReturnValues v) { FReturnValues = v; }
     QChar ReturnDelimiter() const { return FReturnDelimiter; }
@@ -304,6 +308,7 @@ private:
     QString FContent;
     bool FCaseSensitiveContent = true;
     bool FSearchDocuments = false, FIgnoreAccents = false;
+    TExtractLimits FDocumentLimits;
     TGrepReturnValues FReturnValues{rvDir, rvFilename};
     QChar FReturnDelimiter = QLatin1Char(';');
     bool FShortDates = false;

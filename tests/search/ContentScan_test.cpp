@@ -232,3 +232,42 @@ TEST(ContentScan, OnlyReadableRegularFilesAreRead)
         EXPECT_FALSE(scan.FileContains(locked));
     }
 }
+
+TEST(ContentScan, FoldedTextAcrossChunksOfAsciiAndOtherText)
+{
+    // Chunks of 4096 bytes: plain ASCII chunks are searched where they lie, the others decoded and folded;
+    // the text must be found wherever it lies between the two kinds, as in the whole file folded at once.
+    const size_t chunk = 4096;
+    const QByteArray ascii(chunk, 'x'), accents = QString(int(chunk / 2), QChar(0xE9)).toUtf8(); // "é"
+    const QByteArray needle = "R\xC3\xA9sum\xC3\xA9 ETE"; // "Résumé ETE": folds to "resume ete"
+    struct Case
+    {
+        const char* What;
+        QByteArray Content;
+        bool Found;
+    };
+    const Case cases[] = {
+        {"in an ASCII chunk, other case", ascii + "xRESUME eteX" + ascii, true},
+        {"across two ASCII chunks", ascii.left(chunk - 4) + "resume ete" + ascii, true},
+        {"ASCII chunk, then accents", ascii.left(chunk - 3) + "res" + "\xC3\xBBm\xC3\xA9 ete" + ascii, true},
+        {"accents, then ASCII chunk", ascii + accents.left(int(chunk) - 4) + "xr\xC3\xA9" + "sume ETE" + ascii, true},
+        {"a character cut by the chunk", ascii.left(chunk - 2) + "r\xC3\xA9sum\xC3\xA9 ete", true},
+        {"Windows-1252 across", ascii.left(chunk - 2) + "r\xE9sum\xE9 ete" + ascii, true},
+        {"only near", ascii.left(chunk - 4) + "resume et" + ascii + "e", false},
+        {"upper A-Z only, not other bytes", ascii.left(chunk - 4) + "resume\x20\x65t\x5F" + ascii, false},
+        {"short ASCII file", "resume ete", true},
+        {"UTF-16 (its bytes look like ASCII)", QByteArray("\xFF\xFE") + QByteArray("r\0e\0s\0u\0m\0e\0 \0e\0t\0e\0", 20) +
+                                                   QByteArray(int(chunk), '\0'),
+         true},
+    };
+    TContentOptions options;
+    options.IgnoreAccents = true;
+    TTree tree;
+    int i = 0;
+    for (const Case& c : cases) {
+        TContentScanner scanner(needle, true, options, chunk);
+        const QString path = tree.File(QStringLiteral("f%1.txt").arg(i++), c.Content);
+        EXPECT_EQ(scanner.FileContains(path), c.Found) << c.What;
+        EXPECT_EQ(scanner.BufferContains(c.Content.constData(), size_t(c.Content.size())), c.Found) << c.What;
+    }
+}

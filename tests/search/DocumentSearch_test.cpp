@@ -1,4 +1,5 @@
 #include "DocFixtures.h"
+#include "ExtractWorker.h"
 #include "FileGrep.h"
 #include "search_fixture.h"
 
@@ -128,4 +129,35 @@ TEST(DocumentSearch, NamesFollowTheFoldingRule)
         want.sort();
         EXPECT_EQ(got, want) << c.Masks.toStdString() << " accents " << c.Accents;
     }
+}
+
+TEST(DocumentSearch, ADocumentThatHangsOrCrashesItsReaderIsNotFoundAndTheSearchGoesOn)
+{
+    // The tests' helper hangs or crashes on the documents that ask for it.
+    ExtractWorkers::SetProgram(QStringLiteral(VOSK_EXTRACT_TEST));
+    TTree t;
+    const QByteArray pdf = Pdf(u"rapport annuel"_qs);
+    t.File(QStringLiteral("a.pdf"), pdf);
+    t.File(QStringLiteral("b-hang.pdf"), pdf + "%vosk-test-hang\n");
+    t.File(QStringLiteral("c.docx"), Docx(u"rapport annuel"_qs));
+    t.File(QStringLiteral("d-crash.pdf"), pdf + "%vosk-test-crash\n");
+    t.File(QStringLiteral("e.odt"), Odt(u"rapport annuel"_qs));
+    TExtractLimits limits;
+    limits.TimeoutMs = 1500;
+    // Twice: nothing was recorded for the two bad documents, which are read (and given up) again.
+    for (int round = 0; round < 2; ++round) {
+        TFileGrep g;
+        g.SetDirs(t.Root());
+        g.SetFileMasks(QStringLiteral("*"));
+        g.SetContent(QStringLiteral("rapport"));
+        g.SetSearchDocuments(true);
+        g.SetDocumentLimits(limits);
+        g.SetThreadedSearch(false);
+        g.Start();
+        QStringList got = FoundNames(g);
+        got.sort();
+        EXPECT_EQ(got, QStringList({"a.pdf", "c.docx", "e.odt"})) << "round " << round;
+    }
+    ExtractWorkers::Shutdown();
+    ExtractWorkers::SetProgram(QString());
 }
