@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 
@@ -54,19 +55,27 @@ bool TFolderIndex::Vouched(const TKey& key, const TRow& row) const
     return it != FWatched.end() && it->second < row.Seq;
 }
 
-bool TFolderIndex::Take(int fd, const TFolderStamp& stamp, TListingBlock& block, TTicket& ticket)
+void TFolderIndex::CopyOut(const TRow& row, TListingBlock& block) const
+{
+    block.Bytes().assign(FArena.data() + row.At, row.Bytes);
+    block.DirInos.resize(row.Dirs);
+    if (row.Dirs) std::memcpy(block.DirInos.data(), FArena.data() + row.At + row.Bytes, row.Dirs * sizeof(quint64));
+}
+
+bool TFolderIndex::Take(int fd, const TFolderStamp& stamp, TListingBlock& block, TTicket& ticket, bool watchOnly)
 {
     ticket = TTicket();
     const TKey key{stamp.Dev, stamp.Ino};
     {
         const std::lock_guard<std::mutex> lock(FLock);
+        ticket.Watched = FWatchesTrusted && FWatched.count(key) != 0;
         const auto it = FRows.find(key);
         if (it != FRows.end()) {
             const TRow& row = it->second;
             // The stamp must be the recorded one, and either old enough at the read or watched since.
             if (row.ChangeNs == stamp.ChangeNs &&
-                (row.ReadNs - row.ChangeNs >= KStampAgeNs || Vouched(key, row))) {
-                block.Bytes().assign(FArena.data() + row.At, row.Bytes);
+                ((!watchOnly && row.ReadNs - row.ChangeNs >= KStampAgeNs) || Vouched(key, row))) {
+                CopyOut(row, block);
                 ++FTaken;
                 return true;
             }
@@ -79,6 +88,27 @@ bool TFolderIndex::Take(int fd, const TFolderStamp& stamp, TListingBlock& block,
     return false;
 }
 
+bool TFolderIndex::TakeWatched(quint64 dev, quint64 ino, quint64 parentIno, TListingBlock& block)
+{
+    const TKey key{dev, ino};
+    const std::lock_guard<std::mutex> lock(FLock);
+    const auto it = FRows.find(key);
+    if (it == FRows.end()) return false;
+    const TRow& row = it->second;
+    if (!row.HasInos || parentIno == 0 || row.ParentIno != parentIno || !Vouched(key, row)) return false;
+    CopyOut(row, block);
+    ++FTaken;
+    ++FUnopened;
+    return true;
+}
+
+void TFolderIndex::SetParent(quint64 dev, quint64 ino, quint64 parentIno)
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    const auto it = FRows.find(TKey{dev, ino});
+    if (it != FRows.end()) it->second.ParentIno = parentIno;
+}
+
 qint64 TFolderIndex::Now() const
 {
     return FClock ? FClock() : WallClockNs();
@@ -86,10 +116,12 @@ qint64 TFolderIndex::Now() const
 
 void TFolderIndex::Drop(TRow& row)
 {
-    FGarbage += row.Bytes;
+    FGarbage += row.Bytes + quint64(row.Dirs) * sizeof(quint64);
     FEntries -= row.Count;
     row.Bytes = 0;
     row.Count = 0;
+    row.Dirs = 0;
+    row.HasInos = false;
 }
 
 void TFolderIndex::Record(const TFolderStamp& stamp, const TTicket& ticket, const TListingBlock& block)
@@ -97,8 +129,13 @@ void TFolderIndex::Record(const TFolderStamp& stamp, const TTicket& ticket, cons
     if (!ticket.Recordable) return;
     const std::string& bytes = block.Bytes();
     if (bytes.size() > 0xFFFFFFFFu) return;
-    quint32 count = 0;
-    block.ForEach([&count](unsigned char, const char*, size_t) { ++count; });
+    quint32 count = 0, dirs = 0;
+    block.ForEach([&count, &dirs](unsigned char type, const char*, size_t) {
+        ++count;
+        dirs += type == DT_DIR ? 1 : 0;
+    });
+    // The folder inodes are kept only when there is one for each folder entry.
+    const bool inos = block.DirInos.size() == dirs;
     const std::lock_guard<std::mutex> lock(FLock);
     TRow& row = FRows[TKey{stamp.Dev, stamp.Ino}];
     // A read that began before the one recorded already is older: it does not replace it.
@@ -111,7 +148,14 @@ void TFolderIndex::Record(const TFolderStamp& stamp, const TTicket& ticket, cons
     row.At = FArena.size();
     row.Bytes = quint32(bytes.size());
     row.Count = count;
+    row.ParentIno = 0;
+    row.HasInos = inos;
+    row.Dirs = inos ? dirs : 0;
     FArena.insert(FArena.end(), bytes.begin(), bytes.end());
+    if (row.Dirs) {
+        const char* p = reinterpret_cast<const char*>(block.DirInos.data());
+        FArena.insert(FArena.end(), p, p + row.Dirs * sizeof(quint64));
+    }
     FEntries += count;
 }
 
@@ -121,7 +165,8 @@ void TFolderIndex::Compact()
     arena.reserve(FArena.size() - FGarbage + FArena.size() / 4);
     for (auto& [key, row] : FRows) {
         const quint64 at = arena.size();
-        arena.insert(arena.end(), FArena.begin() + qint64(row.At), FArena.begin() + qint64(row.At + row.Bytes));
+        const quint64 size = row.Bytes + quint64(row.Dirs) * sizeof(quint64);
+        arena.insert(arena.end(), FArena.begin() + qint64(row.At), FArena.begin() + qint64(row.At + size));
         row.At = at;
     }
     FArena.swap(arena);
@@ -216,13 +261,14 @@ TFolderIndex::TStats TFolderIndex::Stats() const
                     FWatched.size() * watchBytes + sizeof(*this);
     s.Taken = FTaken;
     s.Read = FRead;
+    s.Unopened = FUnopened;
     return s;
 }
 
 void TFolderIndex::ResetCounters()
 {
     const std::lock_guard<std::mutex> lock(FLock);
-    FTaken = FRead = 0;
+    FTaken = FRead = FUnopened = 0;
 }
 
 void TFolderIndex::ForEachRecord(const std::function<void(const TRecord&)>& f) const

@@ -45,11 +45,17 @@ bool IsVirtualFileSystem(unsigned long magic);
 // The wall clock in ns since the epoch (the clock file times are taken from).
 qint64 WallClockNs();
 
-// A listing block: for each entry, its d_type byte, its name bytes and a NUL.
+// A listing block: for each entry, its d_type byte, its name bytes and a NUL; beside it, for each entry
+// typed as a folder (in the same order), the inode number the listing gave it (DirInos: empty when not
+// known, as for a listing loaded from the cache file).
 class TListingBlock
 {
 public:
-    void Clear() { FBytes.clear(); }
+    void Clear()
+    {
+        FBytes.clear();
+        DirInos.clear();
+    }
     void Add(unsigned char type, const char* name, size_t len)
     {
         FBytes.push_back(char(type));
@@ -70,6 +76,8 @@ public:
             p += len + 1;
         }
     }
+
+    std::vector<quint64> DirInos;
 
 private:
     std::string FBytes;
@@ -93,11 +101,22 @@ public:
         bool Recordable = false; // false: not to be recorded (pseudo file system, no stamp)
         qint64 ReadNs = 0;       // when the read began
         quint64 Seq = 0;         // the change sequence when the read began
+        bool Watched = false;    // the folder is watched: the caller tells its parent (SetParent)
     };
     // What a search asks for each folder it reads. With a current listing for the open folder fd (its
     // stamp `stamp`, read by the caller before anything else), fills `block` with it and returns true.
     // Otherwise returns false and fills `ticket` for the read the caller then makes.
-    bool Take(int fd, const TFolderStamp& stamp, TListingBlock& block, TTicket& ticket);
+    // With `watchOnly`, only a listing vouched for by its watch is given.
+    bool Take(int fd, const TFolderStamp& stamp, TListingBlock& block, TTicket& ticket, bool watchOnly = false);
+    // The parent folder (same device) of a recorded folder, as its ".." showed it; 0: not known (the
+    // top of a mount, whose parent lies on another device).
+    void SetParent(quint64 dev, quint64 ino, quint64 parentIno);
+    // The listing of the folder (dev, ino), without looking at the folder at all: given only when its
+    // watch vouches for it, its folder inodes are known and it was last seen below the folder
+    // (dev, parentIno). A folder entry's inode names the folder it leads to unless a mount covers it;
+    // a mount that appears makes no watch vouch until the folders are read again, and the parent check
+    // turns away an inode that names another folder (a subvolume's top).
+    bool TakeWatched(quint64 dev, quint64 ino, quint64 parentIno, TListingBlock& block);
     // Records the listing of a folder read completely after Take gave `ticket` (recordable). Replaces what
     // was recorded for that folder.
     void Record(const TFolderStamp& stamp, const TTicket& ticket, const TListingBlock& block);
@@ -135,6 +154,7 @@ public:
         quint64 MemoryBytes = 0; // arena, tables and their overhead, as allocated
         quint64 Taken = 0;       // lookups answered from memory since the last ResetCounters
         quint64 Read = 0;        // lookups sent to the disk since the last ResetCounters
+        quint64 Unopened = 0;    // of Taken: given by TakeWatched, the folder never opened
     };
     TStats Stats() const;
     void ResetCounters();
@@ -167,11 +187,15 @@ private:
         quint32 Bytes = 0; // of its block
         quint32 Count = 0; // entries
         quint64 Seq = 0;   // the change sequence when it was read
+        quint64 ParentIno = 0; // see SetParent
+        quint32 Dirs = 0;      // folder inodes kept after its block in the arena
+        bool HasInos = false;
     };
     bool Recordable(int fd, quint64 dev); // lock held
     bool Vouched(const TKey& key, const TRow& row) const; // lock held
     void Compact();                       // lock held
     void Drop(TRow& row);                 // lock held: its bytes become garbage
+    void CopyOut(const TRow& row, TListingBlock& block) const; // lock held
 
     TClock FClock;
     mutable std::mutex FLock;
@@ -181,6 +205,6 @@ private:
     quint64 FSeq = 1;
     std::vector<char> FArena;
     quint64 FGarbage = 0, FEntries = 0;
-    quint64 FTaken = 0, FRead = 0;
+    quint64 FTaken = 0, FRead = 0, FUnopened = 0;
     bool FWatchesTrusted = true;
 };
