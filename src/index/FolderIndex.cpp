@@ -48,11 +48,10 @@ bool TFolderIndex::Recordable(int fd, quint64 dev)
     return ok;
 }
 
-bool TFolderIndex::Vouched(const TKey& key, const TRow& row) const
+bool TFolderIndex::Vouched(const TKey&, const TRow& row) const
 {
-    if (!FWatchesTrusted) return false;
-    const auto it = FWatched.find(key);
-    return it != FWatched.end() && it->second < row.Seq;
+    // The row keeps the sequence of its folder's last watch or change (FWatched's): one lookup.
+    return FWatchesTrusted && row.WatchSeq != 0 && row.WatchSeq < row.Seq;
 }
 
 void TFolderIndex::CopyOut(const TRow& row, TListingBlock& block) const
@@ -145,6 +144,8 @@ void TFolderIndex::Record(const TFolderStamp& stamp, const TTicket& ticket, cons
     row.ChangeNs = stamp.ChangeNs;
     row.ReadNs = ticket.ReadNs;
     row.Seq = ticket.Seq;
+    const auto w = FWatched.find(TKey{stamp.Dev, stamp.Ino});
+    row.WatchSeq = w != FWatched.end() ? w->second : 0;
     row.At = FArena.size();
     row.Bytes = quint32(bytes.size());
     row.Count = count;
@@ -194,13 +195,19 @@ void TFolderIndex::Forget(quint64 dev, quint64 ino)
 void TFolderIndex::Watch(quint64 dev, quint64 ino)
 {
     const std::lock_guard<std::mutex> lock(FLock);
-    FWatched[TKey{dev, ino}] = ++FSeq;
+    const TKey key{dev, ino};
+    const quint64 seq = FWatched[key] = ++FSeq;
+    const auto it = FRows.find(key);
+    if (it != FRows.end()) it->second.WatchSeq = seq;
 }
 
 void TFolderIndex::Unwatch(quint64 dev, quint64 ino)
 {
     const std::lock_guard<std::mutex> lock(FLock);
-    FWatched.erase(TKey{dev, ino});
+    const TKey key{dev, ino};
+    FWatched.erase(key);
+    const auto it = FRows.find(key);
+    if (it != FRows.end()) it->second.WatchSeq = 0;
 }
 
 void TFolderIndex::Changed(quint64 dev, quint64 ino)
@@ -232,8 +239,11 @@ bool TFolderIndex::VouchedByWatch(quint64 dev, quint64 ino) const
 void TFolderIndex::DistrustWatches()
 {
     const std::lock_guard<std::mutex> lock(FLock);
-    for (auto& [key, seq] : FWatched)
+    for (auto& [key, seq] : FWatched) {
         seq = ++FSeq;
+        const auto it = FRows.find(key);
+        if (it != FRows.end()) it->second.WatchSeq = seq;
+    }
 }
 
 void TFolderIndex::SetWatchesTrusted(bool trusted)

@@ -188,6 +188,7 @@ private:
         quint32 Count = 0; // entries
         quint64 Seq = 0;   // the change sequence when it was read
         quint64 ParentIno = 0; // see SetParent
+        quint64 WatchSeq = 0;  // its FWatched sequence (0: not watched)
         quint32 Dirs = 0;      // folder inodes kept after its block in the arena
         bool HasInos = false;
     };

@@ -325,7 +325,9 @@ TEST(IndexedWalk, WatchedFoldersAreListedWithoutBeingOpened)
         SCOPED_TRACE(r.Masks);
         w.Index.ResetCounters();
         EXPECT_EQ(w.Indexed(r), Search(w.Root, r, nullptr));
-        if (r.Recurse) EXPECT_EQ(w.Index.Stats().Unopened, 5u); // all but the starting folder
+        if (r.Recurse) {
+            EXPECT_EQ(w.Index.Stats().Unopened, 5u); // all but the starting folder
+        }
         EXPECT_EQ(w.Index.Stats().Read, 0u);
     }
     // A folder changed since is read from the disk again, and what lies below it still matches.
