@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -187,8 +188,16 @@ int Repeat(const QString& root, const QString& mask, qint64 minSize, int times)
     Search(root, mask, minSize, &index, &watch);
     watch.Keep(QFile::encodeName(root));
     watch.WaitIdle();
-    for (int i = 0; i < times; ++i)
-        std::printf("%.4f\n", Search(root, mask, minSize, &index, &watch).Seconds);
+    for (int i = 0; i < times; ++i) {
+        struct rusage a, b;
+        getrusage(RUSAGE_THREAD, &a);
+        const double s = Search(root, mask, minSize, &index, &watch).Seconds;
+        getrusage(RUSAGE_THREAD, &b);
+        const auto cpu = [](const struct rusage& r) {
+            return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+        };
+        std::printf("%.4f s (cpu of the walk's thread %.4f s)\n", s, cpu(b) - cpu(a));
+    }
     return 0;
 }
 
