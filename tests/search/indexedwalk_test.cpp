@@ -363,3 +363,28 @@ TEST(IndexedWalk, PermissionChangesOfWatchedFoldersAreSeenAtOnce)
         EXPECT_EQ(w.Indexed(all), Search(w.Root, all, nullptr));
     }
 }
+
+// Listings a search recorded before the tree was watched (vouched for by their stamps alone) are read
+// again once watched, so that the next searches take them from memory without opening the folders.
+TEST(IndexedWalk, ListingsRecordedBeforeTheWatchAreTakenOverByIt)
+{
+    TTree t;
+    const QString root = t.Dir(QStringLiteral("tree"));
+    t.File(QStringLiteral("tree/a/b/one.txt"), "12345");
+    t.File(QStringLiteral("tree/c/two.txt"), "123");
+    TFolderIndex index(LaterClock); // every stamp old enough: listings are taken by their stamps
+    const TRequest all{"*", 0, "", true};
+    Search(root, all, &index);
+    index.ResetCounters();
+    EXPECT_EQ(Search(root, all, &index), Search(root, all, nullptr));
+    EXPECT_EQ(index.Stats().Taken, 4u);
+    EXPECT_EQ(index.Stats().Unopened, 0u); // not watched: each folder opened for its stamp
+    TFolderWatch watch(index);
+    watch.Keep(EncodeFileName(root));
+    watch.WaitIdle();
+    watch.Drain();
+    index.ResetCounters();
+    EXPECT_EQ(Search(root, all, &index), Search(root, all, nullptr));
+    EXPECT_EQ(index.Stats().Unopened, 3u);
+    EXPECT_EQ(index.Stats().Read, 0u);
+}
