@@ -1,9 +1,12 @@
 #include "FolderIndex.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 
@@ -33,6 +36,63 @@ bool IsVirtualFileSystem(unsigned long magic)
         0x6165676c, 0xcafe4a11, 0x62656570, 0x65735543, 0x19800202, 0x958458f6, 0x42494e4d, 0x0187,
     };
     return std::find(std::begin(Magics), std::end(Magics), magic) != std::end(Magics);
+}
+
+namespace {
+const size_t KLargePage = 2 * 1024 * 1024;
+}
+
+template <typename T> void* TLargePageAllocator<T>::LargePageAllocate(size_t bytes)
+{
+    if (bytes < KLargePage) {
+        void* p = std::malloc(bytes);
+        if (!p) throw std::bad_alloc();
+        return p;
+    }
+    const size_t size = (bytes + KLargePage - 1) / KLargePage * KLargePage;
+    void* p = std::aligned_alloc(KLargePage, size);
+    if (!p) throw std::bad_alloc();
+    madvise(p, size, MADV_HUGEPAGE); // a hint: without large pages, plain ones
+    return p;
+}
+
+template <typename T> void TLargePageAllocator<T>::LargePageFree(void* p, size_t)
+{
+    std::free(p);
+}
+
+template struct TLargePageAllocator<char>;
+
+TNodePool::~TNodePool()
+{
+    for (void* b : FBlocks)
+        TLargePageAllocator<char>::LargePageFree(b, KBlock);
+}
+
+void* TNodePool::Take(size_t bytes)
+{
+    bytes = (bytes + 15) / 16 * 16;
+    auto& free = FFree[bytes];
+    if (!free.empty()) {
+        void* p = free.back();
+        free.pop_back();
+        return p;
+    }
+    if (bytes > FLeft) {
+        if (bytes > KBlock) throw std::bad_alloc();
+        FNext = static_cast<char*>(TLargePageAllocator<char>::LargePageAllocate(KBlock));
+        FBlocks.push_back(FNext);
+        FLeft = KBlock;
+    }
+    void* p = FNext;
+    FNext += bytes;
+    FLeft -= bytes;
+    return p;
+}
+
+void TNodePool::Give(void* p, size_t bytes)
+{
+    FFree[(bytes + 15) / 16 * 16].push_back(p);
 }
 
 TFolderIndex::TFolderIndex(TClock clock) : FClock(std::move(clock)) {}
@@ -162,7 +222,7 @@ void TFolderIndex::Record(const TFolderStamp& stamp, const TTicket& ticket, cons
 
 void TFolderIndex::Compact()
 {
-    std::vector<char> arena;
+    TArena arena;
     arena.reserve(FArena.size() - FGarbage + FArena.size() / 4);
     for (auto& [key, row] : FRows) {
         const quint64 at = arena.size();
@@ -178,7 +238,7 @@ void TFolderIndex::Clear()
 {
     const std::lock_guard<std::mutex> lock(FLock);
     FRows.clear();
-    std::vector<char>().swap(FArena);
+    TArena().swap(FArena);
     FGarbage = 0;
     FEntries = 0;
 }

@@ -83,6 +83,61 @@ private:
     std::string FBytes;
 };
 
+// Storage for the index's large tables: blocks of 2 MiB and more are asked for on large pages, so that
+// a search that visits every listing does not pay a page-table walk for each.
+template <typename T> struct TLargePageAllocator
+{
+    using value_type = T;
+    TLargePageAllocator() = default;
+    template <typename U> TLargePageAllocator(const TLargePageAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(LargePageAllocate(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { LargePageFree(p, n * sizeof(T)); }
+    template <typename U> bool operator==(const TLargePageAllocator<U>&) const { return true; }
+    static void* LargePageAllocate(size_t bytes);
+    static void LargePageFree(void* p, size_t bytes);
+};
+
+// Single objects (hash table nodes) carved from large-page blocks, freed ones kept for reuse; larger
+// requests go to TLargePageAllocator. Copies share one pool, which must outlive what it gave.
+class TNodePool
+{
+public:
+    TNodePool() = default;
+    TNodePool(const TNodePool&) = delete;
+    TNodePool& operator=(const TNodePool&) = delete;
+    ~TNodePool();
+    void* Take(size_t bytes);
+    void Give(void* p, size_t bytes);
+
+private:
+    static constexpr size_t KBlock = 2 * 1024 * 1024;
+    std::vector<void*> FBlocks;
+    char* FNext = nullptr;
+    size_t FLeft = 0;
+    std::unordered_map<size_t, std::vector<void*>> FFree; // by size
+};
+
+template <typename T> struct TPooledAllocator
+{
+    using value_type = T;
+    explicit TPooledAllocator(TNodePool* pool) : Pool(pool) {}
+    template <typename U> TPooledAllocator(const TPooledAllocator<U>& o) : Pool(o.Pool) {}
+    T* allocate(size_t n)
+    {
+        if (n == 1) return static_cast<T*>(Pool->Take(sizeof(T)));
+        return static_cast<T*>(TLargePageAllocator<char>::LargePageAllocate(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n)
+    {
+        if (n == 1)
+            Pool->Give(p, sizeof(T));
+        else
+            TLargePageAllocator<char>::LargePageFree(p, n * sizeof(T));
+    }
+    template <typename U> bool operator==(const TPooledAllocator<U>& o) const { return Pool == o.Pool; }
+    TNodePool* Pool;
+};
+
 class TFolderIndex
 {
 public:
@@ -200,11 +255,14 @@ private:
 
     TClock FClock;
     mutable std::mutex FLock;
-    std::unordered_map<TKey, TRow, TKeyHash> FRows;
+    TNodePool FPool; // before the tables it serves
+    std::unordered_map<TKey, TRow, TKeyHash, std::equal_to<TKey>, TPooledAllocator<std::pair<const TKey, TRow>>>
+        FRows{0, TKeyHash(), std::equal_to<TKey>(), TPooledAllocator<std::pair<const TKey, TRow>>(&FPool)};
     std::unordered_map<TKey, quint64, TKeyHash> FWatched; // the sequence of its last watch or change
     std::unordered_map<quint64, bool> FDevices;           // recordable, by device
     quint64 FSeq = 1;
-    std::vector<char> FArena;
+    using TArena = std::vector<char, TLargePageAllocator<char>>;
+    TArena FArena;
     quint64 FGarbage = 0, FEntries = 0;
     quint64 FTaken = 0, FRead = 0, FUnopened = 0;
     bool FWatchesTrusted = true;
