@@ -44,7 +44,8 @@ const size_t KLargePage = 2 * 1024 * 1024;
 
 template <typename T> void* TLargePageAllocator<T>::LargePageAllocate(size_t bytes)
 {
-    if (bytes < KLargePage) {
+    // Below a quarter of a large page, rounding up would waste more than it saves.
+    if (bytes < KLargePage / 4) {
         void* p = std::malloc(bytes);
         if (!p) throw std::bad_alloc();
         return p;

@@ -83,7 +83,7 @@ private:
     std::string FBytes;
 };
 
-// Storage for the index's large tables: blocks of 2 MiB and more are asked for on large pages, so that
+// Storage for the index's large tables: blocks of 512 KiB and more are asked for on large pages, so that
 // a search that visits every listing does not pay a page-table walk for each.
 template <typename T> struct TLargePageAllocator
 {
