@@ -1,6 +1,7 @@
 // The search index beside the live walk, in process as the window runs it (run by bench_index.sh):
 //   index_window TREE MASK MINSIZE CACHEFILE          times, memory and sizes for one request
 //   index_window --exact TREE ROUNDS                  random changes between searches, each compared
+//   index_window --repeat TREE MASK MINSIZE N         N repeat searches of the watched tree (profiling)
 // Times are medians of three runs, in seconds.
 #include "FileGrep.h"
 #include "FolderIndex.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -70,9 +72,15 @@ int Measure(const QString& root, const QString& mask, qint64 minSize, const QStr
     });
     // Each key of a typed mask, over the watched tree.
     double typedMax = 0;
+    QString typedTimes;
     for (const char* typed : {"r", "re", "rep", "repo", "report"}) {
         const QString m = QStringLiteral("*") + QLatin1String(typed) + QStringLiteral("*");
-        typedMax = std::max(typedMax, Search(root, m, 0, &index, &watch).Seconds);
+        const TRun r = Search(root, m, 0, &index, &watch);
+        typedMax = std::max(typedMax, r.Seconds);
+        typedTimes += QStringLiteral("%1%2 %3 (%4 found)")
+                          .arg(typedTimes.isEmpty() ? QString() : QStringLiteral(", "), m)
+                          .arg(r.Seconds, 0, 'f', 3)
+                          .arg(r.Found.size());
     }
     const TFolderIndex::TStats stats = index.Stats();
     QFile::remove(cache);
@@ -94,11 +102,11 @@ int Measure(const QString& root, const QString& mask, qint64 minSize, const QStr
     }
     std::printf("found\t%lld\nentries\t%llu\nfolders\t%llu\nlive_s\t%.4f\nrepeat_s\t%.4f\nrestart_s\t%.4f\n"
                 "typed_max_s\t%.4f\nwatch_s\t%.3f\nwatches\t%llu\nmemory_bytes_per_entry\t%.1f\n"
-                "file_bytes_per_entry\t%.1f\nsame\t%s\n",
+                "file_bytes_per_entry\t%.1f\nsame\t%s\ntyped_s\t%s\n",
                 (long long)live.Found.size(), (unsigned long long)stats.Entries,
                 (unsigned long long)stats.Folders, liveS, repeatS, restartS, typedMax, watchS,
                 (unsigned long long)watch.Counts().Watches, double(stats.MemoryBytes) / double(stats.Entries),
-                double(st.st_size) / double(stats.Entries), same ? "yes" : "NO");
+                double(st.st_size) / double(stats.Entries), same ? "yes" : "NO", typedTimes.toUtf8().constData());
     return same ? 0 : 1;
 }
 
@@ -172,6 +180,27 @@ int Exact(const QString& root, int rounds)
     return same == rounds ? 0 : 1;
 }
 
+// Repeat searches of a watched tree, one time a line (for profiling).
+int Repeat(const QString& root, const QString& mask, qint64 minSize, int times)
+{
+    TFolderIndex index;
+    TFolderWatch watch(index);
+    Search(root, mask, minSize, &index, &watch);
+    watch.Keep(QFile::encodeName(root));
+    watch.WaitIdle();
+    for (int i = 0; i < times; ++i) {
+        struct rusage a, b;
+        getrusage(RUSAGE_THREAD, &a);
+        const double s = Search(root, mask, minSize, &index, &watch).Seconds;
+        getrusage(RUSAGE_THREAD, &b);
+        const auto cpu = [](const struct rusage& r) {
+            return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+        };
+        std::printf("%.4f s (cpu of the walk's thread %.4f s)\n", s, cpu(b) - cpu(a));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -179,6 +208,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() == 4 && a.at(1) == QLatin1String("--exact")) return Exact(a.at(2), a.at(3).toInt());
+    if (a.size() == 6 && a.at(1) == QLatin1String("--repeat"))
+        return Repeat(a.at(2), a.at(3), a.at(4).toLongLong(), a.at(5).toInt());
     if (a.size() == 5) return Measure(a.at(1), a.at(2), a.at(3).toLongLong(), a.at(4));
     std::fprintf(stderr, "usage: index_window TREE MASK MINSIZE CACHEFILE | --exact TREE ROUNDS\n");
     return 2;

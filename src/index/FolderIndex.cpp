@@ -1,8 +1,12 @@
 #include "FolderIndex.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 
@@ -34,6 +38,64 @@ bool IsVirtualFileSystem(unsigned long magic)
     return std::find(std::begin(Magics), std::end(Magics), magic) != std::end(Magics);
 }
 
+namespace {
+const size_t KLargePage = 2 * 1024 * 1024;
+}
+
+template <typename T> void* TLargePageAllocator<T>::LargePageAllocate(size_t bytes)
+{
+    // Below a quarter of a large page, rounding up would waste more than it saves.
+    if (bytes < KLargePage / 4) {
+        void* p = std::malloc(bytes);
+        if (!p) throw std::bad_alloc();
+        return p;
+    }
+    const size_t size = (bytes + KLargePage - 1) / KLargePage * KLargePage;
+    void* p = std::aligned_alloc(KLargePage, size);
+    if (!p) throw std::bad_alloc();
+    madvise(p, size, MADV_HUGEPAGE); // a hint: without large pages, plain ones
+    return p;
+}
+
+template <typename T> void TLargePageAllocator<T>::LargePageFree(void* p, size_t)
+{
+    std::free(p);
+}
+
+template struct TLargePageAllocator<char>;
+
+TNodePool::~TNodePool()
+{
+    for (void* b : FBlocks)
+        TLargePageAllocator<char>::LargePageFree(b, KBlock);
+}
+
+void* TNodePool::Take(size_t bytes)
+{
+    bytes = (bytes + 15) / 16 * 16;
+    auto& free = FFree[bytes];
+    if (!free.empty()) {
+        void* p = free.back();
+        free.pop_back();
+        return p;
+    }
+    if (bytes > FLeft) {
+        if (bytes > KBlock) throw std::bad_alloc();
+        FNext = static_cast<char*>(TLargePageAllocator<char>::LargePageAllocate(KBlock));
+        FBlocks.push_back(FNext);
+        FLeft = KBlock;
+    }
+    void* p = FNext;
+    FNext += bytes;
+    FLeft -= bytes;
+    return p;
+}
+
+void TNodePool::Give(void* p, size_t bytes)
+{
+    FFree[(bytes + 15) / 16 * 16].push_back(p);
+}
+
 TFolderIndex::TFolderIndex(TClock clock) : FClock(std::move(clock)) {}
 
 bool TFolderIndex::Recordable(int fd, quint64 dev)
@@ -47,26 +109,33 @@ bool TFolderIndex::Recordable(int fd, quint64 dev)
     return ok;
 }
 
-bool TFolderIndex::Vouched(const TKey& key, const TRow& row) const
+bool TFolderIndex::Vouched(const TKey&, const TRow& row) const
 {
-    if (!FWatchesTrusted) return false;
-    const auto it = FWatched.find(key);
-    return it != FWatched.end() && it->second < row.Seq;
+    // The row keeps the sequence of its folder's last watch or change (FWatched's): one lookup.
+    return FWatchesTrusted && row.WatchSeq != 0 && row.WatchSeq < row.Seq;
 }
 
-bool TFolderIndex::Take(int fd, const TFolderStamp& stamp, TListingBlock& block, TTicket& ticket)
+void TFolderIndex::CopyOut(const TRow& row, TListingBlock& block) const
+{
+    block.Bytes().assign(FArena.data() + row.At, row.Bytes);
+    block.DirInos.resize(row.Dirs);
+    if (row.Dirs) std::memcpy(block.DirInos.data(), FArena.data() + row.At + row.Bytes, row.Dirs * sizeof(quint64));
+}
+
+bool TFolderIndex::Take(int fd, const TFolderStamp& stamp, TListingBlock& block, TTicket& ticket, bool watchOnly)
 {
     ticket = TTicket();
     const TKey key{stamp.Dev, stamp.Ino};
     {
         const std::lock_guard<std::mutex> lock(FLock);
+        ticket.Watched = FWatchesTrusted && FWatched.count(key) != 0;
         const auto it = FRows.find(key);
         if (it != FRows.end()) {
             const TRow& row = it->second;
             // The stamp must be the recorded one, and either old enough at the read or watched since.
             if (row.ChangeNs == stamp.ChangeNs &&
-                (row.ReadNs - row.ChangeNs >= KStampAgeNs || Vouched(key, row))) {
-                block.Bytes().assign(FArena.data() + row.At, row.Bytes);
+                ((!watchOnly && row.ReadNs - row.ChangeNs >= KStampAgeNs) || Vouched(key, row))) {
+                CopyOut(row, block);
                 ++FTaken;
                 return true;
             }
@@ -79,6 +148,27 @@ bool TFolderIndex::Take(int fd, const TFolderStamp& stamp, TListingBlock& block,
     return false;
 }
 
+bool TFolderIndex::TakeWatched(quint64 dev, quint64 ino, quint64 parentIno, TListingBlock& block)
+{
+    const TKey key{dev, ino};
+    const std::lock_guard<std::mutex> lock(FLock);
+    const auto it = FRows.find(key);
+    if (it == FRows.end()) return false;
+    const TRow& row = it->second;
+    if (!row.HasInos || parentIno == 0 || row.ParentIno != parentIno || !Vouched(key, row)) return false;
+    CopyOut(row, block);
+    ++FTaken;
+    ++FUnopened;
+    return true;
+}
+
+void TFolderIndex::SetParent(quint64 dev, quint64 ino, quint64 parentIno)
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    const auto it = FRows.find(TKey{dev, ino});
+    if (it != FRows.end()) it->second.ParentIno = parentIno;
+}
+
 qint64 TFolderIndex::Now() const
 {
     return FClock ? FClock() : WallClockNs();
@@ -86,10 +176,12 @@ qint64 TFolderIndex::Now() const
 
 void TFolderIndex::Drop(TRow& row)
 {
-    FGarbage += row.Bytes;
+    FGarbage += row.Bytes + quint64(row.Dirs) * sizeof(quint64);
     FEntries -= row.Count;
     row.Bytes = 0;
     row.Count = 0;
+    row.Dirs = 0;
+    row.HasInos = false;
 }
 
 void TFolderIndex::Record(const TFolderStamp& stamp, const TTicket& ticket, const TListingBlock& block)
@@ -97,8 +189,13 @@ void TFolderIndex::Record(const TFolderStamp& stamp, const TTicket& ticket, cons
     if (!ticket.Recordable) return;
     const std::string& bytes = block.Bytes();
     if (bytes.size() > 0xFFFFFFFFu) return;
-    quint32 count = 0;
-    block.ForEach([&count](unsigned char, const char*, size_t) { ++count; });
+    quint32 count = 0, dirs = 0;
+    block.ForEach([&count, &dirs](unsigned char type, const char*, size_t) {
+        ++count;
+        dirs += type == DT_DIR ? 1 : 0;
+    });
+    // The folder inodes are kept only when there is one for each folder entry.
+    const bool inos = block.DirInos.size() == dirs;
     const std::lock_guard<std::mutex> lock(FLock);
     TRow& row = FRows[TKey{stamp.Dev, stamp.Ino}];
     // A read that began before the one recorded already is older: it does not replace it.
@@ -108,21 +205,31 @@ void TFolderIndex::Record(const TFolderStamp& stamp, const TTicket& ticket, cons
     row.ChangeNs = stamp.ChangeNs;
     row.ReadNs = ticket.ReadNs;
     row.Seq = ticket.Seq;
+    const auto w = FWatched.find(TKey{stamp.Dev, stamp.Ino});
+    row.WatchSeq = w != FWatched.end() ? w->second : 0;
     row.At = FArena.size();
     row.Bytes = quint32(bytes.size());
     row.Count = count;
+    row.ParentIno = 0;
+    row.HasInos = inos;
+    row.Dirs = inos ? dirs : 0;
     FArena.insert(FArena.end(), bytes.begin(), bytes.end());
+    if (row.Dirs) {
+        const char* p = reinterpret_cast<const char*>(block.DirInos.data());
+        FArena.insert(FArena.end(), p, p + row.Dirs * sizeof(quint64));
+    }
     FEntries += count;
     ++FChanges;
 }
 
 void TFolderIndex::Compact()
 {
-    std::vector<char> arena;
+    TArena arena;
     arena.reserve(FArena.size() - FGarbage + FArena.size() / 4);
     for (auto& [key, row] : FRows) {
         const quint64 at = arena.size();
-        arena.insert(arena.end(), FArena.begin() + qint64(row.At), FArena.begin() + qint64(row.At + row.Bytes));
+        const quint64 size = row.Bytes + quint64(row.Dirs) * sizeof(quint64);
+        arena.insert(arena.end(), FArena.begin() + qint64(row.At), FArena.begin() + qint64(row.At + size));
         row.At = at;
     }
     FArena.swap(arena);
@@ -133,7 +240,7 @@ void TFolderIndex::Clear()
 {
     const std::lock_guard<std::mutex> lock(FLock);
     FRows.clear();
-    std::vector<char>().swap(FArena);
+    TArena().swap(FArena);
     FGarbage = 0;
     FEntries = 0;
     ++FChanges;
@@ -152,13 +259,19 @@ void TFolderIndex::Forget(quint64 dev, quint64 ino)
 void TFolderIndex::Watch(quint64 dev, quint64 ino)
 {
     const std::lock_guard<std::mutex> lock(FLock);
-    FWatched[TKey{dev, ino}] = ++FSeq;
+    const TKey key{dev, ino};
+    const quint64 seq = FWatched[key] = ++FSeq;
+    const auto it = FRows.find(key);
+    if (it != FRows.end()) it->second.WatchSeq = seq;
 }
 
 void TFolderIndex::Unwatch(quint64 dev, quint64 ino)
 {
     const std::lock_guard<std::mutex> lock(FLock);
-    FWatched.erase(TKey{dev, ino});
+    const TKey key{dev, ino};
+    FWatched.erase(key);
+    const auto it = FRows.find(key);
+    if (it != FRows.end()) it->second.WatchSeq = 0;
 }
 
 void TFolderIndex::Changed(quint64 dev, quint64 ino)
@@ -191,8 +304,11 @@ bool TFolderIndex::VouchedByWatch(quint64 dev, quint64 ino) const
 void TFolderIndex::DistrustWatches()
 {
     const std::lock_guard<std::mutex> lock(FLock);
-    for (auto& [key, seq] : FWatched)
+    for (auto& [key, seq] : FWatched) {
         seq = ++FSeq;
+        const auto it = FRows.find(key);
+        if (it != FRows.end()) it->second.WatchSeq = seq;
+    }
 }
 
 void TFolderIndex::SetWatchesTrusted(bool trusted)
@@ -220,13 +336,14 @@ TFolderIndex::TStats TFolderIndex::Stats() const
                     FWatched.size() * watchBytes + sizeof(*this);
     s.Taken = FTaken;
     s.Read = FRead;
+    s.Unopened = FUnopened;
     return s;
 }
 
 void TFolderIndex::ResetCounters()
 {
     const std::lock_guard<std::mutex> lock(FLock);
-    FTaken = FRead = 0;
+    FTaken = FRead = FUnopened = 0;
 }
 
 quint64 TFolderIndex::Changes() const

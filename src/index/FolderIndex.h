@@ -45,11 +45,17 @@ bool IsVirtualFileSystem(unsigned long magic);
 // The wall clock in ns since the epoch (the clock file times are taken from).
 qint64 WallClockNs();
 
-// A listing block: for each entry, its d_type byte, its name bytes and a NUL.
+// A listing block: for each entry, its d_type byte, its name bytes and a NUL; beside it, for each entry
+// typed as a folder (in the same order), the inode number the listing gave it (DirInos: empty when not
+// known, as for a listing loaded from the cache file).
 class TListingBlock
 {
 public:
-    void Clear() { FBytes.clear(); }
+    void Clear()
+    {
+        FBytes.clear();
+        DirInos.clear();
+    }
     void Add(unsigned char type, const char* name, size_t len)
     {
         FBytes.push_back(char(type));
@@ -71,8 +77,65 @@ public:
         }
     }
 
+    std::vector<quint64> DirInos;
+
 private:
     std::string FBytes;
+};
+
+// Storage for the index's large tables: blocks of 512 KiB and more are asked for on large pages, so that
+// a search that visits every listing does not pay a page-table walk for each.
+template <typename T> struct TLargePageAllocator
+{
+    using value_type = T;
+    TLargePageAllocator() = default;
+    template <typename U> TLargePageAllocator(const TLargePageAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(LargePageAllocate(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { LargePageFree(p, n * sizeof(T)); }
+    template <typename U> bool operator==(const TLargePageAllocator<U>&) const { return true; }
+    static void* LargePageAllocate(size_t bytes);
+    static void LargePageFree(void* p, size_t bytes);
+};
+
+// Single objects (hash table nodes) carved from large-page blocks, freed ones kept for reuse; larger
+// requests go to TLargePageAllocator. Copies share one pool, which must outlive what it gave.
+class TNodePool
+{
+public:
+    TNodePool() = default;
+    TNodePool(const TNodePool&) = delete;
+    TNodePool& operator=(const TNodePool&) = delete;
+    ~TNodePool();
+    void* Take(size_t bytes);
+    void Give(void* p, size_t bytes);
+
+private:
+    static constexpr size_t KBlock = 2 * 1024 * 1024;
+    std::vector<void*> FBlocks;
+    char* FNext = nullptr;
+    size_t FLeft = 0;
+    std::unordered_map<size_t, std::vector<void*>> FFree; // by size
+};
+
+template <typename T> struct TPooledAllocator
+{
+    using value_type = T;
+    explicit TPooledAllocator(TNodePool* pool) : Pool(pool) {}
+    template <typename U> TPooledAllocator(const TPooledAllocator<U>& o) : Pool(o.Pool) {}
+    T* allocate(size_t n)
+    {
+        if (n == 1) return static_cast<T*>(Pool->Take(sizeof(T)));
+        return static_cast<T*>(TLargePageAllocator<char>::LargePageAllocate(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n)
+    {
+        if (n == 1)
+            Pool->Give(p, sizeof(T));
+        else
+            TLargePageAllocator<char>::LargePageFree(p, n * sizeof(T));
+    }
+    template <typename U> bool operator==(const TPooledAllocator<U>& o) const { return Pool == o.Pool; }
+    TNodePool* Pool;
 };
 
 class TFolderIndex
@@ -93,11 +156,22 @@ public:
         bool Recordable = false; // false: not to be recorded (pseudo file system, no stamp)
         qint64 ReadNs = 0;       // when the read began
         quint64 Seq = 0;         // the change sequence when the read began
+        bool Watched = false;    // the folder is watched: the caller tells its parent (SetParent)
     };
     // What a search asks for each folder it reads. With a current listing for the open folder fd (its
     // stamp `stamp`, read by the caller before anything else), fills `block` with it and returns true.
     // Otherwise returns false and fills `ticket` for the read the caller then makes.
-    bool Take(int fd, const TFolderStamp& stamp, TListingBlock& block, TTicket& ticket);
+    // With `watchOnly`, only a listing vouched for by its watch is given.
+    bool Take(int fd, const TFolderStamp& stamp, TListingBlock& block, TTicket& ticket, bool watchOnly = false);
+    // The parent folder (same device) of a recorded folder, as its ".." showed it; 0: not known (the
+    // top of a mount, whose parent lies on another device).
+    void SetParent(quint64 dev, quint64 ino, quint64 parentIno);
+    // The listing of the folder (dev, ino), without looking at the folder at all: given only when its
+    // watch vouches for it, its folder inodes are known and it was last seen below the folder
+    // (dev, parentIno). A folder entry's inode names the folder it leads to unless a mount covers it;
+    // a mount that appears makes no watch vouch until the folders are read again, and the parent check
+    // turns away an inode that names another folder (a subvolume's top).
+    bool TakeWatched(quint64 dev, quint64 ino, quint64 parentIno, TListingBlock& block);
     // Records the listing of a folder read completely after Take gave `ticket` (recordable). Replaces what
     // was recorded for that folder.
     void Record(const TFolderStamp& stamp, const TTicket& ticket, const TListingBlock& block);
@@ -135,6 +209,7 @@ public:
         quint64 MemoryBytes = 0; // arena, tables and their overhead, as allocated
         quint64 Taken = 0;       // lookups answered from memory since the last ResetCounters
         quint64 Read = 0;        // lookups sent to the disk since the last ResetCounters
+        quint64 Unopened = 0;    // of Taken: given by TakeWatched, the folder never opened
     };
     TStats Stats() const;
     void ResetCounters();
@@ -170,21 +245,29 @@ private:
         quint32 Bytes = 0; // of its block
         quint32 Count = 0; // entries
         quint64 Seq = 0;   // the change sequence when it was read
+        quint64 ParentIno = 0; // see SetParent
+        quint64 WatchSeq = 0;  // its FWatched sequence (0: not watched)
+        quint32 Dirs = 0;      // folder inodes kept after its block in the arena
+        bool HasInos = false;
     };
     bool Recordable(int fd, quint64 dev); // lock held
     bool Vouched(const TKey& key, const TRow& row) const; // lock held
     void Compact();                       // lock held
     void Drop(TRow& row);                 // lock held: its bytes become garbage
+    void CopyOut(const TRow& row, TListingBlock& block) const; // lock held
 
     TClock FClock;
     mutable std::mutex FLock;
-    std::unordered_map<TKey, TRow, TKeyHash> FRows;
+    TNodePool FPool; // before the tables it serves
+    std::unordered_map<TKey, TRow, TKeyHash, std::equal_to<TKey>, TPooledAllocator<std::pair<const TKey, TRow>>>
+        FRows{0, TKeyHash(), std::equal_to<TKey>(), TPooledAllocator<std::pair<const TKey, TRow>>(&FPool)};
     std::unordered_map<TKey, quint64, TKeyHash> FWatched; // the sequence of its last watch or change
     std::unordered_map<quint64, bool> FDevices;           // recordable, by device
     quint64 FSeq = 1;
-    std::vector<char> FArena;
+    using TArena = std::vector<char, TLargePageAllocator<char>>;
+    TArena FArena;
     quint64 FGarbage = 0, FEntries = 0;
-    quint64 FTaken = 0, FRead = 0;
+    quint64 FTaken = 0, FRead = 0, FUnopened = 0;
     quint64 FChanges = 0;
     bool FWatchesTrusted = true;
 };

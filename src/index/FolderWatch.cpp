@@ -16,9 +16,10 @@
 
 namespace {
 
-// Changes to a folder's listing, and the end of its watch.
-const uint32_t KWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_ONLYDIR |
-                            IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+// Changes to a folder's listing, to the folder's own permissions and owner (who may open it and what lies
+// below it), and the end of its watch.
+const uint32_t KWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_ATTRIB |
+                            IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
 
 // File systems whose changes made elsewhere (another machine, the layer below) send no events here.
 bool SendsNoRemoteEvents(unsigned long magic)
@@ -135,7 +136,22 @@ void TFolderWatch::Drain()
 {
     if (FNotify < 0) return;
     const std::lock_guard<std::mutex> events(FEvents);
+    // A change of the mount table not yet seen by the thread: no watch vouches for anything from now on.
+    pollfd mounts{FMounts, POLLPRI, 0};
+    if (FMounts >= 0 && poll(&mounts, 1, 0) > 0 && (mounts.revents & (POLLPRI | POLLERR))) {
+        ReadMounts();
+        LostEvents();
+    }
     while (ReadEvents()) {
+    }
+}
+
+void TFolderWatch::ReadMounts()
+{
+    // Read to its end to arm the next notice.
+    char buf[4096];
+    lseek(FMounts, 0, SEEK_SET);
+    while (read(FMounts, buf, sizeof buf) > 0) {
     }
 }
 
@@ -189,12 +205,10 @@ void TFolderWatch::Work()
             [[maybe_unused]] const ssize_t r = read(FWake, &v, sizeof v);
         }
         if (FMounts >= 0 && (fds[2].revents & (POLLPRI | POLLERR))) {
-            // Read to its end to arm the next notice; every kept tree is then watched and read again.
-            char buf[4096];
-            lseek(FMounts, 0, SEEK_SET);
-            while (read(FMounts, buf, sizeof buf) > 0) {
-            }
+            // Every kept tree is then watched and read again.
+            // (A poll that reports the notice takes it: Drain and this thread each see a notice once.)
             const std::lock_guard<std::mutex> events(FEvents);
+            ReadMounts();
             LostEvents();
         }
         if (fds[0].revents & POLLIN) {
@@ -240,6 +254,9 @@ bool TFolderWatch::ReadEvents()
             FWatches.erase(it);
             continue;
         }
+        // The attributes of an entry (a file's dates or mode) leave the listing as it is; a subfolder's
+        // own watch reports its own.
+        if ((ev->mask & ~(IN_ATTRIB | IN_ISDIR)) == 0 && ev->len > 0) continue;
         FIndex.Changed(folder.Dev, folder.Ino);
         if ((ev->mask & (IN_CREATE | IN_MOVED_TO)) && (ev->mask & IN_ISDIR) && ev->len > 0)
             created.push_back(folder.Path + ev->name + "/");
@@ -302,8 +319,10 @@ void TFolderWatch::CrawlOne(const std::string& path)
     TListingBlock block;
     TFolderIndex::TTicket ticket;
     std::vector<std::string> subfolders;
-    if (FIndex.Take(dir.Fd, stamp, block, ticket)) {
-        // Current already (by its stamp): only the subfolders are wanted.
+    // A listing its watch vouches for is current already: only the subfolders are wanted. Any other is
+    // read again, so that from now on the watch vouches for it (a listing checked by its stamp alone
+    // would have to be checked again at each search).
+    if (FIndex.Take(dir.Fd, stamp, block, ticket, true)) {
     } else {
         char buf[32 * 1024];
         ssize_t got;
@@ -312,10 +331,15 @@ void TFolderWatch::CrawlOne(const std::string& path)
                 const auto* de = reinterpret_cast<const struct dirent64*>(buf + at);
                 at += de->d_reclen;
                 block.Add(de->d_type, de->d_name, std::strlen(de->d_name));
+                if (de->d_type == DT_DIR) block.DirInos.push_back(quint64(de->d_ino));
             }
         if (got != 0) return; // not read to its end: not recorded, nothing below it watched
         FIndex.Record(stamp, ticket, block);
     }
+    // Where the folder lies: a search then takes the listings below a watched folder without opening them.
+    struct stat up;
+    if (fstatat(dir.Fd, "..", &up, 0) == 0)
+        FIndex.SetParent(stamp.Dev, stamp.Ino, quint64(up.st_dev) == stamp.Dev ? quint64(up.st_ino) : 0);
     block.ForEach([&](unsigned char type, const char* name, size_t len) {
         if (type != DT_DIR || (name[0] == '.' && (len == 1 || (len == 2 && name[1] == '.')))) return;
         subfolders.push_back(path + std::string(name, len) + "/");

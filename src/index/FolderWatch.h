@@ -69,6 +69,7 @@ private:
     void CrawlOne(const std::string& path);
     bool ReadEvents(); // reads and applies what is pending (events lock held); false: nothing read
     void LostEvents(); // events lock held
+    void ReadMounts(); // takes the notice of a mount table change (events lock held)
     void Wake();
 
     TFolderIndex& FIndex;

@@ -5,6 +5,7 @@
 #include "TextFold.h"
 #include "DateText.h"
 #include "FileNames.h"
+#include "FolderIndex.h"
 #include "FolderReadAhead.h"
 #include "WalkGuard.h"
 
@@ -140,7 +141,40 @@ private:
     bool Aborted() const { return Gone() || FGrep->Aborted(); }
     // Walks one folder, from its listing read ahead when one is given (the listings of its real
     // subfolders then come from the read-ahead too); false when the component was destroyed.
-    bool Walk(int dirFd, const QString& path, const TFolderReadAhead::TNodeRef& node);
+    // With `given`, the folder's listing taken from the index without opening it (dirFd is KLazyFd).
+    bool Walk(int dirFd, const QString& path, const TFolderReadAhead::TNodeRef& node,
+              TFolderListing* given = nullptr);
+    // Walks a plain subfolder of the folder being walked from the index alone when the index's watch
+    // vouches for it; false (nothing done) when it must be opened. `alive` is false when the component
+    // was destroyed.
+    bool WalkWatched(const QString& path, const TEntry& e, bool& alive);
+    // The handle of the folder being walked: a folder taken from the index is opened on first need
+    // (from its parent's handle); -1 when it cannot be, or is no longer the folder the index described.
+    int FolderFd(int dirFd) { return dirFd == KLazyFd ? FrameFd(FFrames.size() - 1) : dirFd; }
+    int FrameFd(size_t i);
+    static constexpr int KLazyFd = -2;
+    // The folders on the current path, for FolderFd.
+    struct TFrame
+    {
+        int Fd = -1;
+        bool Own = false; // opened by FrameFd: closed when the walk leaves the folder
+        const char* Name = nullptr; // in its parent's listing
+        quint64 Dev = 0, Ino = 0;
+        // Its listing is vouched for by its watch: so are its permissions since its subfolders were
+        // watched (a change of them is reported), and they may be taken from memory.
+        bool Watched = false;
+    };
+    std::vector<TFrame> FFrames;
+    void PushFrame(int fd, const char* name, quint64 dev, quint64 ino, bool watched = false)
+    {
+        FFrames.push_back({fd, false, name, dev, ino, watched});
+    }
+    void PopFrame()
+    {
+        if (FFrames.back().Own) close(FFrames.back().Fd);
+        FFrames.pop_back();
+    }
+    bool FWatchedWalk = false; // the starting folder is vouched for by its watch: listings from memory
     // Decides one entry; false when the component was destroyed.
     bool Decide(int dirFd, const QString& path, const TEntry& e, TFolderListing& listing);
     // What the search does with an entry of a listing.
@@ -292,14 +326,34 @@ bool TGrepWalker::Run()
         folder.Fd = open(EncodeFileName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         FPathIds.clear();
         FGuard.StartFolder(dir, folder.Fd);
-        if (folder.Fd >= 0) {
-            struct stat st;
-            if (fstat(folder.Fd, &st) == 0) FPathIds.emplace_back(st.st_dev, st.st_ino);
+        while (!FFrames.empty())
+            PopFrame();
+        FWatchedWalk = false;
+        struct stat rootSt;
+        if (folder.Fd >= 0 && fstat(folder.Fd, &rootSt) == 0) {
+            FPathIds.emplace_back(rootSt.st_dev, rootSt.st_ino);
+            PushFrame(folder.Fd, nullptr, quint64(rootSt.st_dev), quint64(rootSt.st_ino));
+            // A tree its watches keep current is walked from memory: its listings come straight from the
+            // index, and a folder is opened only when a file facts or content test needs it.
+            FWatchedWalk = FGrep->FFolderIndex &&
+                           FGrep->FFolderIndex->VouchedByWatch(quint64(rootSt.st_dev), quint64(rootSt.st_ino));
+            FFrames.back().Watched = FWatchedWalk;
+        } else {
+            PushFrame(folder.Fd, nullptr, 0, 0);
         }
+        struct TEndFrames
+        {
+            TGrepWalker& W;
+            ~TEndFrames()
+            {
+                while (!W.FFrames.empty())
+                    W.PopFrame();
+            }
+        } endFrames{*this};
         // The listings below the folder are read ahead on helper threads, which end (and let go of every
         // handle) however the walk ends.
         TFolderReadAhead::TNodeRef top;
-        if (folder.Fd >= 0 && GReadAheadFolders > 0) {
+        if (folder.Fd >= 0 && GReadAheadFolders > 0 && !FWatchedWalk) {
             // The helpers read the facts of the entries the walk will look at, and with a content text
             // test the regular files ahead.
             if (FScanner && !FPool)
@@ -345,7 +399,54 @@ QString SubfolderPath(const QString& path, const TEntry& e)
 }
 } // namespace
 
-bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderReadAhead::TNodeRef& node)
+int TGrepWalker::FrameFd(size_t i)
+{
+    TFrame& f = FFrames[i];
+    if (f.Fd != KLazyFd) return f.Fd;
+    const int parent = i > 0 ? FrameFd(i - 1) : -1;
+    int fd = parent >= 0 ? openat(parent, f.Name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY) : -1;
+    if (fd >= 0) {
+        struct stat st;
+        if (fstat(fd, &st) != 0 || quint64(st.st_dev) != f.Dev || quint64(st.st_ino) != f.Ino) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    f.Fd = fd;
+    f.Own = fd >= 0;
+    return fd;
+}
+
+bool TGrepWalker::WalkWatched(const QString& path, const TEntry& e, bool& alive)
+{
+    alive = true;
+    if (!FWatchedWalk || e.Type != DT_DIR || e.Ino == 0 || FFrames.empty()) return false;
+    const TFrame& here = FFrames.back();
+    if (here.Ino == 0 || !here.Watched) return false;
+    const std::pair<dev_t, ino_t> id(dev_t(here.Dev), ino_t(e.Ino));
+    if (std::find(FPathIds.begin(), FPathIds.end(), id) != FPathIds.end()) return false;
+    TWalkGuard::TStep step;
+    if (!FGuard.PlainStep(e.Raw, id, step)) return false;
+    if (!step.Enter) return true; // not walked, as Step decides for it
+    TFolderListing listing;
+    if (!listing.ReadWatched(*FGrep->FFolderIndex, here.Dev, e.Ino, here.Ino,
+                             [this](const TEntry& x) { return Want(x); }))
+        return false;
+    struct stat st = {};
+    st.st_dev = id.first;
+    st.st_ino = id.second;
+    FPathIds.push_back(id);
+    PushFrame(KLazyFd, e.Raw, here.Dev, e.Ino, true);
+    FGuard.Enter(step, st);
+    alive = Walk(KLazyFd, SubfolderPath(path, e), nullptr, &listing);
+    FGuard.Leave(step);
+    PopFrame();
+    FPathIds.pop_back();
+    return true;
+}
+
+bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderReadAhead::TNodeRef& node,
+                       TFolderListing* given)
 {
     // 1. let the user interface breathe once per folder
     if (QCoreApplication::instance()) {
@@ -359,15 +460,19 @@ bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderReadAhead::T
     }
     // The folder is read once (here or ahead of the walk); an unreadable folder has no entries.
     TFolderListing own;
-    TFolderListing* listing = node ? &node->Listing : nullptr;
+    TFolderListing* listing = node ? &node->Listing : given;
     if (!listing) {
         own.Read(dirFd, FDirBuffer, [this](const TEntry& e) { return Want(e); }, true, FGrep->FFolderIndex);
         listing = &own;
+    } else if (given && !given->Infos.empty()) {
+        // Taken from memory: the facts of the entries the search looks at are read now, from the folder.
+        const int fd = FolderFd(dirFd);
+        if (fd >= 0) given->ReadFacts(fd, 0, given->Entries.size());
     }
     const std::vector<const TEntry*>& order = listing->Order;
 
     // 3. every mask in turn (with one mask, an entry matches it when the listing marked it wanted)
-    const bool oneMask = FMasks.size() == 1 && dirFd >= 0;
+    const bool oneMask = FMasks.size() == 1 && dirFd != -1;
     for (const TFileMask& mask : FMasks) {
         for (const TEntry* e : order) {
             if (!(oneMask && !e->Dot ? e->Want != wNone : MaskMatches(mask, *e))) continue;
@@ -385,8 +490,16 @@ bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderReadAhead::T
     size_t nextChild = 0;
     for (const TEntry* e : order) {
         if (e->Dot) continue;
-        const bool maybeDir = e->Type == DT_DIR || e->Type == DT_LNK || e->Type == DT_UNKNOWN;
+        bool maybeDir = e->Type == DT_DIR || e->Type == DT_LNK || e->Type == DT_UNKNOWN;
+        if (maybeDir && !node) {
+            bool alive = true;
+            if (WalkWatched(path, *e, alive)) {
+                if (!alive) return false;
+                maybeDir = false;
+            }
+        }
         if (maybeDir) {
+            const int realFd = FolderFd(dirFd);
             // A real subfolder of a folder read ahead comes from the read-ahead, open (or with the error
             // that kept it shut); the walk opens everything else itself.
             TFolderReadAhead::TNodeRef child;
@@ -401,7 +514,7 @@ bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderReadAhead::T
                 else
                     errno = child->OpenError;
             } else {
-                own.Fd = openat(dirFd, e->Raw, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+                own.Fd = openat(realFd, e->Raw, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
                 subFd = own.Fd;
             }
             if (subFd >= 0) {
@@ -415,15 +528,17 @@ bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderReadAhead::T
                 if (enter && std::find(FPathIds.begin(), FPathIds.end(), id) != FPathIds.end()) enter = false;
                 TWalkGuard::TStep step;
                 if (enter) {
-                    step = FGuard.Step(dirFd, path, e->Raw, e->Type, subFd, st);
+                    step = FGuard.Step(realFd, path, e->Raw, e->Type, subFd, st);
                     enter = step.Enter;
                 }
                 bool alive = true;
                 if (enter) {
                     FPathIds.push_back(id);
+                    PushFrame(subFd, e->Raw, quint64(st.st_dev), quint64(st.st_ino));
                     FGuard.Enter(step, st);
                     alive = Walk(subFd, SubfolderPath(path, *e), child);
                     FGuard.Leave(step);
+                    PopFrame();
                     FPathIds.pop_back();
                     if (child && alive) FReadAhead->Done(child);
                 } else if (child) {
@@ -435,7 +550,10 @@ bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderReadAhead::T
                 if (e->Type == DT_DIR && errno != ENOENT && errno != ENOTDIR) {
                     // A folder that cannot be opened is still entered: it has no entries. One that has
                     // vanished since the listing is skipped.
-                    if (!Walk(-1, SubfolderPath(path, *e), nullptr)) return false;
+                    PushFrame(-1, e->Raw, 0, 0);
+                    const bool alive = Walk(-1, SubfolderPath(path, *e), nullptr);
+                    PopFrame();
+                    if (!alive) return false;
                 }
             }
         }
@@ -497,7 +615,7 @@ bool TGrepWalker::Tested(int dirFd, const TEntry& e, TFolderListing& listing, TE
 bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e, TFolderListing& listing)
 {
     // 2. "." and ".." never pass (and have no file facts).
-    if (e.Dot || dirFd < 0) return true;
+    if (e.Dot || dirFd == -1) return true;
     // The facts are those of the entry as it was read, as a directory search gives them: with the
     // folder's listing, or for a regular file of a content search, with its content. An entry that was
     // gone by then is not found.
@@ -505,14 +623,15 @@ bool TGrepWalker::Decide(int dirFd, const QString& path, const TEntry& e, TFolde
     TEntryInfo tested;
     if (e.Want == wTest) {
         // 1., 3. to 6. on the file as it was opened once
-        if (!Tested(dirFd, e, listing, tested)) return true;
+        if (!Tested(FolderFd(dirFd), e, listing, tested)) return true;
         info = &tested;
     } else {
         if (e.Want == wNoFacts || !info->Ok) return true;
         // 1., 3. and 4.
         if (!PassesFacts(e.Raw, *info)) return true;
         // 5. folders are found only without a content text; 6. the content test, last
-        if (FScanner && (info->IsDir || !info->IsReg || !FScanner->FileContains(dirFd, e.Raw))) return true;
+        if (FScanner && (info->IsDir || !info->IsReg || !FScanner->FileContains(FolderFd(dirFd), e.Raw)))
+            return true;
     }
     qsizetype nameAt = -1, nameLength = 0;
     const QString found = FoundString(path, e, *info, nameAt, nameLength);

@@ -186,6 +186,17 @@ TFileMask::TFileMask(const QString& mask) : FText(mask), FFolded(MaskFold(mask))
     }
     FKind = KindOf(FFolded);
     FStemKind = KindOf(FStem);
+    FTail = TailOf(FKind, FFolded);
+    FStemTail = TailOf(FStemKind, FStem);
+}
+
+QString TFileMask::TailOf(TKind kind, const QString& pattern)
+{
+    if (kind != kWild) return QString();
+    const qsizetype star = pattern.lastIndexOf(QLatin1Char('*'));
+    if (star < 0) return QString();
+    const QString tail = pattern.mid(star + 1);
+    return tail.contains(QLatin1Char('?')) ? QString() : tail;
 }
 
 TFileMask::TKind TFileMask::KindOf(QStringView pattern)

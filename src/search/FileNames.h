@@ -36,8 +36,9 @@ public:
     {
         if (FFolded.isEmpty()) return false;
         if (FMatchAll) return true;
-        if (MatchesPattern(FKind, FFolded, foldedName)) return true;
-        return FHasStem && MatchesPattern(FStemKind, FStem, foldedName);
+        // A wildcard pattern is tried only on names that end with its text after its last "*".
+        if (foldedName.endsWith(FTail) && MatchesPattern(FKind, FFolded, foldedName)) return true;
+        return FHasStem && foldedName.endsWith(FStemTail) && MatchesPattern(FStemKind, FStem, foldedName);
     }
     const QString& Text() const { return FText; }
     bool IsEmpty() const { return FText.isEmpty(); }
@@ -83,6 +84,10 @@ private:
     bool FHasStem = false;
     bool FMatchAll = false; // "*" or "*.*" (or only stars)
     TKind FKind = kWild, FStemKind = kWild;
+    // Of a wildcard pattern whose text after its last "*" has no "?": that text, which every name it
+    // matches ends with (empty otherwise).
+    QString FTail, FStemTail;
+    static QString TailOf(TKind kind, const QString& pattern);
 };
 
 bool MatchesMask(const QString& name, const QString& mask);

@@ -178,21 +178,40 @@ void TFolderListing::Clear()
 void TFolderListing::Read(int fd, std::vector<char>& buffer, const TEntryFilter& want, bool facts,
                           TFolderIndex* index)
 {
+    Load(fd, nullptr, buffer, want, facts, index);
+}
+
+bool TFolderListing::ReadWatched(TFolderIndex& index, quint64 dev, quint64 ino, quint64 parentIno,
+                                 const TEntryFilter& want)
+{
+    thread_local TListingBlock given;
+    if (!index.TakeWatched(dev, ino, parentIno, given)) return false;
+    static thread_local std::vector<char> none;
+    Load(-1, &given, none, want, false, nullptr);
+    if (given.Bytes().capacity() > 256 * 1024) TListingBlock().Bytes().swap(given.Bytes());
+    return true;
+}
+
+void TFolderListing::Load(int fd, const TListingBlock* given, std::vector<char>& buffer, const TEntryFilter& want,
+                          bool facts, TFolderIndex* index)
+{
     Clear();
     // With a filter, what the search does with each entry is decided as the entry is read, and only the
     // entries the walk looks at again are kept: "." and "..", those the filter wants, and those that may
     // be folders.
-    const bool filtered = fd >= 0 && bool(want);
-    if (fd >= 0) {
+    const bool readable = fd >= 0 || given;
+    const bool filtered = readable && bool(want);
+    if (readable) {
         // Read straight from the folder's own handle, in large batches (or taken from the index). The
         // names and keys go to one store each and the entries' places in them are fixed once every entry
         // is in (the stores may move while they grow).
         thread_local std::vector<qsizetype> keyAt;
         keyAt.clear();
-        const auto add = [&](const char* name, size_t len, unsigned char type) {
+        const auto add = [&](const char* name, size_t len, unsigned char type, quint64 ino) {
             TEntry e;
             e.Len = qsizetype(len);
             e.Type = type;
+            e.Ino = ino;
             e.Dot = IsDotName(name);
             e.Raw = name;
             const qsizetype key = qsizetype(Keys.size());
@@ -215,9 +234,21 @@ void TFolderListing::Read(int fd, std::vector<char>& buffer, const TEntryFilter&
         TFolderStamp stamp;
         TFolderIndex::TTicket ticket;
         thread_local TListingBlock block;
-        const bool indexed = index && ReadFolderStamp(fd, stamp);
-        if (indexed && index->Take(fd, stamp, block, ticket)) {
-            block.ForEach([&add](unsigned char type, const char* name, size_t len) { add(name, len, type); });
+        // Adds the entries of a block, with the inode of each folder entry when the block has them.
+        const auto addBlock = [&add](const TListingBlock& b) {
+            const bool inos = !b.DirInos.empty();
+            size_t dir = 0;
+            b.ForEach([&](unsigned char type, const char* name, size_t len) {
+                quint64 ino = 0;
+                if (type == DT_DIR && inos && dir < b.DirInos.size()) ino = b.DirInos[dir++];
+                add(name, len, type, ino);
+            });
+        };
+        const bool indexed = !given && index && ReadFolderStamp(fd, stamp);
+        if (given) {
+            addBlock(*given);
+        } else if (indexed && index->Take(fd, stamp, block, ticket)) {
+            addBlock(block);
         } else if (indexed) {
             block.Clear();
             ssize_t got;
@@ -226,11 +257,12 @@ void TFolderListing::Read(int fd, std::vector<char>& buffer, const TEntryFilter&
                     const auto* de = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
                     at += de->d_reclen;
                     block.Add(de->d_type, de->d_name, std::strlen(de->d_name));
+                    if (de->d_type == DT_DIR) block.DirInos.push_back(quint64(de->d_ino));
                 }
             }
             // A folder that could not be read to its end is never recorded.
             if (got == 0) index->Record(stamp, ticket, block);
-            block.ForEach([&add](unsigned char type, const char* name, size_t len) { add(name, len, type); });
+            addBlock(block);
         } else {
             for (;;) {
                 const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
@@ -253,11 +285,18 @@ void TFolderListing::Read(int fd, std::vector<char>& buffer, const TEntryFilter&
                 for (ssize_t at = 0; at < got;) {
                     const auto* de = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
                     at += de->d_reclen;
-                    add(de->d_name, std::strlen(de->d_name), de->d_type);
+                    add(de->d_name, std::strlen(de->d_name), de->d_type, quint64(de->d_ino));
                 }
             }
         }
+        // A watched folder: where it lies, so that a later search can take it from its parent's listing.
+        if (indexed && ticket.Watched) {
+            struct stat up;
+            if (fstatat(fd, "..", &up, 0) == 0)
+                index->SetParent(stamp.Dev, stamp.Ino, quint64(up.st_dev) == stamp.Dev ? quint64(up.st_ino) : 0);
+        }
         if (block.Bytes().capacity() > 256 * 1024) TListingBlock().Bytes().swap(block.Bytes());
+        if (block.DirInos.capacity() > 32 * 1024) std::vector<quint64>().swap(block.DirInos);
         for (size_t i = 0; i < Entries.size(); ++i) {
             TEntry& e = Entries[i];
             e.Raw = Names.data() + reinterpret_cast<std::uintptr_t>(e.Raw);
@@ -281,7 +320,7 @@ void TFolderListing::Read(int fd, std::vector<char>& buffer, const TEntryFilter&
     if (!filtered) return;
     if (std::any_of(Entries.begin(), Entries.end(), [](const TEntry& e) { return e.Want == wFacts; }))
         Infos.resize(Entries.size());
-    if (facts) ReadFacts(fd, 0, Entries.size());
+    if (facts && fd >= 0) ReadFacts(fd, 0, Entries.size());
 }
 
 void TFolderListing::ReadFacts(int fd, size_t from, size_t to)

@@ -51,6 +51,7 @@ struct TEntry
     const char* Raw = nullptr; // the name as the file system holds it (in the listing's name store)
     qsizetype Len = 0;
     unsigned char Type = 0; // the d_type of the entry
+    quint64 Ino = 0;        // of a folder entry: the inode the listing gave it (0: not known)
     bool Dot = false;       // "." or ".."
     TWant Want = wNone;     // set when the listing is read
     bool Ascii = false;     // the name is plain ASCII: its bytes, a unit each, are its text
@@ -192,12 +193,21 @@ struct TFolderListing
     // same as one read from the disk now.
     void Read(int fd, std::vector<char>& buffer, const TEntryFilter& want = {}, bool facts = true,
               class TFolderIndex* index = nullptr);
+    // The listing of the watched folder (dev, ino) whose parent is (dev, parentIno), from the index alone
+    // without looking at the folder (TFolderIndex::TakeWatched), marked with `want` as Read does; the
+    // facts are left to ReadFacts. False (and nothing read) when the index does not vouch for it.
+    bool ReadWatched(class TFolderIndex& index, quint64 dev, quint64 ino, quint64 parentIno,
+                     const TEntryFilter& want);
     // Empties the listing; its stores keep their room.
     void Clear();
     // Reads the facts of the entries marked wFacts among Entries[from, to).
     void ReadFacts(int fd, size_t from, size_t to);
     // The facts of an entry of this listing (not Ok when they were not read).
     const TEntryInfo& Info(const TEntry& e) const;
+
+private:
+    void Load(int fd, const class TListingBlock* given, std::vector<char>& buffer, const TEntryFilter& want,
+              bool facts, class TFolderIndex* index);
 };
 
 class TFolderReadAhead

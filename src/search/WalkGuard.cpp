@@ -276,6 +276,24 @@ TWalkGuard::TStep TWalkGuard::Step(int dirFd, const QString& parentPath, const c
     return step;
 }
 
+bool TWalkGuard::PlainStep(const char* name, const std::pair<dev_t, ino_t>& id, TStep& step) const
+{
+    step = TStep();
+    if (!FMountsKnown || FLinkDepth > 0) return false;
+    if (!FStartInPseudo && FPseudoDevices.count(id.first) != 0) return true;
+    const bool trashRule = !FStartInTrash;
+    if (trashRule && FHomeTrashKnown && id == FHomeTrash) return true;
+    if (trashRule) {
+        if (name[0] == '.') {
+            if (IsUserTrashName(name) || std::strcmp(name, ".Trash") == 0) return false;
+        } else if (!FTrashHolders.empty() && FTrashHolders.back() && IsUserIdName(name)) {
+            return true;
+        }
+    }
+    step.Enter = true;
+    return true;
+}
+
 void TWalkGuard::Enter(const TStep& step, const struct stat& st)
 {
     if (step.ViaLink) ++FLinkDepth;

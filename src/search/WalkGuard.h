@@ -52,6 +52,11 @@ public:
     // (ending with "/"); the entry is open as the folder subFd with the facts st.
     TStep Step(int dirFd, const QString& parentPath, const char* name, unsigned char type, int subFd,
                const struct stat& st);
+    // Decides, without looking at the disk, a plain subfolder `name` (an entry typed as a folder, not a
+    // link) whose identity `id` is on the device of the folder being walked, as Step would: false when
+    // the decision needs a look at the disk (below a link, a name a trash folder may have, or the mount
+    // table unknown). `step` is then the one Step would give.
+    bool PlainStep(const char* name, const std::pair<dev_t, ino_t>& id, TStep& step) const;
     // Brackets the walk of a folder that Step let in.
     void Enter(const TStep& step, const struct stat& st);
     void Leave(const TStep& step);

@@ -196,3 +196,51 @@ TEST(FolderIndex, ReplacedListingsStayWholeThroughCompaction)
     EXPECT_EQ(index.Stats().Folders, 0u);
     EXPECT_EQ(index.Stats().Entries, 0u);
 }
+
+// A listing is given without its folder being looked at only when its watch vouches for it, the inodes
+// of its folder entries are known and it was last seen below the folder the walk comes from.
+TEST(FolderIndex, ListingWithoutOpeningNeedsWatchInodesAndParent)
+{
+    QTemporaryDir dir;
+    TOpenDir d(dir.path());
+    TFolderStamp stamp;
+    ASSERT_TRUE(ReadFolderStamp(d.Fd, stamp));
+    const quint64 parent = 77;
+    struct TCase
+    {
+        const char* What;
+        bool Watched, Inos, ChangedAfter;
+        quint64 RecordedParent, AskedParent;
+        bool Given;
+    } cases[] = {
+        {"watched, inodes, same parent", true, true, false, parent, parent, true},
+        {"not watched", false, true, false, parent, parent, false},
+        {"no inodes (as loaded from the file)", true, false, false, parent, parent, false},
+        {"change reported since", true, true, true, parent, parent, false},
+        {"seen below another folder", true, true, false, parent, parent + 1, false},
+        {"parent not known (top of a mount)", true, true, false, 0, 0, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TFolderIndex index([&stamp] { return stamp.ChangeNs; }); // young: the stamp vouches for nothing
+        if (c.Watched) index.Watch(stamp.Dev, stamp.Ino);
+        TListingBlock got;
+        TFolderIndex::TTicket ticket;
+        ASSERT_FALSE(index.Take(d.Fd, stamp, got, ticket));
+        EXPECT_EQ(ticket.Watched, c.Watched);
+        TListingBlock b;
+        b.Add(4, ".", 1);
+        b.Add(4, "sub", 3);
+        b.Add(8, "f", 1);
+        if (c.Inos) b.DirInos = {11, 12};
+        index.Record(stamp, ticket, b);
+        index.SetParent(stamp.Dev, stamp.Ino, c.RecordedParent);
+        if (c.ChangedAfter) index.Changed(stamp.Dev, stamp.Ino);
+        EXPECT_EQ(index.TakeWatched(stamp.Dev, stamp.Ino, c.AskedParent, got), c.Given);
+        EXPECT_EQ(index.Stats().Unopened, c.Given ? 1u : 0u);
+        if (c.Given) {
+            EXPECT_EQ(Text(got), "4:.,4:sub,8:f,");
+            EXPECT_EQ(got.DirInos, (std::vector<quint64>{11, 12}));
+        }
+    }
+}

@@ -79,6 +79,15 @@ TEST(FileNames, MaskMatchingRules)
         {"?.c", ".c", false},
         {"a*b*c", "aXXbYYc", true},
         {"a*b*c", "aXXbYY", false},
+        {"*report*.txt", "My_Report-12.TXT", true}, // the text after the last "*" ends the name
+        {"*report*.txt", "report.txt.bak", false},
+        {"*report*.txt", "notes.txt", false},
+        {"*r*", "bar", true},
+        {"a*b?", "aXbc", true}, // a "?" after the last "*"
+        {"a*b?", "aXb", false},
+        {"*.t*t", "a.tXt", true},
+        {"*.t*t", "a.tXtx", false},
+        {"a*", "A", true},
         {"*a", "banana", true},
         {"*.txt", "txt", false}, // shorter than the text after the star
         {"*ab", "b", false},

@@ -286,3 +286,105 @@ TEST(IndexedWalk, WatchedTreeStaysExactWithoutWaiting)
     EXPECT_EQ(index.Stats().Read, 0u);
     EXPECT_GT(index.Stats().Taken, 1u);
 }
+
+namespace {
+// A watched tree whose watcher has read everything, with every reported change applied.
+struct TWatchedTree
+{
+    TTree T;
+    QString Root;
+    TFolderIndex Index;
+    TFolderWatch Watch{Index};
+    TWatchedTree()
+    {
+        Root = T.Dir(QStringLiteral("tree"));
+        T.File(QStringLiteral("tree/top.txt"), "0123456789");
+        T.File(QStringLiteral("tree/a/one.txt"), "12345");
+        T.File(QStringLiteral("tree/a/b/two.txt"), "1234567890123");
+        T.File(QStringLiteral("tree/a/b/c/three.dat"), "12");
+        T.File(QStringLiteral("tree/.hidden/four.txt"), "1234");
+        T.Dir(QStringLiteral("tree/empty"));
+        Watch.Keep(EncodeFileName(Root));
+        Watch.WaitIdle();
+    }
+    QStringList Indexed(const TRequest& r)
+    {
+        Watch.WaitIdle();
+        Watch.Drain();
+        return Search(Root, r, &Index);
+    }
+};
+} // namespace
+
+// Below a watched folder, the listings of the folders its watches keep current come from memory without
+// the folders being opened; the events are still the live walk's, for every kind of request.
+TEST(IndexedWalk, WatchedFoldersAreListedWithoutBeingOpened)
+{
+    TWatchedTree w;
+    for (const TRequest& r : KRequests) {
+        SCOPED_TRACE(r.Masks);
+        w.Index.ResetCounters();
+        EXPECT_EQ(w.Indexed(r), Search(w.Root, r, nullptr));
+        if (r.Recurse) {
+            EXPECT_EQ(w.Index.Stats().Unopened, 5u); // all but the starting folder
+        }
+        EXPECT_EQ(w.Index.Stats().Read, 0u);
+    }
+    // A folder changed since is read from the disk again, and what lies below it still matches.
+    w.T.File(QStringLiteral("tree/a/new.txt"), "123456");
+    w.T.File(QStringLiteral("tree/a/b/c/d/deep.txt"), "1234567");
+    for (const TRequest& r : KRequests)
+        EXPECT_EQ(w.Indexed(r), Search(w.Root, r, nullptr)) << r.Masks;
+}
+
+// A folder whose permissions change while watched: the search gives what the live walk gives, whether
+// the folder can no longer be read, or its subfolders can no longer be opened through it.
+TEST(IndexedWalk, PermissionChangesOfWatchedFoldersAreSeenAtOnce)
+{
+    if (RunningAsRoot()) GTEST_SKIP() << "root opens every folder";
+    TWatchedTree w;
+    const QByteArray a = EncodeFileName(w.Root + QStringLiteral("/a"));
+    const QByteArray b = EncodeFileName(w.Root + QStringLiteral("/a/b"));
+    const TRequest all{"*", 0, "", true};
+    EXPECT_EQ(w.Indexed(all), Search(w.Root, all, nullptr));
+    struct TCase
+    {
+        const QByteArray* Folder;
+        mode_t Mode;
+    } cases[] = {{&a, 0}, {&a, 0500}, {&a, 0400}, {&a, 0100}, {&b, 0}, {&b, 0400}, {&a, 0755}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Folder->toStdString() + " " + std::to_string(c.Mode));
+        ASSERT_EQ(chmod(c.Folder->constData(), c.Mode), 0);
+        const QStringList live = Search(w.Root, all, nullptr);
+        EXPECT_EQ(w.Indexed(all), live);
+        const TRequest sized{"*.txt", 6, "", true};
+        EXPECT_EQ(w.Indexed(sized), Search(w.Root, sized, nullptr));
+        chmod(c.Folder->constData(), 0755);
+        EXPECT_EQ(w.Indexed(all), Search(w.Root, all, nullptr));
+    }
+}
+
+// Listings a search recorded before the tree was watched (vouched for by their stamps alone) are read
+// again once watched, so that the next searches take them from memory without opening the folders.
+TEST(IndexedWalk, ListingsRecordedBeforeTheWatchAreTakenOverByIt)
+{
+    TTree t;
+    const QString root = t.Dir(QStringLiteral("tree"));
+    t.File(QStringLiteral("tree/a/b/one.txt"), "12345");
+    t.File(QStringLiteral("tree/c/two.txt"), "123");
+    TFolderIndex index(LaterClock); // every stamp old enough: listings are taken by their stamps
+    const TRequest all{"*", 0, "", true};
+    Search(root, all, &index);
+    index.ResetCounters();
+    EXPECT_EQ(Search(root, all, &index), Search(root, all, nullptr));
+    EXPECT_EQ(index.Stats().Taken, 4u);
+    EXPECT_EQ(index.Stats().Unopened, 0u); // not watched: each folder opened for its stamp
+    TFolderWatch watch(index);
+    watch.Keep(EncodeFileName(root));
+    watch.WaitIdle();
+    watch.Drain();
+    index.ResetCounters();
+    EXPECT_EQ(Search(root, all, &index), Search(root, all, nullptr));
+    EXPECT_EQ(index.Stats().Unopened, 3u);
+    EXPECT_EQ(index.Stats().Read, 0u);
+}
