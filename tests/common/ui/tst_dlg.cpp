@@ -157,10 +157,17 @@ private slots:
             if (action == "close") d->close();
             if (action == "oui") QTest::mouseClick(Ctl<QPushButton>(d, "Nbt_1"), Qt::LeftButton);
             if (action == "non") QTest::mouseClick(Ctl<QPushButton>(d, "Nbt_0"), Qt::LeftButton);
-            if (action == "enter") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            // Keys go to the focused button once the dialog is the active window (a loaded machine
+            // may show it a moment before activating it).
+            const auto focused = [d] {
+                QTest::qWaitForWindowActive(d);
+                QWidget* w = QApplication::focusWidget();
+                return w ? w : (d->focusWidget() ? d->focusWidget() : static_cast<QWidget*>(d));
+            };
+            if (action == "enter") QTest::keyClick(focused(), Qt::Key_Return);
             if (action.startsWith("alt+")) {
                 const Qt::Key key = action == "alt+o" ? Qt::Key_O : Qt::Key_N;
-                QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+                QTest::keyClick(focused(), key, Qt::AltModifier);
                 // A mnemonic presses its button visibly: the click follows a moment later.
                 QPointer<TFrm_Dlg> dialog(d);
                 closedByKey = QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 2000);
