@@ -142,7 +142,7 @@ void helpOptions(QString& out, bool common)
         else
             line = line.leftJustified(OptionColumn);
         out +=
-            line + wrapped(QLatin1String(o.Text), OptionColumn, OptionColumn, HelpWidth) + QLatin1Char('\n');
+            line + wrapped(QString::fromUtf8(o.Text), OptionColumn, OptionColumn, HelpWidth) + QLatin1Char('\n');
     }
 }
 
@@ -162,7 +162,7 @@ void manOptions(QString& out, bool common)
         if (o.Common != common) continue;
         out += QStringLiteral(".TP\n\\fB") + roff(QLatin1String(o.Name)) + QStringLiteral("\\fR");
         if (o.Arg) out += QStringLiteral(" \\fI") + roff(QLatin1String(o.Arg)) + QStringLiteral("\\fR");
-        out += QLatin1Char('\n') + roff(QLatin1String(o.Text)) + QLatin1Char('\n');
+        out += QLatin1Char('\n') + roff(QString::fromUtf8(o.Text)) + QLatin1Char('\n');
     }
 }
 
@@ -185,21 +185,21 @@ QString GrepVersionText()
 
 QString GrepHelpText()
 {
-    QString out = QLatin1String(Usage) + QLatin1Char('\n');
-    out += QStringLiteral("voskgrep: ") + QLatin1String(Summary) + QStringLiteral(".\n\n");
+    QString out = QString::fromUtf8(Usage) + QLatin1Char('\n');
+    out += QStringLiteral("voskgrep: ") + QString::fromUtf8(Summary) + QStringLiteral(".\n\n");
     for (const char* paragraph : Description)
-        out += wrapped(QLatin1String(paragraph), 0, 0, HelpWidth) + QStringLiteral("\n\n");
+        out += wrapped(QString::fromUtf8(paragraph), 0, 0, HelpWidth) + QStringLiteral("\n\n");
     out += QStringLiteral("Common options:\n");
     helpOptions(out, true);
     out += QStringLiteral("\nOther options:\n");
     helpOptions(out, false);
     out += QStringLiteral("\nExamples:\n");
     for (const auto& e : Examples)
-        out += QStringLiteral("  ") + QLatin1String(e.Command) + QStringLiteral("\n      ") +
-               QLatin1String(e.Text) + QLatin1Char('\n');
+        out += QStringLiteral("  ") + QString::fromUtf8(e.Command) + QStringLiteral("\n      ") +
+               QString::fromUtf8(e.Text) + QLatin1Char('\n');
     out += QStringLiteral("\nExit status:\n");
     for (const auto& c : ExitCodes)
-        out += QStringLiteral("  %1  %2\n").arg(c.Code).arg(QLatin1String(c.Text));
+        out += QStringLiteral("  %1  %2\n").arg(c.Code).arg(QString::fromUtf8(c.Text));
     return out;
 }
 
@@ -207,13 +207,13 @@ QString GrepManPage(const QDate& date)
 {
     QString out = QStringLiteral(".TH VOSKGREP 1 \"%1\" \"Vosk Find " VOSK_VERSION "\" \"User Commands\"\n")
                       .arg(date.toString(Qt::ISODate));
-    out += QStringLiteral(".SH NAME\nvoskgrep \\- ") + roff(QLatin1String(Summary)) + QLatin1Char('\n');
+    out += QStringLiteral(".SH NAME\nvoskgrep \\- ") + roff(QString::fromUtf8(Summary)) + QLatin1Char('\n');
     out += QStringLiteral(".SH SYNOPSIS\n.B voskgrep\n[\\fIOPTIONS\\fR] \\fIFOLDERS\\fR \\fIMASKS\\fR\n");
     out += QStringLiteral(".SH DESCRIPTION\n");
     bool first = true;
     for (const char* paragraph : Description) {
         if (!first) out += QStringLiteral(".PP\n");
-        out += roff(QLatin1String(paragraph)) + QLatin1Char('\n');
+        out += roff(QString::fromUtf8(paragraph)) + QLatin1Char('\n');
         first = false;
     }
     out += QStringLiteral(".SH OPTIONS\n.SS \"Common options\"\n");
@@ -222,11 +222,11 @@ QString GrepManPage(const QDate& date)
     manOptions(out, false);
     out += QStringLiteral(".SH EXAMPLES\n");
     for (const auto& e : Examples)
-        out += QStringLiteral(".TP\n.B ") + roff(QLatin1String(e.Command)) + QLatin1Char('\n') +
-               roff(QLatin1String(e.Text)) + QLatin1Char('\n');
+        out += QStringLiteral(".TP\n.B ") + roff(QString::fromUtf8(e.Command)) + QLatin1Char('\n') +
+               roff(QString::fromUtf8(e.Text)) + QLatin1Char('\n');
     out += QStringLiteral(".SH \"EXIT STATUS\"\n");
     for (const auto& c : ExitCodes)
-        out += QStringLiteral(".TP\n.B %1\n").arg(c.Code) + roff(QLatin1String(c.Text)) + QLatin1Char('\n');
+        out += QStringLiteral(".TP\n.B %1\n").arg(c.Code) + roff(QString::fromUtf8(c.Text)) + QLatin1Char('\n');
     out += QStringLiteral(".SH \"SEE ALSO\"\n.BR vosk\\-find (1)\n");
     return out;
 }

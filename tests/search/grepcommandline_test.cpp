@@ -97,6 +97,17 @@ TEST(GrepCommandLine, HelpShowsEveryOptionCommonFirstAndFitsTheTerminal)
         EXPECT_TRUE(help.contains(QLatin1String(code))) << code;
 }
 
+TEST(GrepCommandLine, HelpAndManualKeepTheirAccentedLetters)
+{
+    // The option texts are UTF-8: each accented letter must come out as one character, never as the
+    // two characters of its bytes.
+    const QString letters = QString::fromUtf8("é = É, oe = œ, ss = ß");
+    EXPECT_TRUE(GrepHelpText().simplified().contains(letters));
+    EXPECT_TRUE(GrepManPage(QDate(2026, 1, 1)).simplified().contains(letters));
+    for (const QString& text : {GrepHelpText(), GrepManPage(QDate(2026, 1, 1))})
+        EXPECT_FALSE(text.contains(QChar(0xC3))) << "UTF-8 bytes read as Latin-1";
+}
+
 TEST(GrepCommandLine, ManualPageEscapesWhatRoffReserves)
 {
     const QString page = GrepManPage(QDate(2026, 1, 2));

@@ -57,7 +57,7 @@ QString zshScript()
     QString s = QStringLiteral("#compdef voskgrep\n# zsh completion for voskgrep\n_arguments -s \\\n");
     for (const TGrepOption& o : GrepOptions()) {
         const QString name = QLatin1String(o.Name);
-        s += QStringLiteral("  '%1[%2]").arg(name, zshText(QLatin1String(o.Text)));
+        s += QStringLiteral("  '%1[%2]").arg(name, zshText(QString::fromUtf8(o.Text)));
         if (o.Arg) {
             const QStringList values = fixedValues(name);
             s += QStringLiteral(":%1:").arg(QLatin1String(o.Arg));
@@ -77,7 +77,7 @@ QString fishScript()
     QString s = QStringLiteral("# fish completion for voskgrep\n");
     for (const TGrepOption& o : GrepOptions()) {
         const QString name = QLatin1String(o.Name);
-        QString text = QLatin1String(o.Text);
+        QString text = QString::fromUtf8(o.Text);
         text.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
             .replace(QLatin1Char('\''), QLatin1String("\\'"));
         s += QStringLiteral("complete -c voskgrep -l %1").arg(name.mid(2));
