@@ -10,15 +10,22 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 
+TFolderStamp FolderStampOf(const struct stat& st)
+{
+    const qint64 c = qint64(st.st_ctim.tv_sec) * 1'000'000'000LL + st.st_ctim.tv_nsec;
+    const qint64 m = qint64(st.st_mtim.tv_sec) * 1'000'000'000LL + st.st_mtim.tv_nsec;
+    TFolderStamp stamp;
+    stamp.Dev = quint64(st.st_dev);
+    stamp.Ino = quint64(st.st_ino);
+    stamp.ChangeNs = std::max(c, m);
+    return stamp;
+}
+
 bool ReadFolderStamp(int fd, TFolderStamp& stamp)
 {
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0) return false;
-    const qint64 c = qint64(st.st_ctim.tv_sec) * 1'000'000'000LL + st.st_ctim.tv_nsec;
-    const qint64 m = qint64(st.st_mtim.tv_sec) * 1'000'000'000LL + st.st_mtim.tv_nsec;
-    stamp.Dev = quint64(st.st_dev);
-    stamp.Ino = quint64(st.st_ino);
-    stamp.ChangeNs = std::max(c, m);
+    stamp = FolderStampOf(st);
     return true;
 }
 
@@ -132,9 +139,7 @@ bool TFolderIndex::Take(int fd, const TFolderStamp& stamp, TListingBlock& block,
         const auto it = FRows.find(key);
         if (it != FRows.end()) {
             const TRow& row = it->second;
-            // The stamp must be the recorded one, and either old enough at the read or watched since.
-            if (row.ChangeNs == stamp.ChangeNs &&
-                ((!watchOnly && row.ReadNs - row.ChangeNs >= KStampAgeNs) || Vouched(key, row))) {
+            if (watchOnly ? row.ChangeNs == stamp.ChangeNs && Vouched(key, row) : StampVouches(stamp, row)) {
                 CopyOut(row, block);
                 ++FTaken;
                 return true;
@@ -160,6 +165,31 @@ bool TFolderIndex::TakeWatched(quint64 dev, quint64 ino, quint64 parentIno, TLis
     ++FTaken;
     ++FUnopened;
     return true;
+}
+
+bool TFolderIndex::StampVouches(const TFolderStamp& stamp, const TRow& row) const
+{
+    // The stamp must be the recorded one, and either old enough at the read or watched since.
+    return row.ChangeNs == stamp.ChangeNs &&
+           (row.ReadNs - row.ChangeNs >= KStampAgeNs || Vouched(TKey{stamp.Dev, stamp.Ino}, row));
+}
+
+bool TFolderIndex::TakeStamped(const TFolderStamp& stamp, TListingBlock& block)
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    const auto it = FRows.find(TKey{stamp.Dev, stamp.Ino});
+    if (it == FRows.end() || !StampVouches(stamp, it->second)) return false;
+    CopyOut(it->second, block);
+    ++FTaken;
+    ++FUnopened;
+    return true;
+}
+
+bool TFolderIndex::Current(const TFolderStamp& stamp) const
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    const auto it = FRows.find(TKey{stamp.Dev, stamp.Ino});
+    return it != FRows.end() && StampVouches(stamp, it->second);
 }
 
 void TFolderIndex::SetParent(quint64 dev, quint64 ino, quint64 parentIno)
@@ -197,25 +227,48 @@ void TFolderIndex::Record(const TFolderStamp& stamp, const TTicket& ticket, cons
     // The folder inodes are kept only when there is one for each folder entry.
     const bool inos = block.DirInos.size() == dirs;
     const std::lock_guard<std::mutex> lock(FLock);
+    Put(stamp, ticket.ReadNs, ticket.Seq, bytes.data(), bytes.size(), count, dirs,
+        inos ? block.DirInos.data() : nullptr);
+}
+
+void TFolderIndex::AddRecord(const TFolderStamp& stamp, qint64 readNs, const char* block, quint32 size,
+                             quint32 count, quint32 dirs)
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    // Never vouched for by a watch: by its stamp only. Its folder inodes are known only when it has none.
+    static const quint64 none = 0;
+    Put(stamp, readNs, 0, block, size, count, dirs, dirs == 0 ? &none : nullptr);
+}
+
+void TFolderIndex::Reserve(size_t folders, size_t bytes)
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    FRows.reserve(FRows.size() + folders);
+    FArena.reserve(FArena.size() + bytes);
+}
+
+void TFolderIndex::Put(const TFolderStamp& stamp, qint64 readNs, quint64 seq, const char* bytes, size_t size,
+                       quint32 count, quint32 dirs, const quint64* inos)
+{
     TRow& row = FRows[TKey{stamp.Dev, stamp.Ino}];
     // A read that began before the one recorded already is older: it does not replace it.
-    if (row.Seq > ticket.Seq) return;
+    if (row.Seq > seq) return;
     Drop(row);
     if (FGarbage > 64 * 1024 && FGarbage > FArena.size() / 2) Compact();
     row.ChangeNs = stamp.ChangeNs;
-    row.ReadNs = ticket.ReadNs;
-    row.Seq = ticket.Seq;
+    row.ReadNs = readNs;
+    row.Seq = seq;
     const auto w = FWatched.find(TKey{stamp.Dev, stamp.Ino});
     row.WatchSeq = w != FWatched.end() ? w->second : 0;
     row.At = FArena.size();
-    row.Bytes = quint32(bytes.size());
+    row.Bytes = quint32(size);
     row.Count = count;
     row.ParentIno = 0;
-    row.HasInos = inos;
+    row.HasInos = inos != nullptr;
     row.Dirs = inos ? dirs : 0;
-    FArena.insert(FArena.end(), bytes.begin(), bytes.end());
+    FArena.insert(FArena.end(), bytes, bytes + size);
     if (row.Dirs) {
-        const char* p = reinterpret_cast<const char*>(block.DirInos.data());
+        const char* p = reinterpret_cast<const char*>(inos);
         FArena.insert(FArena.end(), p, p + row.Dirs * sizeof(quint64));
     }
     FEntries += count;

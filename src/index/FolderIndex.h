@@ -37,6 +37,8 @@ struct TFolderStamp
 
 // The stamp of the open folder fd; false when it cannot be read.
 bool ReadFolderStamp(int fd, TFolderStamp& stamp);
+// The stamp of a folder from its status.
+TFolderStamp FolderStampOf(const struct stat& st);
 
 // Whether a file system of this type (statfs magic) shows listings that change without any stamp moving
 // (process and kernel views): never recorded.
@@ -172,6 +174,11 @@ public:
     // a mount that appears makes no watch vouch until the folders are read again, and the parent check
     // turns away an inode that names another folder (a subvolume's top).
     bool TakeWatched(quint64 dev, quint64 ino, quint64 parentIno, TListingBlock& block);
+    // The listing of the folder whose stamp `stamp` the caller read without opening it (from its parent,
+    // not following a final link): given when Take would give it for the open folder. Counted as unopened.
+    bool TakeStamped(const TFolderStamp& stamp, TListingBlock& block);
+    // Whether Take would give the listing of the folder with this stamp now (nothing counted).
+    bool Current(const TFolderStamp& stamp) const;
     // Records the listing of a folder read completely after Take gave `ticket` (recordable). Replaces what
     // was recorded for that folder.
     void Record(const TFolderStamp& stamp, const TTicket& ticket, const TListingBlock& block);
@@ -209,7 +216,7 @@ public:
         quint64 MemoryBytes = 0; // arena, tables and their overhead, as allocated
         quint64 Taken = 0;       // lookups answered from memory since the last ResetCounters
         quint64 Read = 0;        // lookups sent to the disk since the last ResetCounters
-        quint64 Unopened = 0;    // of Taken: given by TakeWatched, the folder never opened
+        quint64 Unopened = 0;    // of Taken: given by TakeWatched or TakeStamped, the folder never opened
     };
     TStats Stats() const;
     void ResetCounters();
@@ -227,6 +234,11 @@ public:
     };
     void ForEachRecord(const std::function<void(const TRecord&)>& f) const;
     void AddRecord(const TRecord& record);
+    // The same from a block in place (`count` entries, `dirs` of them typed as folders, no inodes), for
+    // the loading of the cache file; Reserve first makes room for that many folders and block bytes.
+    void AddRecord(const TFolderStamp& stamp, qint64 readNs, const char* block, quint32 size, quint32 count,
+                   quint32 dirs);
+    void Reserve(size_t folders, size_t bytes);
 
 private:
     struct TKey
@@ -252,8 +264,12 @@ private:
     };
     bool Recordable(int fd, quint64 dev); // lock held
     bool Vouched(const TKey& key, const TRow& row) const; // lock held
+    bool StampVouches(const TFolderStamp& stamp, const TRow& row) const; // lock held
     void Compact();                       // lock held
     void Drop(TRow& row);                 // lock held: its bytes become garbage
+    // Records a block (lock held); `inos`: `dirs` folder inodes, or null when not known.
+    void Put(const TFolderStamp& stamp, qint64 readNs, quint64 seq, const char* bytes, size_t size,
+             quint32 count, quint32 dirs, const quint64* inos);
     void CopyOut(const TRow& row, TListingBlock& block) const; // lock held
 
     TClock FClock;

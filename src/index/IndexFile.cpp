@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -76,12 +77,14 @@ template <typename T> void Put(std::string& out, T v)
 }
 
 // Whether a block is a well-formed listing: each entry a type byte, a name of 1 to 255 bytes with no "/"
-// ending in a NUL. `count`: its entries.
-bool WellFormed(const char* p, size_t n, quint32& count)
+// ending in a NUL. `count`: its entries; `dirs`: those typed as folders.
+bool WellFormed(const char* p, size_t n, quint32& count, quint32& dirs)
 {
     size_t at = 0;
     count = 0;
+    dirs = 0;
     while (at < n) {
+        dirs += (unsigned char)p[at] == DT_DIR ? 1 : 0;
         ++at; // type
         const void* nul = at < n ? std::memchr(p + at, 0, n - at) : nullptr;
         if (!nul) return false;
@@ -101,6 +104,7 @@ struct TListing
     const char* Block = nullptr;
     quint32 Size = 0;
     quint32 Count = 0;
+    quint32 Dirs = 0;
 };
 
 // What a checked file holds.
@@ -132,6 +136,8 @@ bool CheckFile(const QByteArray& bytes, uint uid, TContents& contents)
     if (IndexFileChecksum(p, n) != h.Checksum) return false;
     contents.Forgotten = h.Forgotten;
     contents.Listings.clear();
+    // At least a record head each: a count the payload cannot hold is refused below, not reserved.
+    if (h.Records <= n / KRecordHead) contents.Listings.reserve(size_t(h.Records));
     size_t at = 0;
     for (quint64 r = 0; r < h.Records; ++r) {
         if (n - at < KRecordHead) return false;
@@ -142,7 +148,7 @@ bool CheckFile(const QByteArray& bytes, uint uid, TContents& contents)
         l.ReadNs = Get<qint64>(p + at + 24);
         l.Size = Get<quint32>(p + at + 32);
         at += KRecordHead;
-        if (l.Size > n - at || !WellFormed(p + at, l.Size, l.Count)) return false;
+        if (l.Size > n - at || !WellFormed(p + at, l.Size, l.Count, l.Dirs)) return false;
         l.Block = p + at;
         at += l.Size;
         contents.Listings.push_back(l);
@@ -270,14 +276,10 @@ bool ParseIndexFile(const QByteArray& bytes, uint uid, TFolderIndex& index)
     // Every record is checked before any is added: a file is taken whole or not at all.
     TContents contents;
     if (!CheckFile(bytes, uid, contents)) return false;
-    TFolderIndex::TRecord rec;
+    index.Reserve(contents.Listings.size(), size_t(bytes.size()));
     for (const TListing& l : contents.Listings) {
         if (Forgotten(l.ReadNs, contents.Forgotten)) continue;
-        rec.Stamp = l.Stamp;
-        rec.ReadNs = l.ReadNs;
-        rec.Count = l.Count;
-        rec.Block.Bytes().assign(l.Block, l.Size);
-        index.AddRecord(rec);
+        index.AddRecord(l.Stamp, l.ReadNs, l.Block, l.Size, l.Count, l.Dirs);
     }
     return true;
 }

@@ -148,6 +148,12 @@ private:
     // vouches for it; false (nothing done) when it must be opened. `alive` is false when the component
     // was destroyed.
     bool WalkWatched(const QString& path, const TEntry& e, bool& alive);
+    // The same for a plain subfolder whose listing the index vouches for by its stamp, read from the
+    // folder's parent without opening the folder.
+    bool WalkStamped(const QString& path, const TEntry& e, bool& alive);
+    // The status of `name` in the folder being walked (not following a final link), looked up from the
+    // nearest open folder of the current path without opening any folder; false when it cannot be.
+    bool StatInFolder(const char* name, struct stat& st);
     // The handle of the folder being walked: a folder taken from the index is opened on first need
     // (from its parent's handle); -1 when it cannot be, or is no longer the folder the index described.
     int FolderFd(int dirFd) { return dirFd == KLazyFd ? FrameFd(FFrames.size() - 1) : dirFd; }
@@ -175,6 +181,10 @@ private:
         FFrames.pop_back();
     }
     bool FWatchedWalk = false; // the starting folder is vouched for by its watch: listings from memory
+    // The starting folder's listing is current by its stamp: its subfolders are checked by their stamps
+    // from their parents and walked from memory where they match, opened only when needed.
+    bool FStampWalk = false;
+    std::string FStatPath; // scratch for StatInFolder
     // Decides one entry; false when the component was destroyed.
     bool Decide(int dirFd, const QString& path, const TEntry& e, TFolderListing& listing);
     // What the search does with an entry of a listing.
@@ -329,6 +339,7 @@ bool TGrepWalker::Run()
         while (!FFrames.empty())
             PopFrame();
         FWatchedWalk = false;
+        FStampWalk = false;
         struct stat rootSt;
         if (folder.Fd >= 0 && fstat(folder.Fd, &rootSt) == 0) {
             FPathIds.emplace_back(rootSt.st_dev, rootSt.st_ino);
@@ -338,6 +349,9 @@ bool TGrepWalker::Run()
             FWatchedWalk = FGrep->FFolderIndex &&
                            FGrep->FFolderIndex->VouchedByWatch(quint64(rootSt.st_dev), quint64(rootSt.st_ino));
             FFrames.back().Watched = FWatchedWalk;
+            // Not for a content search, whose reading of contents the helpers share.
+            FStampWalk = !FWatchedWalk && !FScanner && FGrep->FFolderIndex &&
+                         FGrep->FFolderIndex->Current(FolderStampOf(rootSt));
         } else {
             PushFrame(folder.Fd, nullptr, 0, 0);
         }
@@ -353,7 +367,7 @@ bool TGrepWalker::Run()
         // The listings below the folder are read ahead on helper threads, which end (and let go of every
         // handle) however the walk ends.
         TFolderReadAhead::TNodeRef top;
-        if (folder.Fd >= 0 && GReadAheadFolders > 0 && !FWatchedWalk) {
+        if (folder.Fd >= 0 && GReadAheadFolders > 0 && !FWatchedWalk && !FStampWalk) {
             // The helpers read the facts of the entries the walk will look at, and with a content text
             // test the regular files ahead.
             if (FScanner && !FPool)
@@ -445,6 +459,50 @@ bool TGrepWalker::WalkWatched(const QString& path, const TEntry& e, bool& alive)
     return true;
 }
 
+bool TGrepWalker::StatInFolder(const char* name, struct stat& st)
+{
+    size_t i = FFrames.size();
+    while (i > 0 && FFrames[i - 1].Fd == KLazyFd)
+        --i;
+    if (i == 0 || FFrames[i - 1].Fd < 0) return false;
+    const int fd = FFrames[i - 1].Fd;
+    if (i == FFrames.size()) return fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    FStatPath.clear();
+    for (; i < FFrames.size(); ++i) {
+        FStatPath += FFrames[i].Name;
+        FStatPath += '/';
+    }
+    FStatPath += name;
+    return fstatat(fd, FStatPath.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool TGrepWalker::WalkStamped(const QString& path, const TEntry& e, bool& alive)
+{
+    alive = true;
+    if (!FStampWalk || e.Type != DT_DIR || FFrames.empty()) return false;
+    const TFrame& here = FFrames.back();
+    if (here.Ino == 0) return false;
+    struct stat st;
+    // A folder of another device (the top of a mount) is opened and decided as the live walk does.
+    if (!StatInFolder(e.Raw, st) || !S_ISDIR(st.st_mode) || quint64(st.st_dev) != here.Dev) return false;
+    const std::pair<dev_t, ino_t> id(st.st_dev, st.st_ino);
+    if (std::find(FPathIds.begin(), FPathIds.end(), id) != FPathIds.end()) return false;
+    TWalkGuard::TStep step;
+    if (!FGuard.PlainStep(e.Raw, id, step)) return false;
+    if (!step.Enter) return true; // not walked, as Step decides for it
+    TFolderListing listing;
+    if (!listing.ReadStamped(*FGrep->FFolderIndex, FolderStampOf(st), [this](const TEntry& x) { return Want(x); }))
+        return false;
+    FPathIds.push_back(id);
+    PushFrame(KLazyFd, e.Raw, quint64(st.st_dev), quint64(st.st_ino));
+    FGuard.Enter(step, st);
+    alive = Walk(KLazyFd, SubfolderPath(path, e), nullptr, &listing);
+    FGuard.Leave(step);
+    PopFrame();
+    FPathIds.pop_back();
+    return true;
+}
+
 bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderReadAhead::TNodeRef& node,
                        TFolderListing* given)
 {
@@ -493,7 +551,7 @@ bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderReadAhead::T
         bool maybeDir = e->Type == DT_DIR || e->Type == DT_LNK || e->Type == DT_UNKNOWN;
         if (maybeDir && !node) {
             bool alive = true;
-            if (WalkWatched(path, *e, alive)) {
+            if (WalkWatched(path, *e, alive) || WalkStamped(path, *e, alive)) {
                 if (!alive) return false;
                 maybeDir = false;
             }

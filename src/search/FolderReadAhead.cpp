@@ -192,6 +192,16 @@ bool TFolderListing::ReadWatched(TFolderIndex& index, quint64 dev, quint64 ino, 
     return true;
 }
 
+bool TFolderListing::ReadStamped(TFolderIndex& index, const TFolderStamp& stamp, const TEntryFilter& want)
+{
+    thread_local TListingBlock given;
+    if (!index.TakeStamped(stamp, given)) return false;
+    static thread_local std::vector<char> none;
+    Load(-1, &given, none, want, false, nullptr);
+    if (given.Bytes().capacity() > 256 * 1024) TListingBlock().Bytes().swap(given.Bytes());
+    return true;
+}
+
 void TFolderListing::Load(int fd, const TListingBlock* given, std::vector<char>& buffer, const TEntryFilter& want,
                           bool facts, TFolderIndex* index)
 {

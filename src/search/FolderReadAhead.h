@@ -198,6 +198,10 @@ struct TFolderListing
     // facts are left to ReadFacts. False (and nothing read) when the index does not vouch for it.
     bool ReadWatched(class TFolderIndex& index, quint64 dev, quint64 ino, quint64 parentIno,
                      const TEntryFilter& want);
+    // The listing of the folder with the stamp `stamp`, read by the caller without opening the folder,
+    // from the index alone (TFolderIndex::TakeStamped), marked with `want` as Read does; the facts are
+    // left to ReadFacts. False (and nothing read) when the index does not vouch for it.
+    bool ReadStamped(class TFolderIndex& index, const struct TFolderStamp& stamp, const TEntryFilter& want);
     // Empties the listing; its stores keep their room.
     void Clear();
     // Reads the facts of the entries marked wFacts among Entries[from, to).

@@ -2,6 +2,7 @@
 #include "FileNames.h"
 #include "FolderIndex.h"
 #include "FolderWatch.h"
+#include "IndexFile.h"
 #include "search_fixture.h"
 
 #include <gtest/gtest.h>
@@ -378,7 +379,7 @@ TEST(IndexedWalk, ListingsRecordedBeforeTheWatchAreTakenOverByIt)
     index.ResetCounters();
     EXPECT_EQ(Search(root, all, &index), Search(root, all, nullptr));
     EXPECT_EQ(index.Stats().Taken, 4u);
-    EXPECT_EQ(index.Stats().Unopened, 0u); // not watched: each folder opened for its stamp
+    EXPECT_EQ(index.Stats().Unopened, 3u); // not watched: checked by their stamps from their parents
     TFolderWatch watch(index);
     watch.Keep(EncodeFileName(root));
     watch.WaitIdle();
@@ -387,4 +388,56 @@ TEST(IndexedWalk, ListingsRecordedBeforeTheWatchAreTakenOverByIt)
     EXPECT_EQ(Search(root, all, &index), Search(root, all, nullptr));
     EXPECT_EQ(index.Stats().Unopened, 3u);
     EXPECT_EQ(index.Stats().Read, 0u);
+}
+
+// After a restart (the index loaded from its cache file, no watches), each subfolder's stamp is checked
+// from its parent without opening it: an unchanged folder old enough is listed from memory unopened, one
+// changed since the file was saved is read from the disk again, and the events are the live walk's.
+TEST(IndexedWalk, StampCheckedFoldersAreNotOpened)
+{
+    TTree t;
+    const QString root = t.Dir(QStringLiteral("tree"));
+    t.File(QStringLiteral("tree/a/b/one.txt"), "12345");
+    t.File(QStringLiteral("tree/a/report.txt"), "1234567");
+    t.File(QStringLiteral("tree/c/two.txt"), "123");
+    t.File(QStringLiteral("tree/d/e/three.txt"), "1234");
+    const QString file = t.Root() + QStringLiteral("/cache/index.bin");
+    {
+        TFolderIndex first(LaterClock); // every stamp old enough at its read
+        Search(root, {"*", 0, "", true}, &first);
+        ASSERT_TRUE(SaveIndexFile(file, first));
+    }
+    WaitForTheNextTick(t.Root() + QStringLiteral("/tick"));
+    t.File(QStringLiteral("tree/c/new.txt"), "123456"); // c changed after the save
+    struct TCase
+    {
+        TRequest Request;
+        quint64 Unopened; // a, a/b, d, d/e (not c, read again; nor the starting folder)
+        quint64 Read;     // c
+    } cases[] = {
+        {{"*", 0, "", true}, 4, 1},
+        {{"*.txt", 5, "", true}, 4, 1},
+        {{"*", 0, "4", true}, 0, 1}, // a content search: its helpers open the folders they read ahead
+        {{"?b*", 0, "", false}, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Request.Masks);
+        TFolderIndex index(LaterClock);
+        ASSERT_EQ(LoadIndexFile(file, index), ilLoaded);
+        EXPECT_EQ(Search(root, c.Request, &index), Search(root, c.Request, nullptr));
+        EXPECT_EQ(index.Stats().Unopened, c.Unopened);
+        EXPECT_EQ(index.Stats().Read, c.Read);
+    }
+    // A listing recorded less than the stamp age after its folder's last change is not vouched for by its
+    // stamp: every folder is opened and read again.
+    const QString fresh = t.Dir(QStringLiteral("fresh"));
+    t.File(QStringLiteral("fresh/a/one.txt"), "1");
+    t.File(QStringLiteral("fresh/b/c/two.txt"), "12");
+    TFolderIndex young;
+    const TRequest all{"*", 0, "", true};
+    Search(fresh, all, &young);
+    young.ResetCounters();
+    EXPECT_EQ(Search(fresh, all, &young), Search(fresh, all, nullptr));
+    EXPECT_EQ(young.Stats().Unopened, 0u);
+    EXPECT_EQ(young.Stats().Taken, 0u);
 }
