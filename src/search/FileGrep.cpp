@@ -154,6 +154,9 @@ private:
     // The status of `name` in the folder being walked (not following a final link), looked up from the
     // nearest open folder of the current path without opening any folder; false when it cannot be.
     bool StatInFolder(const char* name, struct stat& st);
+    // Walks a folder listed from memory (not opened), as a subfolder of the current frame.
+    bool WalkUnopened(const QString& path, const TEntry& e, const struct stat& st, const TWalkGuard::TStep& step,
+                      TFolderListing& listing, bool watched);
     // The handle of the folder being walked: a folder taken from the index is opened on first need
     // (from its parent's handle); -1 when it cannot be, or is no longer the folder the index described.
     int FolderFd(int dirFd) { return dirFd == KLazyFd ? FrameFd(FFrames.size() - 1) : dirFd; }
@@ -449,13 +452,7 @@ bool TGrepWalker::WalkWatched(const QString& path, const TEntry& e, bool& alive)
     struct stat st = {};
     st.st_dev = id.first;
     st.st_ino = id.second;
-    FPathIds.push_back(id);
-    PushFrame(KLazyFd, e.Raw, here.Dev, e.Ino, true);
-    FGuard.Enter(step, st);
-    alive = Walk(KLazyFd, SubfolderPath(path, e), nullptr, &listing);
-    FGuard.Leave(step);
-    PopFrame();
-    FPathIds.pop_back();
+    alive = WalkUnopened(path, e, st, step, listing, true);
     return true;
 }
 
@@ -493,14 +490,21 @@ bool TGrepWalker::WalkStamped(const QString& path, const TEntry& e, bool& alive)
     TFolderListing listing;
     if (!listing.ReadStamped(*FGrep->FFolderIndex, FolderStampOf(st), [this](const TEntry& x) { return Want(x); }))
         return false;
-    FPathIds.push_back(id);
-    PushFrame(KLazyFd, e.Raw, quint64(st.st_dev), quint64(st.st_ino));
+    alive = WalkUnopened(path, e, st, step, listing, false);
+    return true;
+}
+
+bool TGrepWalker::WalkUnopened(const QString& path, const TEntry& e, const struct stat& st,
+                               const TWalkGuard::TStep& step, TFolderListing& listing, bool watched)
+{
+    FPathIds.emplace_back(st.st_dev, st.st_ino);
+    PushFrame(KLazyFd, e.Raw, quint64(st.st_dev), quint64(st.st_ino), watched);
     FGuard.Enter(step, st);
-    alive = Walk(KLazyFd, SubfolderPath(path, e), nullptr, &listing);
+    const bool alive = Walk(KLazyFd, SubfolderPath(path, e), nullptr, &listing);
     FGuard.Leave(step);
     PopFrame();
     FPathIds.pop_back();
-    return true;
+    return alive;
 }
 
 bool TGrepWalker::Walk(int dirFd, const QString& path, const TFolderReadAhead::TNodeRef& node,
