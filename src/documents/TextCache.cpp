@@ -140,8 +140,8 @@ TTextCache::TLookup TTextCache::Get(const TFileStamp& stamp, std::string& text)
 
 void TTextCache::Put(const TFileStamp& stamp, bool hasText, const std::string& text)
 {
-    QDir().mkpath(FFolder);
-    chmod(FFolderBytes.c_str(), 0700);
+    // Made private when created here; a folder that was there keeps its mode.
+    if (!QFileInfo(FFolder).isDir() && QDir().mkpath(FFolder)) chmod(FFolderBytes.c_str(), 0700);
     const std::string path = EntryPath(stamp);
     std::string temp = path + ".XXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC); // created 0600

@@ -243,10 +243,12 @@ bool WriteFile(const QString& path, quint64 records, const std::string& payload,
     return ok;
 }
 
-// The folder of the file, made private.
+// The folder of the file: made private when this creates it; a folder that was there is left as it is
+// (it may be shared, as a temporary folder is).
 bool MakeFolder(const QString& path)
 {
     const QString dir = QFileInfo(path).absolutePath();
+    if (QFileInfo(dir).isDir()) return true;
     if (!QDir().mkpath(dir)) return false;
     chmod(QFile::encodeName(dir).constData(), 0700);
     return true;

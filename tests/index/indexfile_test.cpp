@@ -73,6 +73,21 @@ void Reseal(QByteArray& bytes)
 
 } // namespace
 
+TEST(IndexFile, AFolderThatWasThereKeepsItsMode)
+{
+    // Saving into a shared folder (a temporary folder, say) must not take it from its other users.
+    QTemporaryDir dir;
+    const QByteArray shared = QFile::encodeName(dir.path() + QStringLiteral("/shared"));
+    ASSERT_EQ(mkdir(shared.constData(), 0755), 0);
+    ASSERT_EQ(chmod(shared.constData(), 01777), 0);
+    TFolderIndex saved;
+    Fill(saved, 2, 3);
+    ASSERT_TRUE(SaveIndexFile(QFile::decodeName(shared) + QStringLiteral("/index.bin"), saved));
+    struct stat st;
+    ASSERT_EQ(stat(shared.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 01777u);
+}
+
 TEST(IndexFile, SavedListingsLoadBackPrivately)
 {
     QTemporaryDir dir;
