@@ -14,7 +14,7 @@ import time
 
 import pyatspi
 
-from atspi_walk import (check_names, check_rows, check_tab_order, find_app, key, type_text, wait_window,
+from atspi_walk import (check_names, focusable_controls, check_rows, check_tab_order, find_app, key, type_text, wait_window,
                         walk)
 
 MAIN = r"^Vosk Find$"
@@ -67,6 +67,10 @@ def check_window(app, where, pattern, tab=True, expected=None, may_be_empty=(), 
         fault(where, ["no window %r" % pattern])
         return None
     time.sleep(0.6)
+    # A window shown on a loaded machine may expose its controls a moment after it appears.
+    deadline = time.time() + 5
+    while not focusable_controls(window) and time.time() < deadline:
+        time.sleep(0.2)
     print("== %s" % where)
     if shots:
         shot(shots, where.replace(" ", "_"))
